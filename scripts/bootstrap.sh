@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs every Debian package Corvel needs to build, run and test.
+# Idempotent: installs only what is missing, refreshes package lists only when needed.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  g++ cmake ninja-build pkg-config git ca-certificates
+  # window, GUI, fonts
+  libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libfreetype-dev
+  fonts-inter fonts-jetbrains-mono
+  # core libraries
+  nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  dbus dbus-x11 gnome-keyring
+  # TeX programs the compile tests run
+  texlive-latex-base texlive-latex-recommended texlive-xetex texlive-luatex
+  texlive-bibtex-extra latexmk biber
+  # real-window smoke test
+  xvfb x11-utils xdotool imagemagick
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "bootstrap: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt_install() { as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"; }
+
+# Refresh the lists first only when they are absent or a day old; otherwise try as they are
+# and refresh once if the install cannot find something.
+lists=/var/lib/apt/lists
+if [ -z "$(find "$lists" -maxdepth 1 -name '*_Packages*' -mtime -1 2>/dev/null | head -n 1)" ]; then
+  as_root apt-get update -q
+  apt_install
+elif ! apt_install; then
+  as_root apt-get update -q
+  apt_install
+fi

@@ -1,0 +1,343 @@
+#include "model/document_json.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <vector>
+
+namespace corvel {
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+using json = nlohmann::json;
+
+// ---- writing ----
+
+ordered_json string_array(const std::vector<std::string>& items) {
+  ordered_json array = ordered_json::array();
+  for (const std::string& item : items) array.push_back(item);
+  return array;
+}
+
+ordered_json to_ordered(const DocumentSection& section) {
+  ordered_json out = ordered_json::object();
+  out["id"] = section.id;
+  out["title"] = section.title;
+  out["kind"] = std::string(name_of(section.kind));
+  out["content"] = section.content;
+  out["sensitivity_tags"] = string_array(section.sensitivity_tags);
+  return out;
+}
+
+ordered_json sections_array(const std::vector<DocumentSection>& sections) {
+  ordered_json array = ordered_json::array();
+  for (const DocumentSection& section : sections) array.push_back(to_ordered(section));
+  return array;
+}
+
+ordered_json to_ordered(const LatexProject& project) {
+  ordered_json out = ordered_json::object();
+  out["main_tex"] = project.main_tex;
+  out["bibliography"] = project.bibliography;
+  out["compile_log"] = project.compile_log;
+  out["output_pdf"] = project.output_pdf ? ordered_json(*project.output_pdf) : ordered_json(nullptr);
+  out["last_status"] = project.last_status;
+  out["engine"] = std::string(name_of(project.engine));
+  return out;
+}
+
+ordered_json to_ordered(const CorvelDocument& document) {
+  ordered_json out = ordered_json::object();
+  out["title"] = document.title;
+  out["sections"] = sections_array(document.sections);
+  ordered_json sources = ordered_json::array();
+  for (const ResearchSource& source : document.sources) {
+    ordered_json item = ordered_json::object();
+    item["title"] = source.title;
+    item["citation_key"] = source.citation_key;
+    item["summary"] = source.summary;
+    item["notes"] = string_array(source.notes);
+    sources.push_back(std::move(item));
+  }
+  out["sources"] = std::move(sources);
+  out["sensitive_terms"] = string_array(document.sensitive_terms);
+  out["latex_project"] = to_ordered(document.latex_project);
+  ordered_json history = ordered_json::array();
+  for (const PrivacyEvent& event : document.privacy_history) {
+    ordered_json item = ordered_json::object();
+    item["action"] = event.action;
+    item["route"] = event.route;
+    item["source"] = event.source;
+    item["outgoing_chars"] = event.outgoing_chars;
+    item["masked_items"] = string_array(event.masked_items);
+    history.push_back(std::move(item));
+  }
+  out["privacy_history"] = std::move(history);
+  ordered_json snapshots = ordered_json::array();
+  for (const DocumentSnapshot& snapshot : document.snapshots) {
+    ordered_json item = ordered_json::object();
+    item["created_at"] = snapshot.created_at;
+    item["reason"] = snapshot.reason;
+    item["sections"] = sections_array(snapshot.sections);
+    item["latex_project"] = to_ordered(snapshot.latex_project);
+    snapshots.push_back(std::move(item));
+  }
+  out["snapshots"] = std::move(snapshots);
+  return out;
+}
+
+// ---- reading ----
+
+// Reading fails by returning a message; `Reader` threads it through the nested records.
+using Result = std::expected<void, std::string>;
+
+std::string at(const std::string& path, std::string_view key) {
+  return path.empty() ? std::string(key) : path + "." + std::string(key);
+}
+
+std::string type_name(const json& value) { return value.type_name(); }
+
+class ObjectReader {
+ public:
+  ObjectReader(const json& object, std::string path) : object_(object), path_(std::move(path)) {}
+
+  // The value of a key the record cannot do without.
+  std::expected<const json*, std::string> required(std::string_view key) const {
+    auto it = object_.find(key);
+    if (it == object_.end()) {
+      return std::unexpected("missing field `" + std::string(key) + "`" + where());
+    }
+    return &*it;
+  }
+
+  const json* optional(std::string_view key) const {
+    auto it = object_.find(key);
+    return it == object_.end() ? nullptr : &*it;
+  }
+
+  std::string path_of(std::string_view key) const { return at(path_, key); }
+
+ private:
+  std::string where() const { return path_.empty() ? std::string() : " in `" + path_ + "`"; }
+
+  const json& object_;
+  std::string path_;
+};
+
+std::unexpected<std::string> wrong_type(const std::string& path, std::string_view expected,
+                                        const json& value) {
+  return std::unexpected("invalid type for `" + path + "`: expected " + std::string(expected) +
+                         ", found " + type_name(value));
+}
+
+Result read_string(const json& value, const std::string& path, std::string& out) {
+  if (!value.is_string()) return wrong_type(path, "a string", value);
+  out = value.get_ref<const std::string&>();
+  return {};
+}
+
+Result read_strings(const json& value, const std::string& path, std::vector<std::string>& out) {
+  if (!value.is_array()) return wrong_type(path, "an array of strings", value);
+  out.clear();
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    std::string item;
+    if (auto r = read_string(value[i], path + "[" + std::to_string(i) + "]", item); !r) return r;
+    out.push_back(std::move(item));
+  }
+  return {};
+}
+
+template <typename T, typename ReadOne>
+Result read_array(const json& value, const std::string& path, std::vector<T>& out,
+                  ReadOne read_one) {
+  if (!value.is_array()) return wrong_type(path, "an array", value);
+  out.clear();
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    T item;
+    if (auto r = read_one(value[i], path + "[" + std::to_string(i) + "]", item); !r) return r;
+    out.push_back(std::move(item));
+  }
+  return {};
+}
+
+// Reads a required string field into `out`.
+Result field(const ObjectReader& reader, std::string_view key, std::string& out) {
+  auto value = reader.required(key);
+  if (!value) return std::unexpected(value.error());
+  return read_string(**value, reader.path_of(key), out);
+}
+
+Result field(const ObjectReader& reader, std::string_view key, std::vector<std::string>& out) {
+  auto value = reader.required(key);
+  if (!value) return std::unexpected(value.error());
+  return read_strings(**value, reader.path_of(key), out);
+}
+
+template <typename Enum>
+Result read_variant(const json& value, const std::string& path, Enum& out, auto from_name,
+                    const auto& all) {
+  if (!value.is_string()) return wrong_type(path, "a string", value);
+  const auto& name = value.get_ref<const std::string&>();
+  if (auto parsed = from_name(name)) {
+    out = *parsed;
+    return {};
+  }
+  std::string expected;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    expected += (i == 0 ? "`" : ", `") + std::string(name_of(all[i])) + "`";
+  }
+  return std::unexpected("unknown variant `" + name + "` for `" + path + "`, expected one of " +
+                         expected);
+}
+
+Result require_object(const json& value, const std::string& path) {
+  if (!value.is_object()) return wrong_type(path.empty() ? "document" : path, "an object", value);
+  return {};
+}
+
+Result read_section(const json& value, const std::string& path, DocumentSection& out) {
+  if (auto r = require_object(value, path); !r) return r;
+  ObjectReader reader(value, path);
+  if (auto r = field(reader, "id", out.id); !r) return r;
+  if (auto r = field(reader, "title", out.title); !r) return r;
+  auto kind = reader.required("kind");
+  if (!kind) return std::unexpected(kind.error());
+  if (auto r = read_variant(**kind, reader.path_of("kind"), out.kind, section_kind_from_name,
+                            kAllSectionKinds);
+      !r)
+    return r;
+  if (auto r = field(reader, "content", out.content); !r) return r;
+  return field(reader, "sensitivity_tags", out.sensitivity_tags);
+}
+
+Result read_source(const json& value, const std::string& path, ResearchSource& out) {
+  if (auto r = require_object(value, path); !r) return r;
+  ObjectReader reader(value, path);
+  if (auto r = field(reader, "title", out.title); !r) return r;
+  if (auto r = field(reader, "citation_key", out.citation_key); !r) return r;
+  if (auto r = field(reader, "summary", out.summary); !r) return r;
+  return field(reader, "notes", out.notes);
+}
+
+Result read_project(const json& value, const std::string& path, LatexProject& out) {
+  if (auto r = require_object(value, path); !r) return r;
+  ObjectReader reader(value, path);
+  if (auto r = field(reader, "main_tex", out.main_tex); !r) return r;
+  if (auto r = field(reader, "bibliography", out.bibliography); !r) return r;
+  if (auto r = field(reader, "compile_log", out.compile_log); !r) return r;
+  out.output_pdf.reset();
+  if (const json* pdf = reader.optional("output_pdf"); pdf && !pdf->is_null()) {
+    std::string path_text;
+    if (auto r = read_string(*pdf, reader.path_of("output_pdf"), path_text); !r) return r;
+    out.output_pdf = std::move(path_text);
+  }
+  if (auto r = field(reader, "last_status", out.last_status); !r) return r;
+  out.engine = LatexEngine::AutoLatexmk;
+  if (const json* engine = reader.optional("engine")) {
+    return read_variant(*engine, reader.path_of("engine"), out.engine, latex_engine_from_name,
+                        kAllLatexEngines);
+  }
+  return {};
+}
+
+Result read_event(const json& value, const std::string& path, PrivacyEvent& out) {
+  if (auto r = require_object(value, path); !r) return r;
+  ObjectReader reader(value, path);
+  if (auto r = field(reader, "action", out.action); !r) return r;
+  if (auto r = field(reader, "route", out.route); !r) return r;
+  if (auto r = field(reader, "source", out.source); !r) return r;
+  auto chars = reader.required("outgoing_chars");
+  if (!chars) return std::unexpected(chars.error());
+  if (!(*chars)->is_number_unsigned()) {
+    return wrong_type(reader.path_of("outgoing_chars"), "an unsigned integer", **chars);
+  }
+  out.outgoing_chars = (*chars)->get<std::uint64_t>();
+  return field(reader, "masked_items", out.masked_items);
+}
+
+Result read_snapshot(const json& value, const std::string& path, DocumentSnapshot& out) {
+  if (auto r = require_object(value, path); !r) return r;
+  ObjectReader reader(value, path);
+  if (auto r = field(reader, "created_at", out.created_at); !r) return r;
+  if (auto r = field(reader, "reason", out.reason); !r) return r;
+  auto sections = reader.required("sections");
+  if (!sections) return std::unexpected(sections.error());
+  if (auto r = read_array(**sections, reader.path_of("sections"), out.sections, read_section); !r)
+    return r;
+  auto project = reader.required("latex_project");
+  if (!project) return std::unexpected(project.error());
+  return read_project(**project, reader.path_of("latex_project"), out.latex_project);
+}
+
+Result read_document(const json& value, CorvelDocument& out) {
+  if (auto r = require_object(value, ""); !r) return r;
+  ObjectReader reader(value, "");
+  if (auto r = field(reader, "title", out.title); !r) return r;
+  auto sections = reader.required("sections");
+  if (!sections) return std::unexpected(sections.error());
+  if (auto r = read_array(**sections, "sections", out.sections, read_section); !r) return r;
+  auto sources = reader.required("sources");
+  if (!sources) return std::unexpected(sources.error());
+  if (auto r = read_array(**sources, "sources", out.sources, read_source); !r) return r;
+  if (auto r = field(reader, "sensitive_terms", out.sensitive_terms); !r) return r;
+  if (const json* project = reader.optional("latex_project")) {
+    if (auto r = read_project(*project, "latex_project", out.latex_project); !r) return r;
+  } else {
+    out.latex_project = LatexProject::sample();
+  }
+  if (const json* history = reader.optional("privacy_history")) {
+    if (auto r = read_array(*history, "privacy_history", out.privacy_history, read_event); !r)
+      return r;
+  }
+  if (const json* snapshots = reader.optional("snapshots")) {
+    if (auto r = read_array(*snapshots, "snapshots", out.snapshots, read_snapshot); !r) return r;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string document_to_json(const CorvelDocument& document) {
+  // Texts typed by the user are valid UTF-8; a stray invalid byte is replaced rather than
+  // letting the whole save fail.
+  return to_ordered(document).dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+std::expected<CorvelDocument, std::string> document_from_json(std::string_view text) {
+  // The DOM keeps only the last of two equal keys, so duplicates are caught while parsing:
+  // one set of seen keys per open object.
+  std::vector<std::set<std::string>> open_objects;
+  std::string duplicate;
+  const json::parser_callback_t on_event = [&](int, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start: open_objects.emplace_back(); break;
+      case json::parse_event_t::object_end:
+        if (!open_objects.empty()) open_objects.pop_back();
+        break;
+      case json::parse_event_t::key:
+        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second &&
+            duplicate.empty()) {
+          duplicate = parsed.get<std::string>();
+        }
+        break;
+      default: break;
+    }
+    return true;
+  };
+
+  json value;
+  try {
+    value = json::parse(text.begin(), text.end(), on_event);
+  } catch (const json::exception& error) {
+    return std::unexpected(std::string("invalid JSON: ") + error.what());
+  }
+  if (!duplicate.empty()) return std::unexpected("duplicate field `" + duplicate + "`");
+
+  CorvelDocument document;
+  if (auto r = read_document(value, document); !r) return std::unexpected(r.error());
+  return document;
+}
+
+}  // namespace corvel

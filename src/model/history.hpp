@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "model/document.hpp"
+#include "privacy/preview.hpp"
+
+namespace corvel {
+
+inline constexpr std::size_t kMaxSnapshots = 20;
+
+// RFC 3339 in UTC with "+00:00"; the fraction has 0, 3, 6 or 9 digits, the fewest that are exact.
+std::string format_created_at(std::chrono::sys_time<std::chrono::nanoseconds> instant);
+
+// Appends a deep copy of the sections and LaTeX project, keeping the newest 20.
+void record_snapshot(CorvelDocument& document, std::string_view reason);
+void record_snapshot(CorvelDocument& document, std::string_view reason,
+                     std::chrono::sys_time<std::chrono::nanoseconds> now);
+
+// Puts the sections and LaTeX project of snapshot `index` (oldest first) back; false if out of range.
+bool restore_snapshot(CorvelDocument& document, std::size_t index);
+
+// Appends what is about to leave the machine to the privacy history.
+void record_privacy_event(CorvelDocument& document, const PrivacyPreview& preview);
+
+}  // namespace corvel

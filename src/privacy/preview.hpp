@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvel {
+
+enum class ReviewAction { RewriteFormal, Simplify, Expand, Summarize, ArgumentCheck, SuggestStructure };
+inline constexpr std::array<ReviewAction, 6> kAllReviewActions = {
+    ReviewAction::RewriteFormal, ReviewAction::Simplify,      ReviewAction::Expand,
+    ReviewAction::Summarize,     ReviewAction::ArgumentCheck, ReviewAction::SuggestStructure};
+
+// "Rewrite formal", "Simplify", ...: shown to the user and written into the payload and history.
+std::string_view label_of(ReviewAction action);
+// Characters of context the safe-cloud route keeps before compressing the middle away.
+std::size_t budget_of(ReviewAction action);
+
+enum class PrivacyRoute { LocalOnly, SafeCloud, FullContext };
+inline constexpr std::array<PrivacyRoute, 3> kAllPrivacyRoutes = {
+    PrivacyRoute::LocalOnly, PrivacyRoute::SafeCloud, PrivacyRoute::FullContext};
+
+// "Local model adapter", "Safe cloud adapter", "Full context cloud adapter".
+std::string_view label_of(PrivacyRoute route);
+
+// The exact text that leaves the machine for one review request, and what was masked in it.
+struct PrivacyPreview {
+  std::string source;
+  std::string route;
+  std::string payload;
+  std::vector<std::string> masked_items;
+  std::uint64_t input_chars = 0;
+  std::uint64_t outgoing_chars = 0;
+  PrivacyRoute route_kind = PrivacyRoute::LocalOnly;
+  ReviewAction action = ReviewAction::RewriteFormal;
+
+  bool operator==(const PrivacyPreview&) const = default;
+};
+
+}  // namespace corvel

@@ -1,0 +1,81 @@
+#include "text/utf8.hpp"
+
+#include <unicode/uchar.h>
+
+namespace corvel::utf8 {
+namespace {
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Length in bytes of the character that starts at `pos`; a malformed byte counts as one.
+std::size_t char_length_at(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (pos + length > text.size()) return 1;
+  for (std::size_t i = 1; i < length; ++i) {
+    if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
+  }
+  return length;
+}
+
+char32_t decode_at(std::string_view text, std::size_t pos, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
+  switch (length) {
+    case 2: return char32_t((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
+    case 3: return char32_t((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
+    case 4:
+      return char32_t((byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
+                      (byte(3) & 0x3F));
+    default: return byte(0) < 0x80 ? char32_t(byte(0)) : char32_t(0xFFFD);
+  }
+}
+
+}  // namespace
+
+std::size_t char_count(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += char_length_at(text, pos)) ++count;
+  return count;
+}
+
+std::string_view first_chars(std::string_view text, std::size_t count) {
+  std::size_t pos = 0;
+  for (std::size_t taken = 0; taken < count && pos < text.size(); ++taken) {
+    pos += char_length_at(text, pos);
+  }
+  return text.substr(0, pos);
+}
+
+std::string_view last_chars(std::string_view text, std::size_t count) {
+  const std::size_t total = char_count(text);
+  if (count >= total) return text;
+  std::size_t pos = 0;
+  for (std::size_t skipped = 0; skipped < total - count; ++skipped) {
+    pos += char_length_at(text, pos);
+  }
+  return text.substr(pos);
+}
+
+std::string_view trim(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const std::size_t length = char_length_at(text, begin);
+    if (!u_isUWhiteSpace(static_cast<UChar32>(decode_at(text, begin, length)))) break;
+    begin += length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
+    const std::size_t length = char_length_at(text, start);
+    if (start + length != end) {
+      // A malformed tail: treat its last byte as one character.
+      start = end - 1;
+    }
+    if (!u_isUWhiteSpace(static_cast<UChar32>(decode_at(text, start, end - start)))) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace corvel::utf8

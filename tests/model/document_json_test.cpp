@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "model/document_json.hpp"
+#include "model/sample.hpp"
+#include "model/templates.hpp"
+
+namespace corvel {
+namespace {
+
+std::string read_fixture(const std::string& name) {
+  std::ifstream in(std::string(CORVEL_TEST_FIXTURES) + "/" + name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(DocumentJson, SampleMatchesGoldenFileByteForByte) {
+  const std::string golden = read_fixture("sample_document.json");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(document_to_json(sample()), golden);
+  auto read = document_from_json(golden);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, sample());
+}
+
+CorvelDocument hard_document() {
+  CorvelDocument doc = sample();
+  doc.title = "  Tabs\tCR\r quotes \" backslash \\ slash / \x01\x1f\x7f bell\a  \n";
+  doc.sections.push_back({"", "", SectionKind::Results, "", {}});
+  doc.sections.push_back({"id\n", "Ünïcödé 𝔘 😀 ασδ кир", SectionKind::Discussion,
+                          "\n\nleading and trailing\n\n", {"\b\f", " "}});
+  doc.sources.push_back({"", "", "", {}});
+  doc.sensitive_terms.clear();
+  doc.latex_project.output_pdf = "/tmp/build/main.pdf";
+  doc.latex_project.engine = LatexEngine::LuaLatex;
+  doc.privacy_history.push_back({"Simplify", "Safe cloud adapter", "Méthode", 18446744073709551615u,
+                                 {"IRB-7712 -> [DATASET_4]"}});
+  doc.snapshots.push_back({"2025-03-04T09:15:02.123+00:00", "Before LaTeX compile", {},
+                           LatexProject::sample()});
+  return doc;
+}
+
+TEST(DocumentJson, HardCasesRoundTrip) {
+  const CorvelDocument doc = hard_document();
+  const std::string text = document_to_json(doc);
+  EXPECT_NE(text.find("\\u0001\\u001f"), std::string::npos);
+  EXPECT_NE(text.find("\\t"), std::string::npos);
+  EXPECT_NE(text.find("\\b\\f"), std::string::npos);
+  EXPECT_NE(text.find("😀"), std::string::npos) << "non-ASCII is written as UTF-8";
+  EXPECT_NE(text.find("\"sensitive_terms\": [],"), std::string::npos);
+  EXPECT_NE(text.find("\"output_pdf\": null,"), std::string::npos) << "snapshot has no PDF";
+  EXPECT_NE(text.back(), '\n');
+  auto read = document_from_json(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, doc);
+}
+
+TEST(DocumentJson, SeededRandomRoundTrip) {
+  const unsigned seed = std::random_device{}();
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const std::vector<std::string> pieces = {"a", " ", "\t", "\n", "\r", "\"", "\\", "\x02",
+                                           "é", "漢", "😀", "[", "]", "{", "}", "/", "\x7f"};
+  auto random_text = [&] {
+    std::string text;
+    for (int n = std::uniform_int_distribution<int>(0, 12)(rng); n > 0; --n) {
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+    }
+    return text;
+  };
+  for (int round = 0; round < 200; ++round) {
+    CorvelDocument doc;
+    doc.title = random_text();
+    for (int n = std::uniform_int_distribution<int>(0, 3)(rng); n > 0; --n) {
+      doc.sections.push_back({random_text(), random_text(),
+                              kAllSectionKinds[std::uniform_int_distribution<std::size_t>(0, 4)(rng)],
+                              random_text(), {random_text()}});
+      doc.sensitive_terms.push_back(random_text());
+    }
+    if (rng() % 2) doc.latex_project.output_pdf = random_text();
+    doc.latex_project.compile_log = random_text();
+    doc.privacy_history.push_back({random_text(), random_text(), random_text(), rng(), {}});
+    auto read = document_from_json(document_to_json(doc));
+    ASSERT_TRUE(read) << read.error();
+    ASSERT_EQ(*read, doc);
+  }
+}
+
+// A minimal valid document, with `{extra}` spliced into the top-level object.
+std::string minimal(const std::string& extra = "") {
+  return R"({"title":"T","sections":[],"sources":[],"sensitive_terms":[])" + extra + "}";
+}
+
+const std::string kSection =
+    R"({"id":"s","title":"S","kind":"Methodology","content":"c","sensitivity_tags":[]})";
+const std::string kProject =
+    R"({"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s"})";
+
+TEST(DocumentJson, ReadingDefaults) {
+  auto bare = document_from_json(minimal());
+  ASSERT_TRUE(bare) << bare.error();
+  EXPECT_EQ(bare->latex_project, LatexProject::sample());
+  EXPECT_TRUE(bare->privacy_history.empty());
+  EXPECT_TRUE(bare->snapshots.empty());
+
+  auto project = document_from_json(minimal(R"(,"latex_project":)" + kProject));
+  ASSERT_TRUE(project) << project.error();
+  EXPECT_EQ(project->latex_project.engine, LatexEngine::AutoLatexmk);
+  EXPECT_FALSE(project->latex_project.output_pdf);
+
+  auto null_pdf = document_from_json(minimal(
+      R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","output_pdf":null,"engine":"XeLatex"})"));
+  ASSERT_TRUE(null_pdf) << null_pdf.error();
+  EXPECT_FALSE(null_pdf->latex_project.output_pdf);
+  EXPECT_EQ(null_pdf->latex_project.engine, LatexEngine::XeLatex);
+}
+
+TEST(DocumentJson, AnyKeyOrderWhitespaceAndUnknownKeys) {
+  const std::string text = " \n\t{ \"version\" : 3 ,\"sources\" : [ ] , \"sensitive_terms\":[\"x\"],"
+                           "\"sections\":[{\"extra\":{\"deep\":[1,{\"a\":null}]},"
+                           "\"sensitivity_tags\":[],\"content\":\"c\",\"kind\":\"Methodology\","
+                           "\"title\":\"S\",\"id\":\"s\"}], \"title\" : \"T\" } \r\n ";
+  auto doc = document_from_json(text);
+  ASSERT_TRUE(doc) << doc.error();
+  ASSERT_EQ(doc->sections.size(), 1u);
+  EXPECT_EQ(doc->sections[0].kind, SectionKind::Methodology);
+  EXPECT_EQ(document_to_json(*doc).find("version"), std::string::npos) << "unknown keys are dropped";
+}
+
+struct BadCase {
+  std::string name;
+  std::string json;
+  std::vector<std::string> message_names;
+};
+
+TEST(DocumentJson, ReadingRulesRejectBadDocuments) {
+  const std::string section_without_tags =
+      R"({"id":"s","title":"S","kind":"Methodology","content":"c"})";
+  const std::vector<BadCase> cases = {
+      {"missing title", R"({"sections":[],"sources":[],"sensitive_terms":[]})", {"title"}},
+      {"missing sections", R"({"title":"T","sources":[],"sensitive_terms":[]})", {"sections"}},
+      {"missing sources", R"({"title":"T","sections":[],"sensitive_terms":[]})", {"sources"}},
+      {"missing sensitive_terms", R"({"title":"T","sections":[],"sources":[]})",
+       {"sensitive_terms"}},
+      {"section without tags",
+       R"({"title":"T","sections":[)" + section_without_tags +
+           R"(],"sources":[],"sensitive_terms":[]})",
+       {"sensitivity_tags"}},
+      {"source without notes",
+       minimal().replace(minimal().find(R"("sources":[])"), 13,
+                         R"("sources":[{"title":"a","citation_key":"k","summary":"s"}])"),
+       {"notes"}},
+      {"event without outgoing_chars",
+       minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","masked_items":[]}])"),
+       {"outgoing_chars"}},
+      {"snapshot without latex_project",
+       minimal(R"(,"snapshots":[{"created_at":"c","reason":"r","sections":[]}])"),
+       {"latex_project"}},
+      {"project without main_tex",
+       minimal(R"(,"latex_project":{"bibliography":"b","compile_log":"l","last_status":"s"})"),
+       {"main_tex"}},
+      {"unknown section kind",
+       minimal().replace(minimal().find(R"("sections":[])"), 14,
+                         R"("sections":[{"id":"s","title":"S","kind":"Conclusion","content":"c","sensitivity_tags":[]}])"),
+       {"Conclusion", "Abstract", "Introduction", "Methodology", "Results", "Discussion"}},
+      {"lower-case section kind",
+       minimal().replace(minimal().find(R"("sections":[])"), 14,
+                         R"("sections":[{"id":"s","title":"S","kind":"methodology","content":"c","sensitivity_tags":[]}])"),
+       {"methodology", "Methodology"}},
+      {"unknown engine",
+       minimal(R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","engine":"Auto"})"),
+       {"Auto", "AutoLatexmk", "PdfLatex", "XeLatex", "LuaLatex"}},
+      {"duplicate top-level key", minimal(R"(,"title":"again")"), {"duplicate", "title"}},
+      {"duplicate nested key",
+       minimal(R"(,"latex_project":{"main_tex":"m","main_tex":"n","bibliography":"b","compile_log":"l","last_status":"s"})"),
+       {"duplicate", "main_tex"}},
+      {"number for a string", R"({"title":1,"sections":[],"sources":[],"sensitive_terms":[]})",
+       {"title"}},
+      {"object for an array", R"({"title":"T","sections":{},"sources":[],"sensitive_terms":[]})",
+       {"sections"}},
+      {"number in a string array",
+       R"({"title":"T","sections":[],"sources":[],"sensitive_terms":[1]})", {"sensitive_terms"}},
+      {"negative count",
+       minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":-1,"masked_items":[]}])"),
+       {"outgoing_chars"}},
+      {"fractional count",
+       minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":1.5,"masked_items":[]}])"),
+       {"outgoing_chars"}},
+      {"number for output_pdf",
+       minimal(R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","output_pdf":3})"),
+       {"output_pdf"}},
+      {"array at the top", "[]", {"object"}},
+      {"trailing content", minimal() + " x", {}},
+      {"second object", minimal() + minimal(), {}},
+      {"truncated", minimal().substr(0, 20), {}},
+      {"empty text", "", {}},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = document_from_json(c.json);
+    ASSERT_FALSE(result) << "accepted: " << c.json;
+    for (const std::string& name : c.message_names) {
+      EXPECT_NE(result.error().find(name), std::string::npos) << result.error();
+    }
+  }
+}
+
+TEST(DocumentJson, FullTextJoinsSectionsWithABlankLine) {
+  CorvelDocument doc;
+  EXPECT_EQ(full_text(doc), "");
+  doc.sections = {{"a", "Intro", SectionKind::Introduction, "A", {}},
+                  {"b", "Method", SectionKind::Methodology, "B", {}}};
+  EXPECT_EQ(full_text(doc), "# Intro\nA\n\n# Method\nB");
+}
+
+}  // namespace
+}  // namespace corvel
