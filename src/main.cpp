@@ -1,12 +1,133 @@
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <string>
 
-#include "model/document.hpp"
-#include "model/sample.hpp"
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
-// Until the window exists, show the sample draft so the build can be seen to work.
-int main() {
-  const std::string text = corvel::full_text(corvel::sample());
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
+#include "app/startup.hpp"
+#include "ui/fonts.hpp"
+#include "ui/frame.hpp"
+#include "ui/style.hpp"
+
+namespace {
+
+constexpr int kWidth = 1440, kHeight = 920;
+constexpr int kMinWidth = 1040, kMinHeight = 720;
+// After input, a few frames let hover states and window sizes settle before waiting again.
+constexpr int kSettleFrames = 2;
+
+std::string g_glfw_error = "unknown window system error";
+
+void on_glfw_error(int, const char* description) {
+  if (description != nullptr) g_glfw_error = description;
+}
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "Error: %s\n", message.c_str());
+  return 1;
+}
+
+float monitor_scale() {
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (monitor == nullptr) return 1.0F;
+  float x = 1.0F, y = 1.0F;
+  glfwGetMonitorContentScale(monitor, &x, &y);
+  return x > 0.0F ? x : 1.0F;
+}
+
+struct GlfwSession {
+  ~GlfwSession() { glfwTerminate(); }
+};
+
+int run() {
+  glfwSetErrorCallback(on_glfw_error);
+  if (glfwInit() == GLFW_FALSE) return fail(g_glfw_error);
+  GlfwSession glfw;
+
+  // The font atlas and the document load are the slow parts of start-up; both run while the
+  // window and its GL context are created.
+  const float scale = monitor_scale();
+  auto atlas = std::make_unique<ImFontAtlas>();
+  auto fonts_ready = std::async(
+      std::launch::async, [&atlas, scale] { return corvel::ui::build_font_atlas(*atlas, scale); });
+  auto app_ready = std::async(std::launch::async, corvel::load_app);
+
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
+  if (window == nullptr) {
+    fonts_ready.wait();
+    app_ready.wait();
+    return fail(g_glfw_error);
+  }
+  glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
+                          static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+
+  fonts_ready.wait();
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext(atlas.get());
+  ImGuiIO& io = ImGui::GetIO();
+  // Nothing of the toolkit's own state is kept between runs.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigInputTextCursorBlink = false;
+  corvel::ui::set_ui_scale(scale);
+  corvel::ui::apply_style();
+  corvel::ui::use_default_font();
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  ImGui_ImplOpenGL3_Init("#version 150");
+
+  corvel::CorvelApp app = app_ready.get();
+  const ImVec4 clear = corvel::ui::kCentralFill;
+  int settle = kSettleFrames;
+  while (!app.quit) {
+    if (glfwWindowShouldClose(window) != GLFW_FALSE) {
+      if (!app.dirty) break;
+      // Unsaved edits: ask first instead of dropping them.
+      glfwSetWindowShouldClose(window, GLFW_FALSE);
+      app.close_prompt = true;
+    }
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    const bool again = corvel::ui::ui(app);
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(clear.x, clear.y, clear.z, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+
+    if (again || settle > 0) {
+      if (!again) --settle;
+      glfwPollEvents();
+    } else {
+      // Idle: sleep until the user does something.
+      glfwWaitEvents();
+      settle = kSettleFrames;
+    }
+  }
+
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  return run();
 }

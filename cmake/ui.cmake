@@ -1,0 +1,46 @@
+# The user interface: Dear ImGui with GLFW and OpenGL 3, fonts embedded at build time.
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+find_package(OpenGL REQUIRED)
+
+# Host tool that turns a font file into a C++ byte array.
+add_executable(corvel_embed_binary ${CMAKE_SOURCE_DIR}/cmake/embed_binary.cpp)
+set_target_properties(corvel_embed_binary PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+
+find_file(CORVEL_FONT_TEXT Inter-Regular.otf
+  PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter REQUIRED NO_DEFAULT_PATH)
+find_file(CORVEL_FONT_TEXT_STRONG Inter-SemiBold.otf
+  PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter REQUIRED NO_DEFAULT_PATH)
+find_file(CORVEL_FONT_MONO JetBrainsMono-Regular.ttf
+  PATHS /usr/share/fonts/truetype/jetbrains-mono /usr/share/fonts/opentype/jetbrains-mono
+  REQUIRED NO_DEFAULT_PATH)
+
+set(corvel_font_sources)
+foreach(pair IN ITEMS "TEXT;font_inter_regular" "TEXT_STRONG;font_inter_semibold"
+                      "MONO;font_jetbrains_mono_regular")
+  list(GET pair 0 var)
+  list(GET pair 1 symbol)
+  set(generated ${CMAKE_BINARY_DIR}/generated/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND corvel_embed_binary ${CORVEL_FONT_${var}} ${generated} ${symbol}
+    DEPENDS corvel_embed_binary ${CORVEL_FONT_${var}}
+    COMMENT "Embedding ${symbol}"
+    VERBATIM)
+  list(APPEND corvel_font_sources ${generated})
+endforeach()
+
+add_library(corvel_fonts STATIC ${corvel_font_sources})
+# A multi-megabyte array gains nothing from instrumentation or optimisation.
+target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
+
+file(GLOB corvel_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
+add_library(corvel_ui STATIC ${corvel_ui_sources})
+target_include_directories(corvel_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(corvel_ui PUBLIC corvel_core PkgConfig::IMGUI PkgConfig::FREETYPE
+  PRIVATE corvel_fonts)
+
+add_executable(corvel ${CMAKE_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(corvel PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/views.hpp"
+#include "model/document.hpp"
+#include "privacy/preview.hpp"
+
+namespace corvel {
+
+// A slow action the window announces with a busy note for one frame before it blocks.
+enum class BlockingAction { CompileLatex, SaveVault, RefreshLatexTools };
+
+struct PendingAction {
+  BlockingAction action = BlockingAction::CompileLatex;
+  // Shown beside a spinner while the action waits for its turn ("Compiling main.tex...").
+  std::string note;
+  // The frame that showed the note has been drawn; the next frame runs the action.
+  bool announced = false;
+};
+
+inline constexpr const char* kInitialSourceText =
+    "Paste extracted PDF text or research notes here.";
+
+// The whole state of the window; touched only by the user-interface thread.
+struct CorvelApp {
+  CorvelDocument document;
+  std::string source_text = kInitialSourceText;
+  std::string source_filter;
+  std::string new_term;
+  std::string status;
+  std::string palette_query;
+  std::string chat_input;
+  std::size_t active_section = 0;
+  bool dirty = false;
+  bool compile_after_save = false;
+  bool show_settings = false;
+  bool show_palette = false;
+  bool show_start_dialog = false;
+  bool show_chat = false;
+  EditorView editor_view = EditorView::Source;
+  InspectorTab inspector_tab = InspectorTab::Review;
+  PdfLayout pdf_layout = PdfLayout::SourceAndPdf;
+
+  std::optional<PrivacyPreview> preview;
+  std::filesystem::path vault_file;
+  PrivacyRoute route = PrivacyRoute::SafeCloud;
+  ReviewAction review_action = ReviewAction::RewriteFormal;
+
+  // The vault could not be read at start-up; the first save keeps that file aside first.
+  bool vault_unreadable = false;
+  std::optional<PendingAction> pending;
+  // The user asked to close the window while edits were unsaved.
+  bool close_prompt = false;
+  // The window may close now.
+  bool quit = false;
+};
+
+}  // namespace corvel

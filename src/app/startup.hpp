@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/corvel_app.hpp"
+
+namespace corvel {
+
+// The state right after start-up: the vault's document or the sample, the configuration and
+// the TeX programs found, with the status line saying which.
+CorvelApp load_app();
+
+}  // namespace corvel

@@ -1,0 +1,65 @@
+#include "ui/frame.hpp"
+
+#include <imgui.h>
+
+#include "ui/panels.hpp"
+#include "ui/parts.hpp"
+#include "ui/style.hpp"
+#include "ui/widgets.hpp"
+
+namespace corvel::ui {
+namespace {
+
+// The GLFW backend fills io.KeysDown by GLFW key code, which is ASCII for letters.
+constexpr int kKeyK = 'K';
+
+void handle_shortcuts(CorvelApp& app) {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl && ImGui::IsKeyPressed(kKeyK, false)) app.show_palette = true;
+}
+
+void draw_windows(CorvelApp& app) {
+  if (app.show_settings) draw_settings_window(app);
+  if (app.show_start_dialog) draw_start_dialog(app);
+  if (app.show_palette) draw_command_palette(app);
+}
+
+void draw_panels(CorvelApp& app) {
+  if (begin_top_bar()) draw_top_bar(app);
+  ImGui::End();
+  const float top = pt(kTopBarHeight);
+
+  float left = 0.0F;
+  if (begin_left_panel("##sidebar", top, kSidebarWidth, kSidebarMin, kSidebarMax)) {
+    draw_sidebar(app);
+  }
+  left = ImGui::GetWindowPos().x + ImGui::GetWindowWidth();
+  ImGui::End();
+
+  float right = ImGui::GetIO().DisplaySize.x;
+  if (app.show_chat) {
+    if (begin_right_panel("##chat_panel", top, kChatWidth, kChatMin, kChatMax)) {
+      draw_chat_panel(app);
+    }
+  } else if (begin_right_panel("##inspector_panel", top, kInspectorWidth, kInspectorMin,
+                               kInspectorMax)) {
+    draw_inspector(app);
+  }
+  right = ImGui::GetWindowPos().x;
+  ImGui::End();
+
+  if (begin_central_area(left, top, right)) draw_central_area(app);
+  ImGui::End();
+}
+
+}  // namespace
+
+bool ui(CorvelApp& app) {
+  begin_widget_frame();
+  handle_shortcuts(app);
+  draw_windows(app);
+  draw_panels(app);
+  return false;
+}
+
+}  // namespace corvel::ui

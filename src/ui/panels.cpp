@@ -1,0 +1,68 @@
+#include "ui/panels.hpp"
+
+#include <imgui_internal.h>
+
+#include "ui/style.hpp"
+
+namespace corvel::ui {
+namespace {
+
+constexpr ImGuiWindowFlags kPanelFlags =
+    ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings;
+
+float window_height() {
+  return ImGui::GetIO().DisplaySize.y;
+}
+
+// Panels stay beneath the floating windows, whichever ImGui created first.
+bool begin_panel(const char* name, ImGuiWindowFlags flags) {
+  const bool open = ImGui::Begin(name, nullptr, kPanelFlags | flags);
+  ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
+  return open;
+}
+
+void size_side_panel(float top, float width, float min_width, float max_width) {
+  const float height = window_height() - top;
+  ImGui::SetNextWindowSize(ImVec2(pt(width), height), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSizeConstraints(ImVec2(pt(min_width), height), ImVec2(pt(max_width), height));
+}
+
+}  // namespace
+
+bool begin_top_bar() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(ImGui::GetIO().DisplaySize.x, pt(kTopBarHeight)),
+                           ImGuiCond_Always);
+  return begin_panel("##top_bar", ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+                                      ImGuiWindowFlags_NoScrollWithMouse);
+}
+
+bool begin_left_panel(const char* name, float top, float width, float min_width, float max_width) {
+  ImGui::SetNextWindowPos(ImVec2(0, top), ImGuiCond_Always);
+  size_side_panel(top, width, min_width, max_width);
+  return begin_panel(name, 0);
+}
+
+bool begin_right_panel(const char* name, float top, float width, float min_width, float max_width) {
+  // Anchored by its right edge, so a drag of the left edge changes only the width.
+  ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x, top), ImGuiCond_Always,
+                          ImVec2(1.0F, 0.0F));
+  size_side_panel(top, width, min_width, max_width);
+  return begin_panel(name, 0);
+}
+
+bool begin_central_area(float left, float top, float right) {
+  const float width = right > left ? right - left : 0.0F;
+  ImGui::SetNextWindowPos(ImVec2(left, top), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(width, window_height() - top), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0F);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, kCentralFill);
+  const bool open = begin_panel("##central", ImGuiWindowFlags_NoResize);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(2);
+  return open;
+}
+
+}  // namespace corvel::ui

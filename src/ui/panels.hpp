@@ -1,0 +1,15 @@
+#pragma once
+
+#include <imgui.h>
+
+namespace corvel::ui {
+
+// The panels tile the window below the floating windows; each draws into its own ImGui window.
+// Every begin_* pairs with ImGui::End(), also when it returns false.
+bool begin_top_bar();
+// Resizable side panels keep the width the user gave them (ImGui remembers it by name).
+bool begin_left_panel(const char* name, float top, float width, float min_width, float max_width);
+bool begin_right_panel(const char* name, float top, float width, float min_width, float max_width);
+bool begin_central_area(float left, float top, float right);
+
+}  // namespace corvel::ui

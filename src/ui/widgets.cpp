@@ -1,0 +1,133 @@
+#include "ui/widgets.hpp"
+
+#include <cmath>
+
+#include <imgui_stdlib.h>
+
+#include "ui/fonts.hpp"
+#include "ui/style.hpp"
+
+namespace corvel::ui {
+namespace {
+
+std::vector<WidgetRecord>& registry() {
+  static std::vector<WidgetRecord> records;
+  return records;
+}
+
+std::string visible_part(std::string_view id) {
+  const auto hashes = id.find("##");
+  if (hashes == std::string_view::npos) return std::string(id);
+  if (hashes == 0) return std::string(id.substr(2));
+  return std::string(id.substr(0, hashes));
+}
+
+}  // namespace
+
+void begin_widget_frame() {
+  registry().clear();
+}
+
+const std::vector<WidgetRecord>& widget_records() {
+  return registry();
+}
+
+void record_last_item(std::string_view id) {
+  registry().push_back(WidgetRecord{visible_part(id), std::string(id), ImGui::GetItemRectMin(),
+                                    ImGui::GetItemRectMax()});
+}
+
+void space(float points) {
+  ImGui::Dummy(ImVec2(0.0F, pt(points)));
+}
+
+void label(std::string_view text, float size, const ImVec4& colour, bool strong) {
+  ImGui::PushFont(text_font(size, strong));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+void wrapped_label(std::string_view text, float size, const ImVec4& colour) {
+  ImGui::PushFont(text_font(size));
+  ImGui::PushStyleColor(ImGuiCol_Text, colour);
+  ImGui::PushTextWrapPos(0.0F);
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+}
+
+bool button(const char* text, float size) {
+  ImGui::PushFont(text_font(size));
+  const bool clicked = ImGui::Button(text);
+  ImGui::PopFont();
+  record_last_item(text);
+  return clicked;
+}
+
+bool primary_button(const char* text, float size) {
+  ImGui::PushStyleColor(ImGuiCol_Button, kAccent);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(26, 140, 101));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, rgb(17, 100, 72));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
+  const bool clicked = button(text, size);
+  ImGui::PopStyleColor(4);
+  return clicked;
+}
+
+bool selectable_button(const char* text, bool selected, float size, const ImVec4& selected_colour) {
+  ImGui::PushFont(text_font(size, selected));
+  ImGui::PushStyleColor(ImGuiCol_Text, selected ? selected_colour : kGrey);
+  ImGui::PushStyleColor(ImGuiCol_Button, selected ? rgb(229, 243, 236) : ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, selected ? 1.0F : 0.0F);
+  const bool clicked = ImGui::Button(text);
+  ImGui::PopStyleVar();
+  ImGui::PopStyleColor(2);
+  ImGui::PopFont();
+  record_last_item(text);
+  return clicked;
+}
+
+bool text_field(const char* id, std::string& text, const char* hint, float width) {
+  ImGui::SetNextItemWidth(width < 0.0F ? -1.0F : pt(width));
+  const bool changed =
+      hint != nullptr ? ImGui::InputTextWithHint(id, hint, &text) : ImGui::InputText(id, &text);
+  record_last_item(id);
+  return changed;
+}
+
+bool text_area(const char* id, std::string& text, const ImVec2& size, bool monospace) {
+  if (monospace) ImGui::PushFont(mono_font(kDefaultTextSize));
+  const bool changed = ImGui::InputTextMultiline(id, &text, size);
+  if (monospace) ImGui::PopFont();
+  record_last_item(id);
+  return changed;
+}
+
+bool checkbox(const char* text, bool& value) {
+  const bool changed = ImGui::Checkbox(text, &value);
+  record_last_item(text);
+  return changed;
+}
+
+void spinner(float radius_points) {
+  const float radius = pt(radius_points);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const float line = ImGui::GetTextLineHeight();
+  const ImVec2 centre(at.x + radius, at.y + line * 0.5F);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0F;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PathArcTo(centre, radius, start, start + 4.5F, 16);
+  draw->PathStroke(ImGui::GetColorU32(kAccent), 0, pt(2.0F));
+  ImGui::Dummy(ImVec2(radius * 2.0F, line));
+}
+
+void busy_note(std::string_view text) {
+  spinner();
+  ImGui::SameLine();
+  label(text, 12.0F, kText);
+}
+
+}  // namespace corvel::ui

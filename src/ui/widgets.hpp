@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <imgui.h>
+
+namespace corvel::ui {
+
+// One interactive widget drawn in the current frame: what the user sees and where.
+struct WidgetRecord {
+  std::string label;  // the visible text ("Save changes"), or the id of an unlabelled field
+  std::string id;     // the full ImGui label, "##" suffix included
+  ImVec2 min;
+  ImVec2 max;
+};
+
+// The registry is emptied at the start of every frame and filled by the widgets below, so a
+// test can find a button by its text and click its centre.
+void begin_widget_frame();
+const std::vector<WidgetRecord>& widget_records();
+// Records the item ImGui just laid out under `id`.
+void record_last_item(std::string_view id);
+
+void space(float points);
+// A label at a size in points, optionally strong, in a colour.
+void label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
+// A label that wraps at the right edge of the current window.
+void wrapped_label(std::string_view text, float size, const ImVec4& colour);
+
+// Buttons return true in the frame they are clicked.
+bool button(const char* text, float size = 12.0F);
+bool primary_button(const char* text, float size = 12.0F);
+// A button whose frame shows only while selected or hovered; strong text when selected.
+bool selectable_button(const char* text, bool selected, float size = 12.0F,
+                       const ImVec4& selected_colour = ImVec4(0.11F, 0.13F, 0.12F, 1.0F));
+
+// Single-line text field; returns true when the text changed this frame.
+bool text_field(const char* id, std::string& text, const char* hint = nullptr, float width = -1.0F);
+// Multi-line text field filling `size` (negative width: the available width).
+bool text_area(const char* id, std::string& text, const ImVec2& size, bool monospace);
+bool checkbox(const char* text, bool& value);
+
+// A small rotating arc drawn where the next item would go.
+void spinner(float radius_points = 6.0F);
+// A one-line note with a spinner, for work that is about to block the window.
+void busy_note(std::string_view text);
+
+}  // namespace corvel::ui
