@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string_view>
+
+#include "app/corvel_app.hpp"
+#include "ui/widgets.hpp"
+
+struct ImGuiContext;
+struct ImFontAtlas;
+
+namespace corvel::ui {
+
+// Runs real frames of ui(app) with a built font atlas and no renderer, and plays the part of the
+// user: moves the pointer, clicks, types and presses keys the way the GLFW backend reports them.
+class HeadlessUi {
+ public:
+  explicit HeadlessUi(CorvelApp& app, float width = 1440.0F, float height = 920.0F);
+  ~HeadlessUi();
+  HeadlessUi(const HeadlessUi&) = delete;
+  HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+  // One frame; returns what ui() returned (another frame wanted at once).
+  bool frame();
+  // Frames until ui() stops asking for more, at most `limit`.
+  void settle(int limit = 10);
+
+  // The widget with this visible text (or id) drawn in the last frame; nullptr when none.
+  const WidgetRecord* find(std::string_view label) const;
+  // Lays out, moves to the widget's centre, presses and releases: four frames on this ImGui.
+  // False when no widget of that label was drawn.
+  bool click(std::string_view label);
+  // Clicks a text field to focus it and types UTF-8 text into it.
+  bool type_into(std::string_view label, std::string_view text);
+  // Holds Ctrl and presses K for one frame, then releases both.
+  void press_ctrl_k();
+  // Presses and releases a key by its GLFW code (letters are their ASCII capitals).
+  void press_key(int key);
+
+ private:
+  CorvelApp& app_;
+  ImGuiContext* context_ = nullptr;
+};
+
+// The shared atlas the headless frames use, built once per process.
+ImFontAtlas& headless_font_atlas();
+
+}  // namespace corvel::ui
