@@ -40,7 +40,8 @@ ordered_json to_ordered(const LatexProject& project) {
   out["main_tex"] = project.main_tex;
   out["bibliography"] = project.bibliography;
   out["compile_log"] = project.compile_log;
-  out["output_pdf"] = project.output_pdf ? ordered_json(*project.output_pdf) : ordered_json(nullptr);
+  out["output_pdf"] =
+      project.output_pdf ? ordered_json(*project.output_pdf) : ordered_json(nullptr);
   out["last_status"] = project.last_status;
   out["engine"] = std::string(name_of(project.engine));
   return out;
@@ -95,7 +96,9 @@ std::string at(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
-std::string type_name(const json& value) { return value.type_name(); }
+std::string type_name(const json& value) {
+  return value.type_name();
+}
 
 class ObjectReader {
  public:
@@ -312,17 +315,20 @@ std::expected<CorvelDocument, std::string> document_from_json(std::string_view t
   std::string duplicate;
   const json::parser_callback_t on_event = [&](int, json::parse_event_t event, json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start: open_objects.emplace_back(); break;
+      case json::parse_event_t::object_start:
+        open_objects.emplace_back();
+        break;
       case json::parse_event_t::object_end:
         if (!open_objects.empty()) open_objects.pop_back();
         break;
       case json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second &&
-            duplicate.empty()) {
+        if (!open_objects.empty() &&
+            !open_objects.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
           duplicate = parsed.get<std::string>();
         }
         break;
-      default: break;
+      default:
+        break;
     }
     return true;
   };
