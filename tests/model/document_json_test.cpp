@@ -65,6 +65,15 @@ TEST(DocumentJson, HardCasesRoundTrip) {
   EXPECT_EQ(*read, doc);
 }
 
+TEST(DocumentJson, InvalidUtf8IsWrittenAsReplacementCharacter) {
+  CorvelDocument doc;
+  doc.title = "a\xff b\xc3 c\xed\xa0\x80 d\xf0\x9f\x98";
+  const std::string text = document_to_json(doc);
+  auto read = document_from_json(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->title, "a\uFFFD b\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD");
+}
+
 TEST(DocumentJson, SeededRandomRoundTrip) {
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
