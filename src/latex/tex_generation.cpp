@@ -10,15 +10,32 @@ namespace {
 void append_escaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\textbackslash{}"; break;
-      case '&': out += "\\&"; break;
-      case '%': out += "\\%"; break;
-      case '$': out += "\\$"; break;
-      case '#': out += "\\#"; break;
-      case '_': out += "\\_"; break;
-      case '{': out += "\\{"; break;
-      case '}': out += "\\}"; break;
-      default: out += c;
+      case '\\':
+        out += "\\textbackslash{}";
+        break;
+      case '&':
+        out += "\\&";
+        break;
+      case '%':
+        out += "\\%";
+        break;
+      case '$':
+        out += "\\$";
+        break;
+      case '#':
+        out += "\\#";
+        break;
+      case '_':
+        out += "\\_";
+        break;
+      case '{':
+        out += "\\{";
+        break;
+      case '}':
+        out += "\\}";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -90,6 +107,11 @@ std::string generate_tex_from_sections(std::string_view title,
     out += "\\section{";
     append_escaped(out, section_title);
     out += "}\n";
+    if (content.empty()) {
+      // An empty section is its heading and one blank line.
+      out += '\n';
+      continue;
+    }
     append_content(out, content);
     out += "\n\n";
   }

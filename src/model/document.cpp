@@ -4,21 +4,30 @@ namespace corvel {
 
 std::string_view name_of(SectionKind kind) {
   switch (kind) {
-    case SectionKind::Abstract: return "Abstract";
-    case SectionKind::Introduction: return "Introduction";
-    case SectionKind::Methodology: return "Methodology";
-    case SectionKind::Results: return "Results";
-    case SectionKind::Discussion: return "Discussion";
+    case SectionKind::Abstract:
+      return "Abstract";
+    case SectionKind::Introduction:
+      return "Introduction";
+    case SectionKind::Methodology:
+      return "Methodology";
+    case SectionKind::Results:
+      return "Results";
+    case SectionKind::Discussion:
+      return "Discussion";
   }
   return "Abstract";
 }
 
 std::string_view name_of(LatexEngine engine) {
   switch (engine) {
-    case LatexEngine::AutoLatexmk: return "AutoLatexmk";
-    case LatexEngine::PdfLatex: return "PdfLatex";
-    case LatexEngine::XeLatex: return "XeLatex";
-    case LatexEngine::LuaLatex: return "LuaLatex";
+    case LatexEngine::AutoLatexmk:
+      return "AutoLatexmk";
+    case LatexEngine::PdfLatex:
+      return "PdfLatex";
+    case LatexEngine::XeLatex:
+      return "XeLatex";
+    case LatexEngine::LuaLatex:
+      return "LuaLatex";
   }
   return "AutoLatexmk";
 }

@@ -2,88 +2,61 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/pretty_json_writer.hpp"
+
 #include <set>
 #include <vector>
 
 namespace corvel {
 namespace {
 
-using ordered_json = nlohmann::ordered_json;
 using json = nlohmann::json;
 
 // ---- writing ----
 
-ordered_json string_array(const std::vector<std::string>& items) {
-  ordered_json array = ordered_json::array();
-  for (const std::string& item : items) array.push_back(item);
-  return array;
+void write_strings(PrettyJsonWriter& out, std::string_view key,
+                   const std::vector<std::string>& items) {
+  out.key(key);
+  out.begin_array();
+  for (const std::string& item : items) out.string(item);
+  out.end_array();
 }
 
-ordered_json to_ordered(const DocumentSection& section) {
-  ordered_json out = ordered_json::object();
-  out["id"] = section.id;
-  out["title"] = section.title;
-  out["kind"] = std::string(name_of(section.kind));
-  out["content"] = section.content;
-  out["sensitivity_tags"] = string_array(section.sensitivity_tags);
-  return out;
+void write_field(PrettyJsonWriter& out, std::string_view key, std::string_view value) {
+  out.key(key);
+  out.string(value);
 }
 
-ordered_json sections_array(const std::vector<DocumentSection>& sections) {
-  ordered_json array = ordered_json::array();
-  for (const DocumentSection& section : sections) array.push_back(to_ordered(section));
-  return array;
-}
-
-ordered_json to_ordered(const LatexProject& project) {
-  ordered_json out = ordered_json::object();
-  out["main_tex"] = project.main_tex;
-  out["bibliography"] = project.bibliography;
-  out["compile_log"] = project.compile_log;
-  out["output_pdf"] = project.output_pdf ? ordered_json(*project.output_pdf) : ordered_json(nullptr);
-  out["last_status"] = project.last_status;
-  out["engine"] = std::string(name_of(project.engine));
-  return out;
-}
-
-ordered_json to_ordered(const CorvelDocument& document) {
-  ordered_json out = ordered_json::object();
-  out["title"] = document.title;
-  out["sections"] = sections_array(document.sections);
-  ordered_json sources = ordered_json::array();
-  for (const ResearchSource& source : document.sources) {
-    ordered_json item = ordered_json::object();
-    item["title"] = source.title;
-    item["citation_key"] = source.citation_key;
-    item["summary"] = source.summary;
-    item["notes"] = string_array(source.notes);
-    sources.push_back(std::move(item));
+void write_sections(PrettyJsonWriter& out, const std::vector<DocumentSection>& sections) {
+  out.key("sections");
+  out.begin_array();
+  for (const DocumentSection& section : sections) {
+    out.begin_object();
+    write_field(out, "id", section.id);
+    write_field(out, "title", section.title);
+    write_field(out, "kind", name_of(section.kind));
+    write_field(out, "content", section.content);
+    write_strings(out, "sensitivity_tags", section.sensitivity_tags);
+    out.end_object();
   }
-  out["sources"] = std::move(sources);
-  out["sensitive_terms"] = string_array(document.sensitive_terms);
-  out["latex_project"] = to_ordered(document.latex_project);
-  ordered_json history = ordered_json::array();
-  for (const PrivacyEvent& event : document.privacy_history) {
-    ordered_json item = ordered_json::object();
-    item["action"] = event.action;
-    item["route"] = event.route;
-    item["source"] = event.source;
-    item["outgoing_chars"] = event.outgoing_chars;
-    item["masked_items"] = string_array(event.masked_items);
-    history.push_back(std::move(item));
+  out.end_array();
+}
+
+void write_project(PrettyJsonWriter& out, const LatexProject& project) {
+  out.key("latex_project");
+  out.begin_object();
+  write_field(out, "main_tex", project.main_tex);
+  write_field(out, "bibliography", project.bibliography);
+  write_field(out, "compile_log", project.compile_log);
+  out.key("output_pdf");
+  if (project.output_pdf) {
+    out.string(*project.output_pdf);
+  } else {
+    out.null();
   }
-  out["privacy_history"] = std::move(history);
-  ordered_json snapshots = ordered_json::array();
-  for (const DocumentSnapshot& snapshot : document.snapshots) {
-    ordered_json item = ordered_json::object();
-    item["created_at"] = snapshot.created_at;
-    item["reason"] = snapshot.reason;
-    item["sections"] = sections_array(snapshot.sections);
-    item["latex_project"] = to_ordered(snapshot.latex_project);
-    snapshots.push_back(std::move(item));
-  }
-  out["snapshots"] = std::move(snapshots);
-  return out;
+  write_field(out, "last_status", project.last_status);
+  write_field(out, "engine", name_of(project.engine));
+  out.end_object();
 }
 
 // ---- reading ----
@@ -95,7 +68,9 @@ std::string at(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
-std::string type_name(const json& value) { return value.type_name(); }
+std::string type_name(const json& value) {
+  return value.type_name();
+}
 
 class ObjectReader {
  public:
@@ -300,9 +275,49 @@ Result read_document(const json& value, CorvelDocument& out) {
 }  // namespace
 
 std::string document_to_json(const CorvelDocument& document) {
-  // Texts typed by the user are valid UTF-8; a stray invalid byte is replaced rather than
-  // letting the whole save fail.
-  return to_ordered(document).dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+  PrettyJsonWriter out;
+  out.begin_object();
+  write_field(out, "title", document.title);
+  write_sections(out, document.sections);
+  out.key("sources");
+  out.begin_array();
+  for (const ResearchSource& source : document.sources) {
+    out.begin_object();
+    write_field(out, "title", source.title);
+    write_field(out, "citation_key", source.citation_key);
+    write_field(out, "summary", source.summary);
+    write_strings(out, "notes", source.notes);
+    out.end_object();
+  }
+  out.end_array();
+  write_strings(out, "sensitive_terms", document.sensitive_terms);
+  write_project(out, document.latex_project);
+  out.key("privacy_history");
+  out.begin_array();
+  for (const PrivacyEvent& event : document.privacy_history) {
+    out.begin_object();
+    write_field(out, "action", event.action);
+    write_field(out, "route", event.route);
+    write_field(out, "source", event.source);
+    out.key("outgoing_chars");
+    out.number(event.outgoing_chars);
+    write_strings(out, "masked_items", event.masked_items);
+    out.end_object();
+  }
+  out.end_array();
+  out.key("snapshots");
+  out.begin_array();
+  for (const DocumentSnapshot& snapshot : document.snapshots) {
+    out.begin_object();
+    write_field(out, "created_at", snapshot.created_at);
+    write_field(out, "reason", snapshot.reason);
+    write_sections(out, snapshot.sections);
+    write_project(out, snapshot.latex_project);
+    out.end_object();
+  }
+  out.end_array();
+  out.end_object();
+  return out.take();
 }
 
 std::expected<CorvelDocument, std::string> document_from_json(std::string_view text) {
@@ -312,17 +327,20 @@ std::expected<CorvelDocument, std::string> document_from_json(std::string_view t
   std::string duplicate;
   const json::parser_callback_t on_event = [&](int, json::parse_event_t event, json& parsed) {
     switch (event) {
-      case json::parse_event_t::object_start: open_objects.emplace_back(); break;
+      case json::parse_event_t::object_start:
+        open_objects.emplace_back();
+        break;
       case json::parse_event_t::object_end:
         if (!open_objects.empty()) open_objects.pop_back();
         break;
       case json::parse_event_t::key:
-        if (!open_objects.empty() && !open_objects.back().insert(parsed.get<std::string>()).second &&
-            duplicate.empty()) {
+        if (!open_objects.empty() &&
+            !open_objects.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
           duplicate = parsed.get<std::string>();
         }
         break;
-      default: break;
+      default:
+        break;
     }
     return true;
   };

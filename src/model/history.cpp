@@ -12,12 +12,11 @@ std::string format_created_at(std::chrono::sys_time<std::chrono::nanoseconds> in
   const auto nanos = static_cast<long long>(time.subseconds().count());
 
   char buffer[64];
-  int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02lld:%02lld:%02lld",
-                             static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                             static_cast<unsigned>(date.day()),
-                             static_cast<long long>(time.hours().count()),
-                             static_cast<long long>(time.minutes().count()),
-                             static_cast<long long>(time.seconds().count()));
+  int length = std::snprintf(
+      buffer, sizeof buffer, "%04d-%02u-%02uT%02lld:%02lld:%02lld", static_cast<int>(date.year()),
+      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+      static_cast<long long>(time.hours().count()), static_cast<long long>(time.minutes().count()),
+      static_cast<long long>(time.seconds().count()));
   std::string text(buffer, static_cast<std::size_t>(length));
   if (nanos != 0) {
     if (nanos % 1'000'000 == 0) {
@@ -44,9 +43,9 @@ void record_snapshot(CorvelDocument& document, std::string_view reason,
 }
 
 void record_snapshot(CorvelDocument& document, std::string_view reason) {
-  record_snapshot(document, reason,
-                  std::chrono::time_point_cast<std::chrono::nanoseconds>(
-                      std::chrono::system_clock::now()));
+  record_snapshot(
+      document, reason,
+      std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
 
 bool restore_snapshot(CorvelDocument& document, std::size_t index) {

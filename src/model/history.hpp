@@ -20,7 +20,8 @@ void record_snapshot(CorvelDocument& document, std::string_view reason);
 void record_snapshot(CorvelDocument& document, std::string_view reason,
                      std::chrono::sys_time<std::chrono::nanoseconds> now);
 
-// Puts the sections and LaTeX project of snapshot `index` (oldest first) back; false if out of range.
+// Puts the sections and LaTeX project of snapshot `index` (oldest first) back; false if out of
+// range.
 bool restore_snapshot(CorvelDocument& document, std::size_t index);
 
 // Appends what is about to leave the machine to the privacy history.

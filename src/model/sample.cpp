@@ -62,27 +62,35 @@ CorvelDocument sample() {
   CorvelDocument document;
   document.title = "Sleep, attention, and adaptive study planning";
   document.sections = {
-      {"abstract", "Abstract", SectionKind::Abstract,
+      {"abstract",
+       "Abstract",
+       SectionKind::Abstract,
        "This paper examines whether adaptive study planning improves retention among first-year "
        "students at Northbridge University. The pilot uses SleepSense-42 traces and weekly "
        "reflection notes collected by Aster Lab. Early results suggest that scheduling "
        "interventions may reduce late-night study clustering, but the causal mechanism is still "
        "underspecified.",
        {"Northbridge University", "SleepSense-42"}},
-      {"intro", "Introduction", SectionKind::Introduction,
+      {"intro",
+       "Introduction",
+       SectionKind::Introduction,
        "Research on student retention often treats time management as a static skill. This draft "
        "argues that study planning should instead be modeled as a feedback system shaped by "
        "sleep, workload, and course deadlines. Prior work shows correlations between sleep "
        "regularity and academic performance, but fewer papers test how planning tools change "
        "behavior across a semester.",
        {"Aster Lab"}},
-      {"method", "Methodology", SectionKind::Methodology,
+      {"method",
+       "Methodology",
+       SectionKind::Methodology,
        "The study follows 42 participants recruited through Dr. Ilse Brandt under IRB-7712. "
        "Participants used a local planning diary and exported anonymized weekly summaries. The "
        "analysis compares intervention weeks against a baseline period, then codes reflections "
        "for planning friction, perceived workload, and schedule adherence.",
        {"IRB-7712", "Dr. Ilse Brandt"}},
-      {"discussion", "Discussion", SectionKind::Discussion,
+      {"discussion",
+       "Discussion",
+       SectionKind::Discussion,
        "The central limitation is that the sample is small and institution-specific. The "
        "discussion should avoid overstating the result. It should frame the finding as evidence "
        "that adaptive planning may support student self-regulation when paired with reflection, "

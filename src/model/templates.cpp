@@ -25,7 +25,8 @@ CorvelDocument from_template(std::string_view title, const std::vector<SectionSp
 CorvelDocument blank_article() {
   return from_template(
       "Untitled article",
-      {{"Abstract", SectionKind::Abstract, "State the research question, method, and contribution."},
+      {{"Abstract", SectionKind::Abstract,
+        "State the research question, method, and contribution."},
        {"Introduction", SectionKind::Introduction, "Frame the problem and explain why it matters."},
        {"Method", SectionKind::Methodology, "Describe the data, procedure, and analysis plan."},
        {"Results", SectionKind::Results, "Report findings without overclaiming."},
@@ -50,8 +51,7 @@ CorvelDocument grant_proposal_template() {
   return from_template(
       "Untitled proposal",
       {{"Summary", SectionKind::Abstract, "Summarize the project, need, and expected outcome."},
-       {"Problem", SectionKind::Introduction,
-        "Define the gap and the people or systems affected."},
+       {"Problem", SectionKind::Introduction, "Define the gap and the people or systems affected."},
        {"Approach", SectionKind::Methodology, "Describe work packages, timeline, and evaluation."},
        {"Impact", SectionKind::Results, "State measurable outputs and success criteria."},
        {"Risks", SectionKind::Discussion, "List assumptions, risks, and mitigation plans."}});

@@ -9,7 +9,14 @@
 
 namespace corvel {
 
-enum class ReviewAction { RewriteFormal, Simplify, Expand, Summarize, ArgumentCheck, SuggestStructure };
+enum class ReviewAction {
+  RewriteFormal,
+  Simplify,
+  Expand,
+  Summarize,
+  ArgumentCheck,
+  SuggestStructure
+};
 inline constexpr std::array<ReviewAction, 6> kAllReviewActions = {
     ReviewAction::RewriteFormal, ReviewAction::Simplify,      ReviewAction::Expand,
     ReviewAction::Summarize,     ReviewAction::ArgumentCheck, ReviewAction::SuggestStructure};

@@ -31,16 +31,22 @@ CorvelDocument hard_document() {
   CorvelDocument doc = sample();
   doc.title = "  Tabs\tCR\r quotes \" backslash \\ slash / \x01\x1f\x7f bell\a  \n";
   doc.sections.push_back({"", "", SectionKind::Results, "", {}});
-  doc.sections.push_back({"id\n", "Ünïcödé 𝔘 😀 ασδ кир", SectionKind::Discussion,
-                          "\n\nleading and trailing\n\n", {"\b\f", " "}});
+  doc.sections.push_back({"id\n",
+                          "Ünïcödé 𝔘 😀 ασδ кир",
+                          SectionKind::Discussion,
+                          "\n\nleading and trailing\n\n",
+                          {"\b\f", " "}});
   doc.sources.push_back({"", "", "", {}});
   doc.sensitive_terms.clear();
   doc.latex_project.output_pdf = "/tmp/build/main.pdf";
   doc.latex_project.engine = LatexEngine::LuaLatex;
-  doc.privacy_history.push_back({"Simplify", "Safe cloud adapter", "Méthode", 18446744073709551615u,
+  doc.privacy_history.push_back({"Simplify",
+                                 "Safe cloud adapter",
+                                 "Méthode",
+                                 18446744073709551615u,
                                  {"IRB-7712 -> [DATASET_4]"}});
-  doc.snapshots.push_back({"2025-03-04T09:15:02.123+00:00", "Before LaTeX compile", {},
-                           LatexProject::sample()});
+  doc.snapshots.push_back(
+      {"2025-03-04T09:15:02.123+00:00", "Before LaTeX compile", {}, LatexProject::sample()});
   return doc;
 }
 
@@ -59,12 +65,21 @@ TEST(DocumentJson, HardCasesRoundTrip) {
   EXPECT_EQ(*read, doc);
 }
 
+TEST(DocumentJson, InvalidUtf8IsWrittenAsReplacementCharacter) {
+  CorvelDocument doc;
+  doc.title = "a\xff b\xc3 c\xed\xa0\x80 d\xf0\x9f\x98";
+  const std::string text = document_to_json(doc);
+  auto read = document_from_json(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->title, "a\uFFFD b\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD");
+}
+
 TEST(DocumentJson, SeededRandomRoundTrip) {
   const unsigned seed = std::random_device{}();
   std::mt19937 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const std::vector<std::string> pieces = {"a", " ", "\t", "\n", "\r", "\"", "\\", "\x02",
-                                           "é", "漢", "😀", "[", "]", "{", "}", "/", "\x7f"};
+  const std::vector<std::string> pieces = {"a",  " ", "\t", "\n", "\r", "\"", "\\", "\x02", "é",
+                                           "漢", "😀", "[",  "]",  "{",  "}",  "/",  "\x7f"};
   auto random_text = [&] {
     std::string text;
     for (int n = std::uniform_int_distribution<int>(0, 12)(rng); n > 0; --n) {
@@ -76,9 +91,12 @@ TEST(DocumentJson, SeededRandomRoundTrip) {
     CorvelDocument doc;
     doc.title = random_text();
     for (int n = std::uniform_int_distribution<int>(0, 3)(rng); n > 0; --n) {
-      doc.sections.push_back({random_text(), random_text(),
-                              kAllSectionKinds[std::uniform_int_distribution<std::size_t>(0, 4)(rng)],
-                              random_text(), {random_text()}});
+      doc.sections.push_back(
+          {random_text(),
+           random_text(),
+           kAllSectionKinds[std::uniform_int_distribution<std::size_t>(0, 4)(rng)],
+           random_text(),
+           {random_text()}});
       doc.sensitive_terms.push_back(random_text());
     }
     if (rng() % 2) doc.latex_project.output_pdf = random_text();
@@ -95,8 +113,13 @@ std::string minimal(const std::string& extra = "") {
   return R"({"title":"T","sections":[],"sources":[],"sensitive_terms":[])" + extra + "}";
 }
 
-const std::string kSection =
-    R"({"id":"s","title":"S","kind":"Methodology","content":"c","sensitivity_tags":[]})";
+// The minimal document with one of its empty arrays given content.
+std::string minimal_with(const std::string& key, const std::string& items) {
+  std::string text = minimal();
+  const std::string empty = "\"" + key + "\":[]";
+  return text.replace(text.find(empty), empty.size(), "\"" + key + "\":[" + items + "]");
+}
+
 const std::string kProject =
     R"({"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s"})";
 
@@ -120,15 +143,17 @@ TEST(DocumentJson, ReadingDefaults) {
 }
 
 TEST(DocumentJson, AnyKeyOrderWhitespaceAndUnknownKeys) {
-  const std::string text = " \n\t{ \"version\" : 3 ,\"sources\" : [ ] , \"sensitive_terms\":[\"x\"],"
-                           "\"sections\":[{\"extra\":{\"deep\":[1,{\"a\":null}]},"
-                           "\"sensitivity_tags\":[],\"content\":\"c\",\"kind\":\"Methodology\","
-                           "\"title\":\"S\",\"id\":\"s\"}], \"title\" : \"T\" } \r\n ";
+  const std::string text =
+      " \n\t{ \"version\" : 3 ,\"sources\" : [ ] , \"sensitive_terms\":[\"x\"],"
+      "\"sections\":[{\"extra\":{\"deep\":[1,{\"a\":null}]},"
+      "\"sensitivity_tags\":[],\"content\":\"c\",\"kind\":\"Methodology\","
+      "\"title\":\"S\",\"id\":\"s\"}], \"title\" : \"T\" } \r\n ";
   auto doc = document_from_json(text);
   ASSERT_TRUE(doc) << doc.error();
   ASSERT_EQ(doc->sections.size(), 1u);
   EXPECT_EQ(doc->sections[0].kind, SectionKind::Methodology);
-  EXPECT_EQ(document_to_json(*doc).find("version"), std::string::npos) << "unknown keys are dropped";
+  EXPECT_EQ(document_to_json(*doc).find("version"), std::string::npos)
+      << "unknown keys are dropped";
 }
 
 struct BadCase {
@@ -144,15 +169,14 @@ TEST(DocumentJson, ReadingRulesRejectBadDocuments) {
       {"missing title", R"({"sections":[],"sources":[],"sensitive_terms":[]})", {"title"}},
       {"missing sections", R"({"title":"T","sources":[],"sensitive_terms":[]})", {"sections"}},
       {"missing sources", R"({"title":"T","sections":[],"sensitive_terms":[]})", {"sources"}},
-      {"missing sensitive_terms", R"({"title":"T","sections":[],"sources":[]})",
+      {"missing sensitive_terms",
+       R"({"title":"T","sections":[],"sources":[]})",
        {"sensitive_terms"}},
       {"section without tags",
-       R"({"title":"T","sections":[)" + section_without_tags +
-           R"(],"sources":[],"sensitive_terms":[]})",
+       minimal_with("sections", section_without_tags),
        {"sensitivity_tags"}},
       {"source without notes",
-       minimal().replace(minimal().find(R"("sources":[])"), 13,
-                         R"("sources":[{"title":"a","citation_key":"k","summary":"s"}])"),
+       minimal_with("sources", R"({"title":"a","citation_key":"k","summary":"s"})"),
        {"notes"}},
       {"event without outgoing_chars",
        minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","masked_items":[]}])"),
@@ -164,34 +188,44 @@ TEST(DocumentJson, ReadingRulesRejectBadDocuments) {
        minimal(R"(,"latex_project":{"bibliography":"b","compile_log":"l","last_status":"s"})"),
        {"main_tex"}},
       {"unknown section kind",
-       minimal().replace(minimal().find(R"("sections":[])"), 14,
-                         R"("sections":[{"id":"s","title":"S","kind":"Conclusion","content":"c","sensitivity_tags":[]}])"),
+       minimal_with(
+           "sections",
+           R"({"id":"s","title":"S","kind":"Conclusion","content":"c","sensitivity_tags":[]})"),
        {"Conclusion", "Abstract", "Introduction", "Methodology", "Results", "Discussion"}},
       {"lower-case section kind",
-       minimal().replace(minimal().find(R"("sections":[])"), 14,
-                         R"("sections":[{"id":"s","title":"S","kind":"methodology","content":"c","sensitivity_tags":[]}])"),
+       minimal_with(
+           "sections",
+           R"({"id":"s","title":"S","kind":"methodology","content":"c","sensitivity_tags":[]})"),
        {"methodology", "Methodology"}},
       {"unknown engine",
-       minimal(R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","engine":"Auto"})"),
+       minimal(
+           R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","engine":"Auto"})"),
        {"Auto", "AutoLatexmk", "PdfLatex", "XeLatex", "LuaLatex"}},
       {"duplicate top-level key", minimal(R"(,"title":"again")"), {"duplicate", "title"}},
       {"duplicate nested key",
-       minimal(R"(,"latex_project":{"main_tex":"m","main_tex":"n","bibliography":"b","compile_log":"l","last_status":"s"})"),
+       minimal(
+           R"(,"latex_project":{"main_tex":"m","main_tex":"n","bibliography":"b","compile_log":"l","last_status":"s"})"),
        {"duplicate", "main_tex"}},
-      {"number for a string", R"({"title":1,"sections":[],"sources":[],"sensitive_terms":[]})",
+      {"number for a string",
+       R"({"title":1,"sections":[],"sources":[],"sensitive_terms":[]})",
        {"title"}},
-      {"object for an array", R"({"title":"T","sections":{},"sources":[],"sensitive_terms":[]})",
+      {"object for an array",
+       R"({"title":"T","sections":{},"sources":[],"sensitive_terms":[]})",
        {"sections"}},
       {"number in a string array",
-       R"({"title":"T","sections":[],"sources":[],"sensitive_terms":[1]})", {"sensitive_terms"}},
+       R"({"title":"T","sections":[],"sources":[],"sensitive_terms":[1]})",
+       {"sensitive_terms"}},
       {"negative count",
-       minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":-1,"masked_items":[]}])"),
+       minimal(
+           R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":-1,"masked_items":[]}])"),
        {"outgoing_chars"}},
       {"fractional count",
-       minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":1.5,"masked_items":[]}])"),
+       minimal(
+           R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":1.5,"masked_items":[]}])"),
        {"outgoing_chars"}},
       {"number for output_pdf",
-       minimal(R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","output_pdf":3})"),
+       minimal(
+           R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","output_pdf":3})"),
        {"output_pdf"}},
       {"array at the top", "[]", {"object"}},
       {"trailing content", minimal() + " x", {}},
