@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Usage: window_smoke.sh CORVEL OUTPUT_DIR
+# Runs Corvel under Xvfb with Mesa's software renderer and a fresh data folder, waits for the
+# "Corvel" window, checks its size and minimum size, screenshots it and checks the picture has
+# content. Also checks that without a display the program says why and exits with 1.
+set -euo pipefail
+
+corvel=$1
+out=$2
+for tool in Xvfb xdotool xwininfo xprop import convert; do
+  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
+done
+
+rm -rf "$out"
+mkdir -p "$out/home" "$out/data"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# No display: a clear message and exit code 1.
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$out/home" XDG_DATA_HOME="$out/data" \
+  "$corvel" >"$out/nodisplay.out" 2>"$out/nodisplay.err"
+code=$?
+set -e
+[[ $code -eq 1 ]] || fail "without a display the exit code was $code"
+grep -q '^Error: .' "$out/nodisplay.err" || fail "no 'Error: ' line: $(cat "$out/nodisplay.err")"
+
+# A free display number, chosen by the server itself.
+exec {fd}<> <(:)
+Xvfb -displayfd "$fd" -screen 0 1600x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+for _ in $(seq 50); do
+  read -r -t 0.2 -u "$fd" display && break || true
+done
+[[ -n "$display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$display"
+
+HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
+  "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
+app_pid=$!
+
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
+  [[ -n "$window" ]] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "Corvel exited early: $(cat "$out/corvel.err")"
+  sleep 0.1
+done
+[[ -n "$window" ]] || fail "no window named Corvel appeared"
+
+info=$(xwininfo -id "$window")
+width=$(awk '/Width:/ {print $2}' <<<"$info")
+height=$(awk '/Height:/ {print $2}' <<<"$info")
+[[ "$width" == 1440 && "$height" == 920 ]] || fail "window is ${width}x${height}, not 1440x920"
+xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 1040 by 720' ||
+  fail "minimum size hint missing: $(xprop -id "$window" WM_NORMAL_HINTS)"
+
+# Let the first frames land, then look at the picture.
+shot="$out/window.png"
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$window" "$shot" 2>/dev/null || continue
+  colours=$(convert "$shot" -format '%k' info:)
+  deviation=$(convert "$shot" -format '%[fx:int(standard_deviation*1000)]' info:)
+  if (( colours > 50 && deviation > 20 )); then break; fi
+done
+(( colours > 50 && deviation > 20 )) ||
+  fail "window looks blank: $colours colours, deviation $deviation/1000"
+
+kill -0 "$app_pid" 2>/dev/null || fail "Corvel died after drawing: $(cat "$out/corvel.err")"
+# An idle window keeps running; nothing was written to the console.
+[[ ! -s "$out/corvel.err" && ! -s "$out/corvel.out" ]] ||
+  fail "unexpected console output: $(cat "$out/corvel.out" "$out/corvel.err")"
+echo "ok: window ${width}x${height}, $colours colours, screenshot $shot"
