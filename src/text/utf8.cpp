@@ -5,7 +5,9 @@
 namespace corvel::utf8 {
 namespace {
 
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 // Length in bytes of the character that starts at `pos`; a malformed byte counts as one.
 std::size_t char_length_at(std::string_view text, std::size_t pos) {
@@ -21,16 +23,42 @@ std::size_t char_length_at(std::string_view text, std::size_t pos) {
 char32_t decode_at(std::string_view text, std::size_t pos, std::size_t length) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
   switch (length) {
-    case 2: return char32_t((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
-    case 3: return char32_t((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
+    case 2:
+      return char32_t((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
+    case 3:
+      return char32_t((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 | (byte(2) & 0x3F));
     case 4:
       return char32_t((byte(0) & 0x07) << 18 | (byte(1) & 0x3F) << 12 | (byte(2) & 0x3F) << 6 |
                       (byte(3) & 0x3F));
-    default: return byte(0) < 0x80 ? char32_t(byte(0)) : char32_t(0xFFFD);
+    default:
+      return byte(0) < 0x80 ? char32_t(byte(0)) : char32_t(0xFFFD);
   }
 }
 
 }  // namespace
+
+Decoded decode(std::string_view text, std::size_t pos) {
+  const std::size_t length = char_length_at(text, pos);
+  return {decode_at(text, pos, length), length};
+}
+
+void append(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
 
 std::size_t char_count(std::string_view text) {
   std::size_t count = 0;
