@@ -125,5 +125,73 @@ TEST(ExtractDiagnostics, ClassifiesTrimmedLines) {
   EXPECT_EQ(extract_diagnostics(""), Diags{});
 }
 
+std::string recorded_log(const std::string& name) {
+  std::ifstream in(std::string(CORVEL_TEST_FIXTURES) + "/latex_logs/" + name + ".log",
+                   std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Logs written by latexmk and pdflatex for small broken documents (see make_logs.sh there).
+TEST(ExtractDiagnostics, RecordedCompileLogs) {
+  const std::string fatal = "==> Fatal error occurred, no output PDF file produced!";
+  const std::string missing_package = "LaTeX Error: File `corvelnosuchpackage.sty' not found.";
+  struct Case {
+    std::string name;
+    Diags expected;
+  };
+  const std::vector<Case> cases = {
+      {"missing_package",
+       {{Sev::Error, std::nullopt, missing_package},
+        {Sev::Error, 3, "./main.tex:3: Emergency stop."},
+        {Sev::Error, 3, "./main.tex:3:  " + fatal},
+        {Sev::Error, std::nullopt, missing_package}}},  // repeated in latexmk's summary
+      {"undefined_control_sequence",
+       {{Sev::Error, 5, "./main.tex:5: Undefined control sequence."},
+        {Sev::Error, 5, "./main.tex:5:  " + fatal}}},
+      {"missing_end_document",
+       {{Sev::Error, std::nullopt, "Emergency stop."}, {Sev::Error, std::nullopt, fatal}}},
+      {"overfull_box", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extract_diagnostics(recorded_log(c.name)), c.expected) << c.name;
+  }
+}
+
+TEST(ExtractDiagnostics, RecordedCitationLogWithPreflightReport) {
+  const std::string log =
+      "Corvel preflight:\n"
+      "- Warning: Citation key `missingkey` is used in main.tex but missing from "
+      "references.bib.\n"
+      "- Info: BibTeX key `extra` is available but not cited.\n" +
+      recorded_log("undefined_citation");
+  const auto cite = [](const char* key, int line) {
+    return LatexDiagnostic{Sev::Warning, std::nullopt,
+                           std::string("LaTeX Warning: Citation `") + key +
+                               "' on page 1 undefined on input line " + std::to_string(line) + "."};
+  };
+  const LatexDiagnostic undefined{Sev::Warning, std::nullopt,
+                                  "LaTeX Warning: There were undefined references."};
+  const Diags expected = {
+      {Sev::Warning, std::nullopt,
+       "- Warning: Citation key `missingkey` is used in main.tex but missing from "
+       "references.bib."},
+      // First pass, then the two passes after bibtex: one diagnostic per occurrence.
+      cite("known", 3),
+      cite("missingkey", 5),
+      undefined,
+      cite("known", 3),
+      cite("missingkey", 5),
+      undefined,
+      {Sev::Warning, std::nullopt,
+       "LaTeX Warning: Label(s) may have changed. Rerun to get cross-references right."},
+      cite("missingkey", 5),
+      undefined,
+  };
+  EXPECT_EQ(extract_diagnostics(log), expected);
+}
+
 }  // namespace
 }  // namespace corvel
