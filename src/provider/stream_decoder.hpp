@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "provider/event_json.hpp"
 #include "provider/protocol.hpp"
 #include "provider/sse_line_reader.hpp"
 #include "provider/stream_event.hpp"
@@ -39,6 +40,7 @@ class StreamDecoder {
   WireProtocol protocol_;
   SseLineReader reader_;
   std::optional<StreamEvent> end_;
+  EventExtraction extraction_;
   // Gemini sends a failure after a 200 as a bare (often pretty-printed) JSON object with no
   // "data: " prefix; its lines are gathered here until the object is complete.
   std::string raw_object_;
