@@ -237,6 +237,20 @@ TEST_F(StreamCompletion, ABrokenConnectionKeepsTheTextAndReportsTheReadError) {
   EXPECT_TRUE(got.end->text.starts_with("Stream read error: ")) << got.end->text;
 }
 
+TEST_F(StreamCompletion, AnExceptionInTheBodyHandlerBecomesAFailure) {
+  struct Throwing final : HttpResponseHandler {
+    void on_status(long) override {}
+    bool on_body(std::string_view) override { throw std::runtime_error("handler broke"); }
+  } handler;
+  LoopbackServer server([&](const auto&) { return Reply{.body = "data: {}\n\n"}; });
+  HttpRequest request;
+  request.url = server.base_url() + "/v1/chat/completions";
+  const auto result = http_perform(request, handler);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().stage, HttpFailure::Stage::Read);
+  EXPECT_EQ(result.error().message, "handler broke");
+}
+
 TEST_F(StreamCompletion, TalksTlsToAServerWhoseCertificateIsTrusted) {
   const testing::TestCertificate certificate;
   const auto ca_file = std::filesystem::temp_directory_path() /

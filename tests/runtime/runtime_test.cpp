@@ -99,6 +99,15 @@ TEST(Runtime, AStuckTaskDoesNotHoldUpTheNextOnes) {
   release.count_down();
 }
 
+TEST(Runtime, WaitingFromAWorkerRunsInPlaceInsteadOfDeadlocking) {
+  auto runtime = Runtime::create({.min_workers = 1, .max_workers = 1}).value();
+  const auto outer = runtime->block_on([&] {
+    return runtime->block_on([] { return std::this_thread::get_id(); }) ==
+           std::optional(std::this_thread::get_id());
+  });
+  EXPECT_EQ(outer, true);
+}
+
 TEST(Runtime, ShutdownStopsRunningTasksAndDropsQueuedOnes) {
   auto runtime = Runtime::create({.min_workers = 1, .max_workers = 1}).value();
   std::latch running(1);
