@@ -85,6 +85,25 @@ BENCHMARK(BM_DecodeStream)
     ->ArgName("protocol")
     ->Unit(benchmark::kMillisecond);
 
+// The line reader alone (splitting, UTF-8 check, trimming, data prefix), for comparison.
+void BM_LineReaderOnly(benchmark::State& state) {
+  const std::string& stream = synthetic_stream(WireProtocol::OpenAiCompatible);
+  std::size_t payload_bytes = 0;
+  for (auto _ : state) {
+    corvel::SseLineReader reader;
+    const std::string_view view(stream);
+    for (std::size_t at = 0; at < view.size(); at += 16384) {
+      reader.feed(view.substr(at, 16384), [&](std::string_view line) {
+        if (const auto payload = corvel::data_payload(line)) payload_bytes += payload->size();
+        return true;
+      });
+    }
+  }
+  benchmark::DoNotOptimize(payload_bytes);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_LineReaderOnly)->Unit(benchmark::kMillisecond);
+
 // A minimal chunked HTTP server on loopback that sends one SSE event each time it is told to,
 // noting the moment just before the bytes go to the socket.
 class TickServer {

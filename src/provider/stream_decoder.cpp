@@ -57,11 +57,15 @@ StreamEvent StreamDecoder::finish() {
   return *end_;
 }
 
+void StreamDecoder::reset_raw() {
+  raw_object_.clear();
+  raw_depth_ = 0;
+  raw_in_string_ = raw_escape_ = false;
+}
+
 bool StreamDecoder::on_line(std::string_view line, const DeltaSink& on_delta) {
   if (const auto payload = data_payload(line)) {
-    raw_object_.clear();
-    raw_depth_ = 0;
-    raw_in_string_ = raw_escape_ = false;
+    reset_raw();
     on_payload(*payload, on_delta);
   } else if (protocol_ == WireProtocol::Gemini) {
     on_raw_line(line);
@@ -93,9 +97,7 @@ void StreamDecoder::on_raw_line(std::string_view line) {
     if (line.empty() || (line.front() != '{' && line.front() != '[')) return;
   }
   if (raw_object_.size() + line.size() > kMaxRawObjectBytes) {
-    raw_object_.clear();
-    raw_depth_ = 0;
-    raw_in_string_ = raw_escape_ = false;
+    reset_raw();
     return;
   }
   raw_object_.append(line);
@@ -122,9 +124,7 @@ void StreamDecoder::on_raw_line(std::string_view line) {
 
 void StreamDecoder::check_raw_object() {
   const json value = json::parse(raw_object_, nullptr, false);
-  raw_object_.clear();
-  raw_depth_ = 0;
-  raw_in_string_ = raw_escape_ = false;
+  reset_raw();
   if (value.is_discarded()) return;
   // The non-SSE form wraps responses in an array; look at its elements too.
   const json* error = reported_error(value);

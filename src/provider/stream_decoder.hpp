@@ -36,6 +36,7 @@ class StreamDecoder {
   void on_payload(std::string_view payload, const DeltaSink& on_delta);
   void on_raw_line(std::string_view line);
   void check_raw_object();
+  void reset_raw();
 
   WireProtocol protocol_;
   SseLineReader reader_;
