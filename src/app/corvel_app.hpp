@@ -4,15 +4,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ai/ai_session.hpp"
+#include "ai/chat.hpp"
 #include "app/views.hpp"
+#include "config/app_config.hpp"
+#include "latex/toolchain.hpp"
 #include "model/document.hpp"
 #include "privacy/preview.hpp"
 
 namespace corvel {
 
 // A slow action the window announces with a busy note for one frame before it blocks.
-enum class BlockingAction { CompileLatex, SaveVault, RefreshLatexTools };
+enum class BlockingAction { CompileLatex, SaveVault, SaveVaultAndClose, RefreshLatexTools };
 
 struct PendingAction {
   BlockingAction action = BlockingAction::CompileLatex;
@@ -47,6 +52,10 @@ struct CorvelApp {
 
   std::optional<PrivacyPreview> preview;
   std::filesystem::path vault_file;
+  AppConfig config;
+  AiSession ai_session;
+  std::vector<ChatMessage> chat_messages;
+  LatexToolStatus latex_tools;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
 
