@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ai/ai_session.hpp"
+#include "ai/chat.hpp"
 #include "app/views.hpp"
+#include "config/app_config.hpp"
 #include "model/document.hpp"
 #include "privacy/preview.hpp"
 
@@ -49,6 +53,12 @@ struct CorvelApp {
   std::filesystem::path vault_file;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
+  AppConfig config;
+  AiSession ai_session;
+  std::vector<ChatMessage> chat_messages;
+  // Where saved API keys are protected, looked up once when the settings window first shows
+  // (asking the keyring every frame would cost a D-Bus round trip a frame).
+  std::optional<std::string> api_key_storage;
 
   // The vault could not be read at start-up; the first save keeps that file aside first.
   bool vault_unreadable = false;

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/ai_polling.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -56,10 +57,11 @@ void draw_panels(CorvelApp& app) {
 
 bool ui(CorvelApp& app) {
   begin_widget_frame();
+  const bool streaming = poll_ai(app);
   handle_shortcuts(app);
   draw_windows(app);
   draw_panels(app);
-  return false;
+  return streaming;
 }
 
 }  // namespace corvel::ui
