@@ -10,6 +10,7 @@
 #include "ai/chat.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
+#include "latex/toolchain.hpp"
 #include "model/document.hpp"
 #include "privacy/preview.hpp"
 
@@ -56,6 +57,7 @@ struct CorvelApp {
   AppConfig config;
   AiSession ai_session;
   std::vector<ChatMessage> chat_messages;
+  LatexToolStatus latex_tools;
   // Where saved API keys are protected, looked up once when the settings window first shows
   // (asking the keyring every frame would cost a D-Bus round trip a frame).
   std::optional<std::string> api_key_storage;

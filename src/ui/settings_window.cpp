@@ -5,6 +5,7 @@
 
 #include <imgui.h>
 
+#include "app/actions.hpp"
 #include "app/settings_actions.hpp"
 #include "ui/floating_window.hpp"
 #include "ui/parts.hpp"
@@ -94,6 +95,22 @@ bool draw_provider_section(CorvelApp& app, ProviderKind kind) {
   return detect;
 }
 
+const char* yes_no(bool found) {
+  return found ? "yes" : "no";
+}
+
+void draw_toolchain_section(CorvelApp& app) {
+  if (!collapsing_section("LaTeX Toolchain")) return;
+  const LatexToolStatus& tools = app.latex_tools;
+  label(std::string("latexmk: ") + yes_no(tools.latexmk) +
+            "  |  pdflatex: " + yes_no(tools.pdflatex) + "  |  xelatex: " + yes_no(tools.xelatex),
+        11.5F, kText);
+  label(std::string("lualatex: ") + yes_no(tools.lualatex) +
+            "  |  bibtex: " + yes_no(tools.bibtex) + "  |  biber: " + yes_no(tools.biber),
+        11.5F, kText);
+  if (button("Refresh tool status")) refresh_latex_tools(app);
+}
+
 }  // namespace
 
 void draw_settings_window(CorvelApp& app) {
@@ -105,6 +122,9 @@ void draw_settings_window(CorvelApp& app) {
       if (draw_provider_section(app, kind)) detect = true;
     }
     if (detect) detect_local_models(app);
+
+    space(12.0F);
+    draw_toolchain_section(app);
 
     space(12.0F);
     if (button("Save settings")) save_settings(app);

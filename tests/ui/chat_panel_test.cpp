@@ -147,8 +147,10 @@ TEST_F(ChatPanel, SecondMessageDuringStreamingAbandonsTheFirstAnswer) {
 }
 
 TEST_F(ChatPanel, HiddenPanelAddsTheAnswerWhenShownAgain) {
+  server_.script(ScriptedAnswer{{"Hello", " world"}, true});
   send("hello");
   app_.show_chat = false;
+  server_.release();
   ASSERT_TRUE(answered());
   harness_.settle();
   EXPECT_EQ(app_.chat_messages.size(), 1U);

@@ -156,6 +156,7 @@ TEST_F(Settings, DetectWithoutAnOllamaEntrySaysSo) {
 TEST_F(Settings, CloseKeepsEditsForTheRunAndOnlySaveKeepsThemAfterARestart) {
   open("Anthropic");
   ASSERT_TRUE(harness_.type_into("api_key_Anthropic", "sk-ant-secret"));
+  open("Anthropic");  // folded away again, so the buttons below are in view
   ASSERT_TRUE(harness_.click("Close"));
   EXPECT_FALSE(app_.show_settings);
   EXPECT_EQ(app_.config.providers["Anthropic"].api_key, "sk-ant-secret");
@@ -176,6 +177,17 @@ TEST_F(Settings, SaveFailureIsReportedAndEditsStay) {
   ASSERT_TRUE(harness_.click("Save settings"));
   EXPECT_TRUE(app_.status.starts_with("Settings save failed: ")) << app_.status;
   EXPECT_EQ(app_.config.providers["Gemini"].model, "edited");
+}
+
+TEST_F(Settings, RefreshToolStatusUpdatesBothLinesAndTheStatus) {
+  app_.latex_tools = LatexToolStatus{};
+  ASSERT_TRUE(harness_.click("LaTeX Toolchain"));
+  ASSERT_TRUE(harness_.click("Refresh tool status"));
+  EXPECT_EQ(app_.latex_tools, tool_status());
+  EXPECT_TRUE(app_.status.starts_with("LaTeX tools: latexmk ")) << app_.status;
+  // TeX Live is installed here.
+  EXPECT_TRUE(app_.latex_tools.pdflatex);
+  EXPECT_NE(app_.status.find("pdflatex yes"), std::string::npos) << app_.status;
 }
 
 }  // namespace
