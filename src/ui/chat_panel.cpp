@@ -32,6 +32,7 @@ void draw_message(std::string_view author, const ImVec4& colour, std::string_vie
 }
 
 void draw_transcript(const CorvelApp& app) {
+  space(4.0F);
   for (const ChatMessage& message : app.chat_messages) {
     const bool user = message.role == ChatRole::User;
     draw_message(label_of(message.role), user ? kUserColour : kAccent, message.content);
@@ -60,6 +61,19 @@ void draw_input_row(CorvelApp& app) {
   if (button("Send", 12.0F)) send_chat_message(app);
 }
 
+// Chat skips the review preview, so say here what of the document goes with a message.
+const char* route_note(PrivacyRoute route) {
+  switch (route) {
+    case PrivacyRoute::LocalOnly:
+      return "Local only: messages go without the document.";
+    case PrivacyRoute::SafeCloud:
+      return "Safe cloud: terms, e-mail addresses and identifiers are masked.";
+    case PrivacyRoute::FullContext:
+      break;
+  }
+  return "Full context: the whole draft goes with each message, unmasked.";
+}
+
 }  // namespace
 
 void draw_chat_panel(CorvelApp& app) {
@@ -78,6 +92,7 @@ void draw_chat_panel(CorvelApp& app) {
 
   ImGui::Separator();
   draw_input_row(app);
+  label(route_note(app.route), 10.5F, kDim);
 }
 
 }  // namespace corvel::ui

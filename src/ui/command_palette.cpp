@@ -6,7 +6,6 @@
 
 #include "app/palette.hpp"
 #include "ui/floating_window.hpp"
-#include "ui/fonts.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -17,12 +16,6 @@ namespace {
 constexpr float kDetailSize = 10.5F;
 constexpr float kListMaxHeight = 300.0F;
 
-// One row: the button, the detail line and 5 points of space, with the spacing between them.
-float row_height() {
-  const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  return ImGui::GetFrameHeight() + text_font(kDetailSize)->FontSize + pt(5.0F) + spacing * 3.0F;
-}
-
 }  // namespace
 
 void draw_command_palette(CorvelApp& app) {
@@ -32,14 +25,16 @@ void draw_command_palette(CorvelApp& app) {
 
     const std::vector<std::size_t> listed = listed_palette_commands(app.palette_query);
     std::optional<std::size_t> chosen;
-    const float height =
-        std::min(pt(kListMaxHeight), row_height() * static_cast<float>(listed.size()));
-    if (ImGui::BeginChild("##palette_commands", ImVec2(0.0F, height))) {
+    // A fixed height keeps the "Close" row still while the list shrinks under typing.
+    if (ImGui::BeginChild("##palette_commands", ImVec2(0.0F, pt(kListMaxHeight)))) {
+      const float indent = ImGui::GetStyle().FramePadding.x;
       for (const std::size_t index : listed) {
         const PaletteCommand& command = kPaletteCommands[index];
         ImGui::PushID(static_cast<int>(index));
         if (flat_button(std::string(command.label).c_str())) chosen = index;
         ImGui::PopID();
+        // Under the label's text, not under the button's frame.
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
         label(command.detail, kDetailSize, kGrey);
         space(5.0F);
       }

@@ -67,7 +67,7 @@ bool draw_provider_section(CorvelApp& app, ProviderKind kind) {
   // Shown as stored; any edit brings it into the range.
   int tokens = static_cast<int>(
       std::min<std::uint32_t>(settings.max_tokens, std::numeric_limits<int>::max()));
-  if (int_field(field_id("max_tokens", title).c_str(), tokens, kMinTokens, kMaxTokens)) {
+  if (int_field(field_id("max_tokens", title).c_str(), tokens, kMinTokens, kMaxTokens, 120.0F)) {
     settings.max_tokens = static_cast<std::uint32_t>(std::clamp(tokens, kMinTokens, kMaxTokens));
   }
 
@@ -91,6 +91,7 @@ bool draw_provider_section(CorvelApp& app, ProviderKind kind) {
     space(4.0F);
     detect = button("Detect local models");
   }
+  space(6.0F);
   ImGui::PopID();
   return detect;
 }
@@ -115,16 +116,22 @@ void draw_toolchain_section(CorvelApp& app) {
 
 void draw_settings_window(CorvelApp& app) {
   if (begin_floating("Settings", 500.0F, 400.0F, true)) {
-    label("AI Providers", 16.0F, kText, true);
-    space(8.0F);
-    bool detect = false;
-    for (const ProviderKind kind : kAllProviderKinds) {
-      if (draw_provider_section(app, kind)) detect = true;
-    }
-    if (detect) detect_local_models(app);
+    // The sections scroll; "Save settings" and "Close" stay in view below them.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float footer = pt(12.0F) + ImGui::GetFrameHeight() + style.ItemSpacing.y * 2.0F;
+    if (ImGui::BeginChild("##settings_body", ImVec2(0.0F, -footer))) {
+      label("AI Providers", 16.0F, kText, true);
+      space(8.0F);
+      bool detect = false;
+      for (const ProviderKind kind : kAllProviderKinds) {
+        if (draw_provider_section(app, kind)) detect = true;
+      }
+      if (detect) detect_local_models(app);
 
-    space(12.0F);
-    draw_toolchain_section(app);
+      space(12.0F);
+      draw_toolchain_section(app);
+    }
+    ImGui::EndChild();
 
     space(12.0F);
     if (button("Save settings")) save_settings(app);

@@ -14,14 +14,21 @@ void draw_start_dialog(CorvelApp& app) {
     label("You can replace this later from the command palette.", 12.0F, kGrey);
     space(12.0F);
     // apply_template closes the dialog itself.
-    if (button("Academic article")) apply_template(app, TemplateChoice::Article);
-    if (button("Thesis outline")) apply_template(app, TemplateChoice::Thesis);
-    if (button("Grant proposal")) apply_template(app, TemplateChoice::GrantProposal);
-    if (button("Sample project")) apply_template(app, TemplateChoice::Sample);
+    // One width for the four choices, so they read as a column.
+    constexpr float kChoiceWidth = 220.0F;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(8.0F), pt(6.0F)));
+    if (sized_button("Academic article", kChoiceWidth))
+      apply_template(app, TemplateChoice::Article);
+    if (sized_button("Thesis outline", kChoiceWidth)) apply_template(app, TemplateChoice::Thesis);
+    if (sized_button("Grant proposal", kChoiceWidth)) {
+      apply_template(app, TemplateChoice::GrantProposal);
+    }
+    if (sized_button("Sample project", kChoiceWidth)) apply_template(app, TemplateChoice::Sample);
+    ImGui::PopStyleVar();
     space(12.0F);
     if (button("Keep current sample")) app.show_start_dialog = false;
     ImGui::SameLine();
-    if (button("Save vault")) {
+    if (primary_button("Save vault")) {
       // Closes also when saving failed; the status line says why.
       save_vault(app);
       app.show_start_dialog = false;

@@ -134,8 +134,9 @@ bool flat_button(const char* text, float size) {
   ImGui::PushFont(text_font(size));
   ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
-  const bool clicked = ImGui::Button(text);
-  ImGui::PopStyleVar();
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0F, 0.5F));
+  const bool clicked = ImGui::Button(text, ImVec2(-1.0F, 0.0F));
+  ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   ImGui::PopFont();
   if (ImGui::IsItemHovered()) {
@@ -143,6 +144,14 @@ bool flat_button(const char* text, float size) {
                                         ImGui::GetColorU32(kAccent),
                                         ImGui::GetStyle().FrameRounding, 0, 1.0F);
   }
+  record_last_item(text);
+  return clicked;
+}
+
+bool sized_button(const char* text, float width, float size) {
+  ImGui::PushFont(text_font(size));
+  const bool clicked = ImGui::Button(text, ImVec2(pt(width), 0.0F));
+  ImGui::PopFont();
   record_last_item(text);
   return clicked;
 }
