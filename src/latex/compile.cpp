@@ -7,8 +7,10 @@
 
 #include "latex/toolchain.hpp"
 #include "platform/build_file.hpp"
-#include "platform/data_dir.hpp"
+#include "platform/data_folders.hpp"
+#include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/temp_folder.hpp"
 #include "text/utf8_lossy.hpp"
 
 namespace corvel {
@@ -165,7 +167,7 @@ LatexCompileResult compile_project(const LatexProject& project) {
 LatexCompileResult compile_project_in(const LatexProject& project,
                                       const std::filesystem::path& build_dir) {
   const LatexToolStatus tools = tool_status();
-  if (auto made = platform::create_private_dirs(build_dir); !made) {
+  if (auto made = platform::create_folders(build_dir); !made) {
     return failed("Could not create LaTeX build directory: " + made.error());
   }
   if (auto wrote = platform::write_build_file(build_dir / "main.tex", project.main_tex); !wrote) {
