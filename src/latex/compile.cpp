@@ -11,7 +11,7 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_folder.hpp"
-#include "text/utf8_lossy.hpp"
+#include "text/utf8_repair.hpp"
 
 namespace corvel {
 namespace {
@@ -108,8 +108,8 @@ StepResult run_step(const std::filesystem::path& working_dir, std::string_view p
     step.success = false;
     return step;
   }
-  step.log += utf8::to_valid(ran->standard_output);
-  step.log += utf8::to_valid(ran->standard_error);
+  step.log += utf8::repaired(ran->standard_output);
+  step.log += utf8::repaired(ran->standard_error);
   step.log += "\nexit: " + ran->status_text + "\n";
   step.success = ran->exited_zero;
   return step;
