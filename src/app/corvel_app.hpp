@@ -58,6 +58,9 @@ struct CorvelApp {
   LatexToolStatus latex_tools;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
+  // Where saved API keys are protected, looked up once when the settings window first shows
+  // (asking the keyring every frame would cost a D-Bus round trip a frame).
+  std::optional<std::string> api_key_storage;
 
   // The vault could not be read at start-up; the first save keeps that file aside first.
   bool vault_unreadable = false;

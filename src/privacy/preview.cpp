@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "privacy/cloud_masking.hpp"
 #include "privacy/term_masking.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -105,12 +106,19 @@ void append_replaced(std::string& out, std::string_view word, std::string_view c
   out.append(word, pos);
 }
 
+// The next numbers of the e-mail and identifier placeholders.
+struct WordCounters {
+  std::size_t email = 1;
+  std::size_t identifier = 1;
+};
+
 // Masks e-mail addresses and identifiers word by word and joins the words with single spaces.
-std::string mask_words_and_join(std::string_view text, std::vector<std::string>& masked_items) {
+std::string mask_words_and_join(std::string_view text, std::vector<std::string>& masked_items,
+                                WordCounters& counters) {
   std::string out;
   out.reserve(text.size());
-  std::size_t email_counter = 1;
-  std::size_t identifier_counter = 1;
+  std::size_t& email_counter = counters.email;
+  std::size_t& identifier_counter = counters.identifier;
   std::size_t pos = 0;
   const auto is_space_at = [&](std::size_t at, std::size_t& length) {
     const auto byte = static_cast<unsigned char>(text[at]);
@@ -194,7 +202,9 @@ PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSecti
   if (route == PrivacyRoute::SafeCloud) {
     MaskedText masked = mask_terms(text, masking_terms(document, section));
     preview.masked_items = std::move(masked.masked_items);
-    text = compress(mask_words_and_join(masked.text, preview.masked_items), budget_of(action));
+    WordCounters counters;
+    text = compress(mask_words_and_join(masked.text, preview.masked_items, counters),
+                    budget_of(action));
   }
 
   preview.payload = "Task: ";
@@ -205,6 +215,32 @@ PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSecti
   preview.payload += text;
   preview.outgoing_chars = utf8::char_count(preview.payload);
   return preview;
+}
+
+CloudMaskedTexts mask_for_cloud(const CorvelDocument& document,
+                                const std::vector<std::string_view>& texts) {
+  // The whole draft is masked at once, so the tags of every section count.
+  DocumentSection all_sections;
+  for (const DocumentSection& section : document.sections) {
+    all_sections.sensitivity_tags.insert(all_sections.sensitivity_tags.end(),
+                                         section.sensitivity_tags.begin(),
+                                         section.sensitivity_tags.end());
+  }
+  const std::vector<MaskingTerm> terms = masking_terms(document, all_sections);
+
+  CloudMaskedTexts result;
+  WordCounters counters;
+  for (const std::string_view text : texts) {
+    MaskedText masked = mask_terms(text, terms);
+    for (std::string& item : masked.masked_items) {
+      if (std::find(result.masked_items.begin(), result.masked_items.end(), item) ==
+          result.masked_items.end()) {
+        result.masked_items.push_back(std::move(item));
+      }
+    }
+    result.texts.push_back(mask_words_and_join(masked.text, result.masked_items, counters));
+  }
+  return result;
 }
 
 }  // namespace corvel

@@ -141,4 +141,56 @@ void busy_note(std::string_view text) {
   label(text, 12.0F, kText);
 }
 
+bool flat_button(const char* text, float size) {
+  ImGui::PushFont(text_font(size));
+  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0F, 0.5F));
+  const bool clicked = ImGui::Button(text, ImVec2(-1.0F, 0.0F));
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  if (ImGui::IsItemHovered()) {
+    ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                        ImGui::GetColorU32(kAccent),
+                                        ImGui::GetStyle().FrameRounding, 0, 1.0F);
+  }
+  record_last_item(text);
+  return clicked;
+}
+
+bool sized_button(const char* text, float width, float size) {
+  ImGui::PushFont(text_font(size));
+  const bool clicked = ImGui::Button(text, ImVec2(pt(width), 0.0F));
+  ImGui::PopFont();
+  record_last_item(text);
+  return clicked;
+}
+
+bool password_field(const char* id, std::string& text, float width) {
+  ImGui::SetNextItemWidth(width < 0.0F ? -1.0F : pt(width));
+  const bool changed = ImGui::InputText(id, &text, ImGuiInputTextFlags_Password);
+  record_last_item(id);
+  return changed;
+}
+
+bool int_field(const char* id, int& value, int min, int max, float width) {
+  ImGui::SetNextItemWidth(width < 0.0F ? -1.0F : pt(width));
+  // A plain click (no drag) opens the field for typing; restored at once for other widgets.
+  ImGuiIO& io = ImGui::GetIO();
+  const bool click_to_type = io.ConfigDragClickToInputText;
+  io.ConfigDragClickToInputText = true;
+  const bool changed =
+      ImGui::DragInt(id, &value, 8.0F, min, max, "%d", ImGuiSliderFlags_AlwaysClamp);
+  io.ConfigDragClickToInputText = click_to_type;
+  record_last_item(id);
+  return changed;
+}
+
+bool collapsing_section(const char* title) {
+  const bool open = ImGui::CollapsingHeader(title);
+  record_last_item(title);
+  return open;
+}
+
 }  // namespace corvel::ui

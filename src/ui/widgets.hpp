@@ -51,4 +51,15 @@ void spinner(float radius_points = 6.0F);
 // A one-line note with a spinner, for work that is about to block the window.
 void busy_note(std::string_view text);
 
+// A row-wide button, text at the left, whose frame shows only while hovered: lists of commands.
+bool flat_button(const char* text, float size = 12.0F);
+// A button of a given width in points, so a column of choices lines up.
+bool sized_button(const char* text, float width, float size = 12.0F);
+// Single-line field whose text is masked (API keys).
+bool password_field(const char* id, std::string& text, float width = -1.0F);
+// A whole number that can be dragged or, after a click, typed; kept within [min, max].
+bool int_field(const char* id, int& value, int min, int max, float width = -1.0F);
+// A section with a title row that opens and closes it; closed at first.
+bool collapsing_section(const char* title);
+
 }  // namespace corvel::ui

@@ -1,0 +1,46 @@
+#include "app/chat.hpp"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ai/prompts.hpp"
+#include "privacy/cloud_masking.hpp"
+#include "text/utf8.hpp"
+
+namespace corvel {
+
+ChatRequestTexts chat_request_texts(const CorvelDocument& document, PrivacyRoute route,
+                                    std::string_view message) {
+  switch (route) {
+    case PrivacyRoute::LocalOnly:
+      return {build_chat_system_prompt(std::nullopt), std::string(message)};
+    case PrivacyRoute::SafeCloud: {
+      const std::string draft = full_text(document);
+      CloudMaskedTexts masked = mask_for_cloud(document, {draft, message});
+      return {build_chat_system_prompt(masked.texts[0]), std::move(masked.texts[1])};
+    }
+    case PrivacyRoute::FullContext:
+      break;
+  }
+  return {build_chat_system_prompt(full_text(document)), std::string(message)};
+}
+
+void send_chat_message(CorvelApp& app) {
+  const std::string message(utf8::trim(app.chat_input));
+  if (message.empty()) return;
+  app.chat_messages.push_back({message, ChatRole::User});
+  app.chat_input.clear();
+
+  auto settings = std::make_shared<const ProviderConfig>(app.config.active_config());
+  if (settings->kind != ProviderKind::Ollama && settings->api_key.empty()) {
+    app.chat_messages.push_back({"No API key for " + std::string(label_of(settings->kind)) +
+                                     ". Open settings to configure.",
+                                 ChatRole::Assistant});
+    return;
+  }
+  ChatRequestTexts texts = chat_request_texts(app.document, app.route, message);
+  app.ai_session.start_chat(std::move(settings), std::move(texts.system), std::move(texts.user));
+}
+
+}  // namespace corvel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/corvel_app.hpp"
+
+namespace corvel {
+
+// The two texts one chat request sends.
+struct ChatRequestTexts {
+  std::string system;
+  std::string user;
+};
+
+// What a chat message sends on a route: no document context on "Local only"; on "Safe cloud"
+// the draft and the message masked like a review preview (terms, e-mail addresses, identifiers)
+// but not shortened; on "Full context" both exactly as written.
+ChatRequestTexts chat_request_texts(const CorvelDocument& document, PrivacyRoute route,
+                                    std::string_view message);
+
+// Sends chat_input: appends it to the history and starts the request on the active provider,
+// or explains that the provider has no key. Text made only of whitespace is left where it is.
+void send_chat_message(CorvelApp& app);
+
+}  // namespace corvel

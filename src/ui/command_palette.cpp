@@ -1,0 +1,55 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/palette.hpp"
+#include "ui/floating_window.hpp"
+#include "ui/parts.hpp"
+#include "ui/style.hpp"
+#include "ui/widgets.hpp"
+
+namespace corvel::ui {
+namespace {
+
+constexpr float kDetailSize = 10.5F;
+constexpr float kListMaxHeight = 300.0F;
+
+}  // namespace
+
+void draw_command_palette(CorvelApp& app) {
+  if (begin_floating("Command palette", 560.0F, 420.0F, false)) {
+    text_field("##palette_query", app.palette_query, "Search commands...");
+    space(8.0F);
+
+    const std::vector<std::size_t> listed = listed_palette_commands(app.palette_query);
+    std::optional<std::size_t> chosen;
+    // A fixed height keeps the "Close" row still while the list shrinks under typing.
+    if (ImGui::BeginChild("##palette_commands", ImVec2(0.0F, pt(kListMaxHeight)))) {
+      const float indent = ImGui::GetStyle().FramePadding.x;
+      for (const std::size_t index : listed) {
+        const PaletteCommand& command = kPaletteCommands[index];
+        ImGui::PushID(static_cast<int>(index));
+        if (flat_button(std::string(command.label).c_str())) chosen = index;
+        ImGui::PopID();
+        // Under the label's text, not under the button's frame.
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
+        label(command.detail, kDetailSize, kGrey);
+        space(5.0F);
+      }
+    }
+    ImGui::EndChild();
+
+    ImGui::Separator();
+    ImGui::AlignTextToFramePadding();
+    label("Ctrl+K opens this palette.", kDetailSize, kGrey);
+    align_right(button_width("Close", 12.0F));
+    if (button("Close")) app.show_palette = false;
+
+    if (chosen) run_palette_command(app, *chosen);
+  }
+  ImGui::End();
+}
+
+}  // namespace corvel::ui

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ui/widgets.hpp"
+
+namespace corvel::ui {
+
+// Begins a movable, collapsible window that floats above the panels, with no close button in
+// its title bar (each closes through its own buttons). Pair with ImGui::End(), also when it
+// returns false.
+bool begin_floating(const char* title, float width, float height, bool resizable);
+
+// Moves the cursor so that an item `width` pixels wide ends at the right edge of the row.
+void align_right(float width);
+
+}  // namespace corvel::ui

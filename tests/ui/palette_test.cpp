@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/palette.hpp"
+#include "ui/headless.hpp"
+#include "ui_test_support.hpp"
+
+namespace corvel {
+namespace {
+
+class Palette : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.show_start_dialog = false;
+    harness_.press_ctrl_k();
+    ASSERT_TRUE(app_.show_palette);
+  }
+
+  // The command buttons the palette drew in the last frame, top to bottom.
+  std::vector<std::string> listed() {
+    harness_.frame();
+    std::vector<std::string> labels;
+    for (const PaletteCommand& command : kPaletteCommands) {
+      if (harness_.find(command.label) != nullptr) labels.emplace_back(command.label);
+    }
+    return labels;
+  }
+
+  testing::ScratchHome home_;
+  CorvelApp app_ = testing::fresh_app();
+  ui::HeadlessUi harness_{app_};
+};
+
+TEST_F(Palette, EmptyQueryListsAllTwelveCommandsInOrder) {
+  std::vector<std::string> all;
+  for (const PaletteCommand& command : kPaletteCommands) all.emplace_back(command.label);
+  EXPECT_EQ(listed(), all);
+  EXPECT_NE(harness_.find("Close"), nullptr);
+}
+
+TEST_F(Palette, TypedQueryFiltersByLabelThenDetail) {
+  const struct {
+    const char* query;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"PDF", {"Compile PDF"}},
+      {"bib", {"Go to bibliography"}},
+      {"source", {"Go to source", "Open references"}},
+      {"refs", {"Open references"}},
+      {"corvel", {"Toggle chat"}},
+      {"NEW T", {"New thesis"}},
+      {"zzz", {}},
+  };
+  for (const auto& each : cases) {
+    app_.palette_query.clear();
+    ASSERT_TRUE(harness_.type_into("palette_query", each.query));
+    EXPECT_EQ(app_.palette_query, each.query);
+    EXPECT_EQ(listed(), each.listed) << each.query;
+    // The row with "Close" stays, also when nothing matches.
+    EXPECT_NE(harness_.find("Close"), nullptr) << each.query;
+  }
+}
+
+TEST_F(Palette, FilterLowersWithFullUnicodeMapping) {
+  // Unicode lower-casing: "İ" lowers to "i" and a combining dot, "Σ" to "σ".
+  const PaletteCommand greek{"Σύνοψη", "detail"};
+  EXPECT_TRUE(palette_lists("σύν", greek));
+  EXPECT_TRUE(palette_lists("ΣΎΝ", greek));
+  EXPECT_FALSE(palette_lists("x", greek));
+  EXPECT_TRUE(palette_lists("", greek));
+}
+
+TEST_F(Palette, NewThesisReplacesTheDocumentAndCloses) {
+  ASSERT_TRUE(harness_.type_into("palette_query", "thesis"));
+  ASSERT_TRUE(harness_.click("New thesis"));
+  EXPECT_FALSE(app_.show_palette);
+  EXPECT_TRUE(app_.palette_query.empty());
+  EXPECT_EQ(app_.status, "Started a new thesis from template.");
+  EXPECT_TRUE(app_.dirty);
+  EXPECT_NE(app_.document.title, "Sleep, attention, and adaptive study planning");
+}
+
+TEST_F(Palette, EveryCommandRunsItsActionAndCloses) {
+  const struct {
+    const char* label;
+    void (*prepare)(CorvelApp&);
+    bool (*holds)(const CorvelApp&);
+  } cases[] = {
+      {"Compile PDF", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.inspector_tab == InspectorTab::Build; }},
+      {"Save vault", [](CorvelApp& a) { a.dirty = true; },
+       [](const CorvelApp& a) {
+         return !a.dirty && a.status.starts_with("Saved encrypted vault");
+       }},
+      {"Open AI review",
+       [](CorvelApp& a) {
+         a.show_chat = true;
+         a.inspector_tab = InspectorTab::Refs;
+       },
+       [](const CorvelApp& a) { return !a.show_chat && a.inspector_tab == InspectorTab::Review; }},
+      {"Toggle chat", [](CorvelApp& a) { a.show_chat = true; },
+       [](const CorvelApp& a) { return !a.show_chat; }},
+      {"Toggle chat", [](CorvelApp& a) { a.show_chat = false; },
+       [](const CorvelApp& a) { return a.show_chat; }},
+      {"Go to source", [](CorvelApp& a) { a.editor_view = EditorView::Draft; },
+       [](const CorvelApp& a) { return a.editor_view == EditorView::Source; }},
+      {"Go to draft", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.editor_view == EditorView::Draft; }},
+      {"Go to bibliography", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.editor_view == EditorView::Bibliography; }},
+      {"Open references", [](CorvelApp& a) { a.show_chat = true; },
+       [](const CorvelApp& a) { return !a.show_chat && a.inspector_tab == InspectorTab::Refs; }},
+      {"Open settings", [](CorvelApp&) {}, [](const CorvelApp& a) { return a.show_settings; }},
+      {"New article", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.status == "Started a new article from template."; }},
+      {"New proposal", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.status == "Started a new proposal from template."; }},
+  };
+  for (const auto& each : cases) {
+    app_.show_settings = false;
+    each.prepare(app_);
+    app_.show_palette = true;
+    // The list scrolls after a few commands; a query brings each into view.
+    app_.palette_query = each.label;
+    ASSERT_TRUE(harness_.click(each.label)) << each.label;
+    EXPECT_TRUE(app_.palette_query.empty());
+    EXPECT_TRUE(each.holds(app_)) << each.label << ": " << app_.status;
+    EXPECT_FALSE(app_.show_palette) << each.label;
+  }
+}
+
+TEST_F(Palette, CloseKeepsTheQueryForNextTime) {
+  ASSERT_TRUE(harness_.type_into("palette_query", "bib"));
+  ASSERT_TRUE(harness_.click("Close"));
+  EXPECT_FALSE(app_.show_palette);
+  EXPECT_EQ(app_.palette_query, "bib");
+  harness_.press_ctrl_k();
+  EXPECT_EQ(listed(), std::vector<std::string>{"Go to bibliography"});
+}
+
+}  // namespace
+}  // namespace corvel

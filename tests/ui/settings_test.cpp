@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "app/settings_actions.hpp"
+#include "ui/headless.hpp"
+#include "ui_test_support.hpp"
+
+namespace corvel {
+namespace {
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.show_start_dialog = false;
+    app_.show_settings = true;
+    harness_.frame();
+  }
+
+  // Opens a provider's section by its title row.
+  void open(const char* title) { ASSERT_TRUE(harness_.click(title)); }
+
+  testing::ScratchHome home_;
+  testing::EnteredRuntime runtime_;
+  CorvelApp app_ = testing::fresh_app();
+  ui::HeadlessUi harness_{app_};
+};
+
+TEST_F(Settings, SectionsStartClosedAndOllamaHasNoKeyField) {
+  for (const char* title : {"Anthropic", "OpenAI", "Gemini", "Ollama"}) {
+    EXPECT_NE(harness_.find(title), nullptr) << title;
+  }
+  EXPECT_EQ(harness_.find("base_url_Anthropic"), nullptr);
+
+  for (const char* title : {"Anthropic", "OpenAI", "Gemini", "Ollama"}) {
+    open(title);
+    EXPECT_NE(harness_.find(std::string("base_url_") + title), nullptr) << title;
+    EXPECT_NE(harness_.find(std::string("model_") + title), nullptr) << title;
+    EXPECT_NE(harness_.find(std::string("max_tokens_") + title), nullptr) << title;
+    const bool local = std::string_view(title) == "Ollama";
+    EXPECT_EQ(harness_.find(std::string("api_key_") + title) != nullptr, !local) << title;
+    EXPECT_EQ(harness_.find("Detect local models") != nullptr, local) << title;
+    open(title);  // and closed again
+  }
+}
+
+TEST_F(Settings, KeyFieldIsMaskedAndSaysWhereTheKeyIsKept) {
+  open("OpenAI");
+  ASSERT_TRUE(harness_.type_into("api_key_OpenAI", "sk-test-123"));
+  EXPECT_EQ(app_.config.providers["OpenAI"].api_key, "sk-test-123");
+  // No session bus in the test: the key is protected with the key file.
+  ASSERT_TRUE(app_.api_key_storage.has_value());
+  EXPECT_NE(app_.api_key_storage->find("key file"), std::string::npos);
+  EXPECT_NE(app_.api_key_storage->find(home_.root().string()), std::string::npos);
+}
+
+TEST_F(Settings, MaxTokensTypedOutsideTheRangeIsClamped) {
+  open("Anthropic");
+  const struct {
+    const char* typed;
+    std::uint32_t kept;
+  } cases[] = {{"10", 256}, {"100000", 32768}, {"2048", 2048}};
+  for (const auto& each : cases) {
+    ASSERT_TRUE(harness_.type_into("max_tokens_Anthropic", each.typed));
+    harness_.press_key(257);
+    EXPECT_EQ(app_.config.providers["Anthropic"].max_tokens, each.kept) << each.typed;
+  }
+}
+
+TEST_F(Settings, QuickSelectSetsTheSectionsModel) {
+  open("Gemini");
+  EXPECT_NE(harness_.find("gemini-2.5-pro"), nullptr);
+  ASSERT_TRUE(harness_.click("gemini-2.5-flash"));
+  EXPECT_EQ(app_.config.providers["Gemini"].model, "gemini-2.5-flash");
+  EXPECT_NE(app_.config.providers["Anthropic"].model, "gemini-2.5-flash");
+}
+
+TEST_F(Settings, DetectLocalModelsTakesTheFirstReported) {
+  testing::LoopbackModelServer server;
+  server.set_models({"qwen3:8b", "llama3.3:latest", "mistral:7b"});
+  app_.config.providers["Ollama"].base_url = server.base_url();
+  open("Ollama");
+  ASSERT_TRUE(harness_.click("Detect local models"));
+  EXPECT_EQ(app_.config.providers["Ollama"].model, "qwen3:8b");
+  EXPECT_EQ(app_.status, "Detected 3 Ollama model(s).");
+
+  server.set_models({});
+  ASSERT_TRUE(harness_.click("Detect local models"));
+  EXPECT_EQ(app_.config.providers["Ollama"].model, "qwen3:8b");
+  EXPECT_EQ(app_.status, "Ollama is reachable but no local models were found.");
+}
+
+// A port on loopback that nothing listens on.
+int closed_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(Settings, DetectLocalModelsReportsAnUnreachableServer) {
+  const std::string model = app_.config.providers["Ollama"].model;
+  app_.config.providers["Ollama"].base_url = "http://127.0.0.1:" + std::to_string(closed_port());
+  open("Ollama");
+  ASSERT_TRUE(harness_.click("Detect local models"));
+  EXPECT_TRUE(app_.status.starts_with("Cannot reach Ollama: ")) << app_.status;
+  EXPECT_EQ(app_.config.providers["Ollama"].model, model);
+}
+
+TEST_F(Settings, DetectLocalModelsGivesUpOnAServerThatNeverAnswers) {
+  // Accepts the connection and says nothing.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  app_.config.providers["Ollama"].base_url =
+      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  open("Ollama");
+
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(harness_.click("Detect local models"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ::close(listener);
+  EXPECT_FALSE(app_.status.starts_with("Detected")) << app_.status;
+  // The request is bounded (three seconds); the window must not wait for ever.
+  EXPECT_LT(waited, std::chrono::seconds(10));
+}
+
+TEST_F(Settings, DetectWithoutAnOllamaEntrySaysSo) {
+  open("Ollama");
+  app_.config.providers.erase("Ollama");
+  harness_.frame();
+  // The open section is empty without its entry.
+  EXPECT_EQ(harness_.find("Detect local models"), nullptr);
+  EXPECT_EQ(harness_.find("base_url_Ollama"), nullptr);
+  detect_local_models(app_);
+  EXPECT_EQ(app_.status, "Ollama provider is not configured.");
+}
+
+TEST_F(Settings, CloseKeepsEditsForTheRunAndOnlySaveKeepsThemAfterARestart) {
+  open("Anthropic");
+  ASSERT_TRUE(harness_.type_into("api_key_Anthropic", "sk-ant-secret"));
+  open("Anthropic");  // folded away again, so the buttons below are in view
+  ASSERT_TRUE(harness_.click("Close"));
+  EXPECT_FALSE(app_.show_settings);
+  EXPECT_EQ(app_.config.providers["Anthropic"].api_key, "sk-ant-secret");
+  // A restart reads the file: nothing was saved.
+  EXPECT_EQ(AppConfig::load().providers["Anthropic"].api_key, "");
+
+  app_.show_settings = true;
+  ASSERT_TRUE(harness_.click("Save settings"));
+  EXPECT_EQ(app_.status, "Settings saved.");
+  EXPECT_EQ(AppConfig::load().providers["Anthropic"].api_key, "sk-ant-secret");
+}
+
+TEST_F(Settings, SaveFailureIsReportedAndEditsStay) {
+  // A file where the settings folder should be.
+  std::filesystem::create_directories(home_.root() / "data");
+  { std::ofstream blocker(home_.root() / "data" / "Corvel"); }
+  app_.config.providers["Gemini"].model = "edited";
+  ASSERT_TRUE(harness_.click("Save settings"));
+  EXPECT_TRUE(app_.status.starts_with("Settings save failed: ")) << app_.status;
+  EXPECT_EQ(app_.config.providers["Gemini"].model, "edited");
+}
+
+TEST_F(Settings, RefreshToolStatusUpdatesBothLinesAndTheStatus) {
+  app_.latex_tools = LatexToolStatus{};
+  ASSERT_TRUE(harness_.click("LaTeX Toolchain"));
+  ASSERT_TRUE(harness_.click("Refresh tool status"));
+  EXPECT_EQ(app_.latex_tools, tool_status());
+  EXPECT_TRUE(app_.status.starts_with("LaTeX tools: latexmk ")) << app_.status;
+  // TeX Live is installed here.
+  EXPECT_TRUE(app_.latex_tools.pdflatex);
+  EXPECT_NE(app_.status.find("pdflatex yes"), std::string::npos) << app_.status;
+}
+
+}  // namespace
+}  // namespace corvel
