@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/document.hpp"
+
 namespace corvel {
 
 enum class ReviewAction {
@@ -46,5 +48,15 @@ struct PrivacyPreview {
 
   bool operator==(const PrivacyPreview&) const = default;
 };
+
+// Builds the exact outgoing payload of a review request for the route: the section as written
+// (LocalOnly), the section masked, joined and compressed (SafeCloud), or the whole draft
+// (FullContext). Pure; never fails.
+PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSection& section,
+                             ReviewAction action, PrivacyRoute route);
+
+// True for identifiers such as IRB-7712, ds-2024 or Dataset-7: an IRB-, DS- or DATASET- prefix
+// (ASCII letters in any case) and at least one ASCII digit.
+bool looks_like_sensitive_id(std::string_view word);
 
 }  // namespace corvel

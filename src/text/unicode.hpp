@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvel::unicode {
+
+// Unicode White_Space property.
+bool is_white_space(char32_t code_point);
+
+// Unicode Alphabetic property.
+bool is_alphabetic(char32_t code_point);
+
+// General categories Nd, Nl and No.
+bool is_numeric(char32_t code_point);
+
+// Alphabetic or numeric, as above.
+bool is_alphanumeric(char32_t code_point);
+
+// Appends the full lower-case mapping of one character (U+0130 becomes two code points).
+void append_lower(std::string& out, char32_t code_point);
+
+// The full lower-case mapping of a UTF-8 text, character by character.
+std::string to_lower(std::string_view text);
+
+}  // namespace corvel::unicode
