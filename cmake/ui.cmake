@@ -44,3 +44,18 @@ target_link_libraries(corvel_ui PUBLIC corvel_core PkgConfig::IMGUI PkgConfig::F
 
 add_executable(corvel ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(corvel PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)
+
+if(CORVEL_BENCH)
+  find_package(benchmark REQUIRED)
+  # One frame of ui(app) without a renderer, and the font atlas.
+  add_executable(bench_ui_frame ${CMAKE_SOURCE_DIR}/bench/ui/ui_frame_bench.cpp)
+  target_link_libraries(bench_ui_frame PRIVATE corvel_ui benchmark::benchmark
+    benchmark::benchmark_main)
+  # The start-up floor: a bare ImGui window built like corvel.
+  add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
+  target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)
+  # corvel itself, reporting the time of its first presented frame.
+  add_executable(bench_corvel_startup ${CMAKE_SOURCE_DIR}/src/main.cpp)
+  target_compile_definitions(bench_corvel_startup PRIVATE CORVEL_STARTUP_PROBE)
+  target_link_libraries(bench_corvel_startup PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)
+endif()

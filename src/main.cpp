@@ -1,4 +1,8 @@
+#include <malloc.h>
+
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -38,6 +42,59 @@ float monitor_scale() {
   glfwGetMonitorContentScale(monitor, &x, &y);
   return x > 0.0F ? x : 1.0F;
 }
+
+#ifdef CORVEL_STARTUP_PROBE
+// Benchmark build only: the wall-clock time of the first presented frame.
+void report_first_frame() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+}
+#endif
+
+// Once the atlas is a texture, ImGui's own copies of its pixels are dead weight.
+void release_font_pixels() {
+  ImGui::GetIO().Fonts->ClearTexData();
+  corvel::ui::use_default_font();
+  // The rasteriser's scratch memory went back to the allocator; give it back to the system.
+  malloc_trim(0);
+}
+
+// The full glyph set is built after the first frame and takes the essential atlas' place
+// between two frames.
+class FullFonts {
+ public:
+  void start(float scale) {
+    atlas_ = std::make_unique<ImFontAtlas>();
+    ready_ = std::async(std::launch::async, [atlas = atlas_.get(), scale] {
+      const bool built = corvel::ui::build_font_atlas(*atlas, scale, corvel::ui::GlyphSet::Full);
+      glfwPostEmptyEvent();  // wake the idle loop to swap it in
+      return built;
+    });
+  }
+  // Swaps the full atlas in when it is ready; `current` then owns it.
+  void swap_when_ready(std::unique_ptr<ImFontAtlas>& current) {
+    if (!ready_.valid() || ready_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      return;
+    }
+    if (!ready_.get()) return;  // keep the essential faces
+    ImGui::GetIO().Fonts = atlas_.get();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    release_font_pixels();
+    current = std::move(atlas_);
+  }
+  ~FullFonts() {
+    if (ready_.valid()) ready_.wait();
+  }
+
+ private:
+  std::unique_ptr<ImFontAtlas> atlas_;
+  std::future<bool> ready_;
+};
 
 struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
@@ -86,10 +143,15 @@ int run() {
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 150");
 
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  release_font_pixels();
   corvel::CorvelApp app = app_ready.get();
+  FullFonts full_fonts;
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
+  bool first_frame = true;
   while (!app.quit) {
+    full_fonts.swap_when_ready(atlas);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
       if (!app.dirty) break;
       // Unsaved edits: ask first instead of dropping them.
@@ -108,6 +170,13 @@ int run() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+#ifdef CORVEL_STARTUP_PROBE
+    report_first_frame();
+#endif
+    if (first_frame) {
+      first_frame = false;
+      full_fonts.start(scale);
+    }
 
     if (again || settle > 0) {
       if (!again) --settle;

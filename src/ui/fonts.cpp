@@ -18,7 +18,14 @@ namespace {
 
 // What researchers type: Latin with its extensions, Greek, Cyrillic, general punctuation,
 // arrows and mathematical operators, and the replacement character.
-constexpr ImWchar kGlyphRanges[] = {
+constexpr ImWchar kEssentialRanges[] = {
+    0x0020, 0x00FF,  // Basic Latin and Latin-1
+    0x2000, 0x206F,  // General Punctuation
+    0x20AC, 0x20AC,  // Euro sign
+    0,
+};
+
+constexpr ImWchar kFullRanges[] = {
     0x0020, 0x024F,  // Basic Latin, Latin-1, Latin Extended-A and -B
     0x0370, 0x03FF,  // Greek and Coptic
     0x0400, 0x04FF,  // Cyrillic
@@ -33,7 +40,8 @@ constexpr ImWchar kGlyphRanges[] = {
 constexpr std::size_t kTextCount = kTextSizes.size();
 constexpr std::size_t kExpectedFonts = 2 * kTextCount + kMonoSizes.size();
 
-ImFont* add_face(ImFontAtlas& atlas, const unsigned char* data, std::size_t size, float pixels) {
+ImFont* add_face(ImFontAtlas& atlas, const unsigned char* data, std::size_t size, float pixels,
+                 const ImWchar* ranges) {
   ImFontConfig config;
   // The embedded bytes live for the whole run; the atlas must not free them.
   config.FontDataOwnedByAtlas = false;
@@ -41,7 +49,7 @@ ImFont* add_face(ImFontAtlas& atlas, const unsigned char* data, std::size_t size
   config.OversampleV = 1;
   config.PixelSnapH = true;
   return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(data), static_cast<int>(size),
-                                    pixels, &config, kGlyphRanges);
+                                    pixels, &config, ranges);
 }
 
 template <std::size_t N>
@@ -63,20 +71,22 @@ ImFont* font_at(std::size_t index) {
 
 }  // namespace
 
-bool build_font_atlas(ImFontAtlas& atlas, float scale) {
+bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs) {
+  const ImWchar* ranges = glyphs == GlyphSet::Full ? kFullRanges : kEssentialRanges;
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = 0;
   atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   atlas.TexGlyphPadding = 1;
   for (float size : kTextSizes) {
-    add_face(atlas, font_inter_regular, font_inter_regular_size, size * scale);
+    add_face(atlas, font_inter_regular, font_inter_regular_size, size * scale, ranges);
   }
   for (float size : kTextSizes) {
-    add_face(atlas, font_inter_semibold, font_inter_semibold_size, size * scale);
+    add_face(atlas, font_inter_semibold, font_inter_semibold_size, size * scale, ranges);
   }
   for (float size : kMonoSizes) {
-    add_face(atlas, font_jetbrains_mono_regular, font_jetbrains_mono_regular_size, size * scale);
+    add_face(atlas, font_jetbrains_mono_regular, font_jetbrains_mono_regular_size, size * scale,
+             ranges);
   }
   return atlas.Build();
 }

@@ -14,9 +14,14 @@ inline constexpr std::array<float, 11> kTextSizes = {10.0F, 10.5F, 11.0F, 11.5F,
 inline constexpr std::array<float, 3> kMonoSizes = {10.5F, 11.5F, 12.0F};
 inline constexpr float kDefaultTextSize = 12.0F;
 
+// Which characters the faces cover. Essential (Latin-1 and punctuation) is quick enough to be
+// ready with the window; Full adds Latin Extended, Greek, Cyrillic, arrows and mathematical
+// operators and replaces it right after the first frame.
+enum class GlyphSet { Essential, Full };
+
 // Adds every face at `scale` pixels per point and rasterises the atlas. Touches no ImGui
 // context, so it can run on a worker thread while the window is being made.
-bool build_font_atlas(ImFontAtlas& atlas, float scale);
+bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs = GlyphSet::Full);
 
 // The face of the current context's atlas nearest to a size; falls back to the default font
 // when the atlas was not built by build_font_atlas.
