@@ -1,0 +1,215 @@
+#include "config/app_config.hpp"
+
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/data_folders.hpp"
+#include "platform/files.hpp"
+#include "platform/secret_protection.hpp"
+#include "provider/provider_config_json.hpp"
+
+namespace corvel {
+namespace {
+
+using json = nlohmann::json;
+using ordered_json = nlohmann::ordered_json;
+
+constexpr std::string_view kProtectedPrefix = "enc:";
+
+std::string to_base64(std::string_view bytes) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t chunk = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(chunk >> 18) & 63];
+    out += kAlphabet[(chunk >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(chunk >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[chunk & 63] : '=';
+  }
+  return out;
+}
+
+std::optional<std::string> from_base64(std::string_view text) {
+  auto value_of = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    std::uint32_t chunk = 0;
+    int padding = 0;
+    for (std::size_t j = 0; j < 4; ++j) {
+      const char c = text[i + j];
+      // Padding only at the very end, at most two.
+      if (c == '=' && i + 4 == text.size() && j >= 2) {
+        ++padding;
+        chunk <<= 6;
+        continue;
+      }
+      int value = value_of(c);
+      if (value < 0 || padding > 0) return std::nullopt;
+      chunk = (chunk << 6) | static_cast<std::uint32_t>(value);
+    }
+    out += static_cast<char>((chunk >> 16) & 0xFF);
+    if (padding < 2) out += static_cast<char>((chunk >> 8) & 0xFF);
+    if (padding < 1) out += static_cast<char>(chunk & 0xFF);
+  }
+  return out;
+}
+
+// Parses like json::parse but rejects an object that names a member twice: the DOM would keep
+// only the last one, silently.
+std::optional<json> parse_without_duplicates(std::string_view text) {
+  std::vector<std::set<std::string>> open_objects;
+  bool duplicate = false;
+  const json::parser_callback_t on_event = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      open_objects.emplace_back();
+    } else if (event == json::parse_event_t::object_end && !open_objects.empty()) {
+      open_objects.pop_back();
+    } else if (event == json::parse_event_t::key && !open_objects.empty() &&
+               !open_objects.back().insert(parsed.get<std::string>()).second) {
+      duplicate = true;
+    }
+    return true;
+  };
+  try {
+    json value = json::parse(text.begin(), text.end(), on_event);
+    if (duplicate) return std::nullopt;
+    return value;
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::optional<AppConfig> parse_config(std::string_view text) {
+  auto value = parse_without_duplicates(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  auto active = value->find("active_provider");
+  auto providers = value->find("providers");
+  if (active == value->end() || !active->is_string() || providers == value->end() ||
+      !providers->is_object()) {
+    return std::nullopt;
+  }
+  auto kind = provider_kind_from_json_name(active->get<std::string>());
+  if (!kind) return std::nullopt;
+
+  AppConfig config;
+  config.active_provider = *kind;
+  config.providers.clear();
+  for (const auto& [label, entry] : providers->items()) {
+    auto provider = provider_config_from_json(entry);
+    if (!provider) return std::nullopt;
+    config.providers.emplace(label, std::move(*provider));
+  }
+  return config;
+}
+
+// Turns stored keys back into plain ones; keys that cannot be opened are kept aside.
+void open_keys(AppConfig& config) {
+  for (auto& [label, provider] : config.providers) {
+    std::string_view stored = provider.api_key;
+    if (!stored.starts_with(kProtectedPrefix)) continue;  // a plain key: protected on next save
+    auto bytes = from_base64(stored.substr(kProtectedPrefix.size()));
+    auto key = bytes ? platform::unprotect(*bytes)
+                     : std::expected<std::string, std::string>(
+                           std::unexpect, "the stored key is not valid base64");
+    if (key) {
+      provider.api_key = std::move(*key);
+    } else {
+      config.unopened_keys[label] = UnopenedKey{provider.api_key, key.error()};
+      provider.api_key.clear();
+    }
+  }
+}
+
+const ProviderConfig& factory_config_of(ProviderKind kind) {
+  static const std::vector<ProviderConfig> factory = [] {
+    std::vector<ProviderConfig> all;
+    for (ProviderKind each : kAllProviderKinds) all.push_back(ProviderConfig::new_for(each));
+    return all;
+  }();
+  return factory[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+std::filesystem::path config_path() {
+  std::filesystem::path folder = "Corvel";
+  if (auto base = platform::user_data_folder()) folder = *base / "Corvel";
+  return folder / "config.json";
+}
+
+std::map<std::string, ProviderConfig> AppConfig::factory_providers() {
+  std::map<std::string, ProviderConfig> providers;
+  for (ProviderKind kind : kAllProviderKinds) {
+    providers.emplace(std::string(label_of(kind)), ProviderConfig::new_for(kind));
+  }
+  return providers;
+}
+
+AppConfig AppConfig::load(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return default_config();
+  auto text = platform::read_file(path);
+  if (!text) return default_config();
+  auto config = parse_config(*text);
+  if (!config) return default_config();
+  open_keys(*config);
+  // Everything downstream expects the active provider's entry; a hand-edited file may lack it.
+  config->providers.try_emplace(std::string(label_of(config->active_provider)),
+                                ProviderConfig::new_for(config->active_provider));
+  return std::move(*config);
+}
+
+std::expected<void, std::string> AppConfig::save(const std::filesystem::path& path) const {
+  ordered_json providers_json = ordered_json::object();
+  for (const auto& [label, provider] : providers) {
+    ProviderConfig stored = provider;
+    if (!provider.api_key.empty()) {
+      auto sealed = platform::protect(provider.api_key);
+      // Never fall back to writing the key in the clear.
+      if (!sealed) return std::unexpected(sealed.error());
+      stored.api_key = std::string(kProtectedPrefix) + to_base64(*sealed);
+    } else if (auto unopened = unopened_keys.find(label); unopened != unopened_keys.end()) {
+      stored.api_key = unopened->second.stored;
+    }
+    providers_json[label] = provider_config_to_json(stored);
+  }
+  ordered_json out = ordered_json::object();
+  out["active_provider"] = std::string(json_name_of(active_provider));
+  out["providers"] = std::move(providers_json);
+
+  if (auto created = platform::create_folders(path.parent_path()); !created) return created;
+  return platform::replace_file_atomically(
+      path, out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace));
+}
+
+const ProviderConfig& AppConfig::active_config() const {
+  if (auto it = providers.find(std::string(label_of(active_provider))); it != providers.end()) {
+    return it->second;
+  }
+  if (!providers.empty()) return providers.begin()->second;
+  return factory_config_of(active_provider);
+}
+
+ProviderConfig& AppConfig::active_config_mut() {
+  return providers
+      .try_emplace(std::string(label_of(active_provider)), ProviderConfig::new_for(active_provider))
+      .first->second;
+}
+
+}  // namespace corvel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "provider/provider_config.hpp"
+
+namespace corvel {
+
+// "config.json" in the "Corvel" folder of the per-user data folder, or "Corvel/config.json"
+// under the working folder when there is none.
+std::filesystem::path config_path();
+
+// A stored API key that could not be decrypted at load (keyring locked, key missing).
+struct UnopenedKey {
+  std::string stored;  // the protected form exactly as the file held it
+  std::string reason;  // why it could not be opened, for the settings window
+
+  bool operator==(const UnopenedKey&) const = default;
+};
+
+// The provider settings file. API keys are plain in memory and protected in the file, as
+// "enc:" followed by the standard base64 of the protected bytes; any other value is a plain key,
+// accepted on load and protected on the next save.
+struct AppConfig {
+  ProviderKind active_provider = ProviderKind::Anthropic;
+  // Keyed by the provider's label ("OpenAI"); the entry's own `kind` picks the protocol.
+  std::map<std::string, ProviderConfig> providers = factory_providers();
+  // By provider label. Written back unchanged while that provider's key is left empty, so a
+  // locked keyring at start-up never costs the user a stored key.
+  std::map<std::string, UnopenedKey> unopened_keys;
+
+  // Four providers with factory settings, Anthropic active (`default` is a keyword here).
+  static AppConfig default_config() { return AppConfig{}; }
+  static std::map<std::string, ProviderConfig> factory_providers();
+
+  // The file's configuration, or the default one when it is missing, unreadable or malformed.
+  // Never fails and never writes.
+  static AppConfig load(const std::filesystem::path& path = config_path());
+  // Writes the whole configuration atomically, readable by the user only.
+  std::expected<void, std::string> save(const std::filesystem::path& path = config_path()) const;
+
+  // The active provider's settings; another entry when it has none.
+  const ProviderConfig& active_config() const;
+  // The active provider's settings for editing; created with factory settings if missing.
+  ProviderConfig& active_config_mut();
+
+  bool operator==(const AppConfig&) const = default;
+};
+
+}  // namespace corvel

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace corvel::platform {
+
+// The per-user folder applications keep their data in (the roaming application-data folder on
+// Windows; $XDG_DATA_HOME, else ~/.local/share, on Linux). Corvel's own folder is "Corvel" inside.
+// Nothing is checked or created; nullopt when the environment names no usable folder.
+std::optional<std::filesystem::path> user_data_folder();
+
+}  // namespace corvel::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "model/document.hpp"
+
+namespace corvel {
+
+// The vault file: "vault.corveldpapi" in the "Corvel" folder of the per-user data folder, or in
+// the working folder when there is none. Only builds the path.
+std::filesystem::path vault_path();
+
+// The document in the vault; nullopt when there is no vault yet (nothing at the path). Every
+// other failure is a message, and a failed load never changes the file.
+std::expected<std::optional<CorvelDocument>, std::string> load_document(
+    const std::filesystem::path& path);
+
+// Encrypts the document and replaces the vault atomically: on failure the previous vault is
+// left byte-identical.
+std::expected<void, std::string> save_document(const CorvelDocument& document,
+                                               const std::filesystem::path& path);
+
+// Moves the file at `path` aside, beside it, under a name that says it could not be read and
+// when ("vault.corveldpapi.unreadable-20261215T101500Z"), never replacing anything. Returns the
+// new path, or nullopt when there was nothing to move.
+std::expected<std::optional<std::filesystem::path>, std::string> move_aside_unreadable_vault(
+    const std::filesystem::path& path);
+
+// The first save after a start whose vault could not be loaded: the document is encrypted
+// first, then the unreadable file is moved aside, and only then the new vault is written, so
+// nothing the user had is overwritten. Returns where the old file went (nullopt if none).
+std::expected<std::optional<std::filesystem::path>, std::string> save_document_after_failed_load(
+    const CorvelDocument& document, const std::filesystem::path& path);
+
+}  // namespace corvel
