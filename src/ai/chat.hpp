@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvel {
+
+enum class ChatRole { User, Assistant };
+
+// "You" or "Corvel": the name a message is shown under.
+inline std::string_view label_of(ChatRole role) {
+  return role == ChatRole::User ? "You" : "Corvel";
+}
+
+// One entry of the chat history.
+struct ChatMessage {
+  std::string content;
+  ChatRole role = ChatRole::User;
+
+  bool operator==(const ChatMessage&) const = default;
+};
+
+}  // namespace corvel

@@ -1,0 +1,202 @@
+#include "provider/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace corvel {
+namespace {
+
+std::mutex test_ca_mutex;
+std::string test_ca_file;
+
+std::string current_test_ca_file() {
+  std::lock_guard lock(test_ca_mutex);
+  return test_ca_file;
+}
+
+bool init_curl() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+struct Transfer {
+  HttpResponseHandler* handler = nullptr;
+  CURL* easy = nullptr;
+  bool status_reported = false;
+  bool stopped_by_handler = false;
+  std::optional<std::string> callback_error;
+
+  void report_status() {
+    if (status_reported) return;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    status_reported = true;
+    handler->on_status(status);
+  }
+};
+
+// C callback: nothing may be thrown through libcurl, so every failure becomes an abort.
+size_t on_write(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  const size_t bytes = size * count;
+  try {
+    transfer->report_status();
+    if (!transfer->handler->on_body(std::string_view(data, bytes))) {
+      transfer->stopped_by_handler = true;
+      return 0;
+    }
+    return bytes;
+  } catch (const std::exception& error) {
+    transfer->callback_error = error.what();
+  } catch (...) {
+    transfer->callback_error = "unexpected failure while reading the response";
+  }
+  return 0;
+}
+
+struct Waker {
+  CURLM* multi;
+  void operator()() const noexcept { curl_multi_wakeup(multi); }
+};
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+std::string without_query(std::string message, const std::string& url) {
+  const std::size_t query = url.find_first_of("?#");
+  if (query == std::string::npos) return message;
+  const std::string bare = url.substr(0, query);
+  for (std::size_t pos = message.find(url); pos != std::string::npos;
+       pos = message.find(url, pos + bare.size())) {
+    message.replace(pos, url.size(), bare);
+  }
+  return message;
+}
+
+}  // namespace
+
+void trust_ca_file_for_testing(std::string path) {
+  std::lock_guard lock(test_ca_mutex);
+  test_ca_file = std::move(path);
+}
+
+std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
+                                              HttpResponseHandler& handler, std::stop_token stop) {
+  using Stage = HttpFailure::Stage;
+  const auto fail = [&](Stage stage, std::string message) {
+    return std::unexpected(HttpFailure{stage, without_query(std::move(message), request.url)});
+  };
+  if (!init_curl()) return fail(Stage::Setup, "curl_global_init failed");
+  // Declared before the handles: libcurl may use them until the handles are cleaned up.
+  std::unique_ptr<curl_slist, ListDeleter> headers;
+  char error_buffer[CURL_ERROR_SIZE] = {};
+  Transfer transfer;
+  transfer.handler = &handler;
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!easy || !multi) return fail(Stage::Setup, "curl_easy_init failed");
+  transfer.easy = easy.get();
+
+  const auto add_header = [&](const std::string& line) {
+    curl_slist* appended = curl_slist_append(headers.get(), line.c_str());
+    if (appended == nullptr) return false;
+    (void)headers.release();
+    headers.reset(appended);
+    return true;
+  };
+  // libcurl drops a header written "name:" with no value; "name;" sends it empty.
+  for (const HttpHeader& header : request.headers) {
+    const std::string line =
+        header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
+    if (!add_header(line)) return fail(Stage::Setup, "out of memory");
+  }
+  // No "Expect: 100-continue" round trip before the body.
+  if (!add_header("Expect:")) return fail(Stage::Setup, "out of memory");
+
+  CURL* e = easy.get();
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  if (request.method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+  if (request.time_limit_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.time_limit_ms);
+  const std::string ca_file = current_test_ca_file();
+  if (!ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca_file.c_str());
+
+  if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
+    return fail(Stage::Setup, "curl_multi_add_handle failed");
+  }
+  std::optional<CURLcode> result;
+  std::string loop_error;
+  {
+    // Wakes the wait below the moment a stop is requested, so shutdown never waits on the
+    // network.
+    std::optional<std::stop_callback<Waker>> wake;
+    if (stop.stop_possible()) wake.emplace(stop, Waker{multi.get()});
+    for (;;) {
+      int running = 0;
+      CURLMcode code = curl_multi_perform(multi.get(), &running);
+      if (code != CURLM_OK) {
+        loop_error = curl_multi_strerror(code);
+        break;
+      }
+      int queued = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      }
+      if (result || running == 0) break;
+      if (stop.stop_requested()) {
+        loop_error = "transfer stopped: the application is shutting down";
+        break;
+      }
+      code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      if (code != CURLM_OK) {
+        loop_error = curl_multi_strerror(code);
+        break;
+      }
+    }
+  }
+  curl_multi_remove_handle(multi.get(), e);
+
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  const Stage late_stage = status != 0 ? Stage::Read : Stage::Send;
+  if (transfer.callback_error) return fail(Stage::Read, *transfer.callback_error);
+  if (!result) {
+    return fail(late_stage, loop_error.empty() ? "transfer ended unexpectedly" : loop_error);
+  }
+  if (*result != CURLE_OK && !(transfer.stopped_by_handler && *result == CURLE_WRITE_ERROR)) {
+    std::string message = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(*result);
+    return fail(late_stage, std::move(message));
+  }
+  try {
+    transfer.report_status();
+  } catch (const std::exception& error) {
+    return fail(Stage::Read, error.what());
+  } catch (...) {
+    return fail(Stage::Read, "unexpected failure while reading the response");
+  }
+  return status;
+}
+
+}  // namespace corvel

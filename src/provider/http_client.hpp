@@ -1,0 +1,56 @@
+#pragma once
+
+#include <expected>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "provider/protocol.hpp"
+
+namespace corvel {
+
+struct HttpRequest {
+  std::string method = "POST";  // "POST" or "GET"
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::string body;
+  // Limit for the whole transfer in milliseconds; 0 means none, so a slow answer is never cut.
+  long time_limit_ms = 0;
+};
+
+struct HttpFailure {
+  enum class Stage {
+    Setup,  // the client could not be created
+    Send,   // no response arrived: connection, TLS, or the time limit before the head
+    Read,   // the response head arrived, reading its body failed
+  };
+  Stage stage = Stage::Send;
+  // The client's error text. It never holds the URL's query.
+  std::string message;
+};
+
+// Receives a response as it arrives.
+class HttpResponseHandler {
+ public:
+  virtual ~HttpResponseHandler() = default;
+  // Called once with the status, before any body bytes.
+  virtual void on_status(long status) = 0;
+  // Called for each chunk of the body as it arrives; returning false ends the transfer early
+  // without counting as a failure.
+  virtual bool on_body(std::string_view bytes) = 0;
+};
+
+// Sends one request on a fresh client and streams the response into `handler`. Returns the
+// status once the body has ended (or the handler stopped it). A stop request ends the transfer
+// promptly with a failure. Exceptions thrown by the handler abort the transfer and come back
+// as a failure; none escapes.
+std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
+                                              HttpResponseHandler& handler,
+                                              std::stop_token stop = {});
+
+// Tests only: trust the certificates in this PEM file instead of the system store (empty
+// restores the system store).
+void trust_ca_file_for_testing(std::string path);
+
+}  // namespace corvel

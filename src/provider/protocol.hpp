@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "provider/provider_config.hpp"
+
+namespace corvel {
+
+// The three wire protocols; OpenAI and Ollama share the chat-completions one.
+enum class WireProtocol { Anthropic, OpenAiCompatible, Gemini };
+
+WireProtocol protocol_for(ProviderKind kind);
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+  bool operator==(const HttpHeader&) const = default;
+};
+
+// A POST ready to send: where, with which headers and which JSON body.
+struct CompletionRequest {
+  std::string url;
+  std::vector<HttpHeader> headers;
+  std::string body;
+};
+
+// `base_url` without its trailing slashes.
+std::string_view endpoint_base(std::string_view base_url);
+
+// The streaming request of the config's protocol. The Gemini key travels in the
+// "x-goog-api-key" header, never in the URL, so it cannot surface in a proxy log or an error.
+CompletionRequest build_completion_request(const ProviderConfig& config, std::string_view system,
+                                           std::string_view user);
+
+// "401 Unauthorized"; a status without a standard reason phrase (529) is the number alone.
+std::string status_text(long status);
+
+// "Anthropic request failed: {}", "Request failed: {}", "Gemini request failed: {}".
+std::string request_failed_message(WireProtocol protocol, std::string_view error);
+// "Anthropic API error 401 Unauthorized: {body}" and the like.
+std::string api_error_message(WireProtocol protocol, long status, std::string_view body);
+// "Anthropic API error: Overloaded": an error the service reports inside a successful stream.
+std::string stream_error_message(WireProtocol protocol, std::string_view service_message);
+// "Stream read error: {}".
+std::string stream_read_error_message(std::string_view error);
+
+// Replaces every occurrence of the key in `message`, so no message ever shows it.
+std::string redact_key(std::string message, std::string_view api_key);
+
+}  // namespace corvel

@@ -1,0 +1,118 @@
+#include "provider/stream_completion.hpp"
+
+#include <exception>
+
+#include "provider/http_client.hpp"
+#include "provider/protocol.hpp"
+#include "provider/stream_decoder.hpp"
+#include "text/utf8_repair.hpp"
+
+namespace corvel {
+namespace {
+
+// An error body is only shown in the status line; more than this is never useful.
+constexpr std::size_t kMaxErrorBodyBytes = 1u << 20;
+
+class CompletionHandler final : public HttpResponseHandler {
+ public:
+  CompletionHandler(WireProtocol protocol, const platform::Sender<StreamEvent>& sender)
+      : decoder_(protocol), sender_(sender) {}
+
+  void on_status(long status) override { status_ = status; }
+
+  bool on_body(std::string_view bytes) override {
+    if (!succeeded()) {
+      const std::size_t room =
+          kMaxErrorBodyBytes - std::min(kMaxErrorBodyBytes, error_body_.size());
+      error_body_.append(bytes.substr(0, room));
+      return true;
+    }
+    return decoder_.feed(bytes, [this](std::string_view text) {
+      sender_.send(StreamEvent::delta(std::string(text)));
+    });
+  }
+
+  bool succeeded() const { return status_ >= 200 && status_ <= 299; }
+  long status() const { return status_; }
+  StreamDecoder& decoder() { return decoder_; }
+  const std::string& error_body() const { return error_body_; }
+
+ private:
+  StreamDecoder decoder_;
+  const platform::Sender<StreamEvent>& sender_;
+  long status_ = 0;
+  std::string error_body_;
+};
+
+StreamEvent completion_end(const ProviderConfig& config, const std::string& system,
+                           const std::string& user, const platform::Sender<StreamEvent>& sender,
+                           std::stop_token stop) {
+  const WireProtocol protocol = protocol_for(config.kind);
+  HttpRequest request;
+  CompletionRequest completion = build_completion_request(config, system, user);
+  request.url = std::move(completion.url);
+  request.headers = std::move(completion.headers);
+  request.body = std::move(completion.body);
+
+  CompletionHandler handler(protocol, sender);
+  const auto result = http_perform(request, handler, std::move(stop));
+  if (!result) {
+    const HttpFailure& failure = result.error();
+    if (failure.stage != HttpFailure::Stage::Read) {
+      return StreamEvent::error(request_failed_message(protocol, failure.message));
+    }
+    if (!handler.succeeded())
+      return StreamEvent::error(api_error_message(protocol, handler.status(), ""));
+    // A failure the service reported before the connection broke is the better message.
+    if (handler.decoder().end()) return *handler.decoder().end();
+    return StreamEvent::error(stream_read_error_message(failure.message));
+  }
+  if (!handler.succeeded()) {
+    return StreamEvent::error(
+        api_error_message(protocol, *result, utf8::repaired(handler.error_body())));
+  }
+  return handler.decoder().finish();
+}
+
+}  // namespace
+
+void run_completion(const ProviderConfig& config, const std::string& system,
+                    const std::string& user, const platform::Sender<StreamEvent>& sender,
+                    std::stop_token stop) {
+  StreamEvent end;
+  try {
+    end = completion_end(config, system, user, sender, std::move(stop));
+  } catch (const std::exception& error) {
+    end = StreamEvent::error(request_failed_message(protocol_for(config.kind), error.what()));
+  } catch (...) {
+    end = StreamEvent::error(
+        request_failed_message(protocol_for(config.kind), "unexpected internal failure"));
+  }
+  if (end.kind == StreamEvent::Kind::Error)
+    end.text = redact_key(std::move(end.text), config.api_key);
+  sender.send(std::move(end));
+}
+
+platform::Receiver<StreamEvent> stream_completion(platform::Runtime& runtime,
+                                                  std::shared_ptr<const ProviderConfig> config,
+                                                  std::string system, std::string user) {
+  auto [sender, receiver] = platform::make_channel<StreamEvent>();
+  runtime.spawn([config = std::move(config), system = std::move(system), user = std::move(user),
+                 sender = std::move(sender), stop = runtime.stop_token()]() {
+    run_completion(*config, system, user, sender, stop);
+  });
+  return std::move(receiver);
+}
+
+platform::Receiver<StreamEvent> stream_completion(std::shared_ptr<const ProviderConfig> config,
+                                                  std::string system, std::string user) {
+  if (platform::Runtime* runtime = platform::Runtime::current()) {
+    return stream_completion(*runtime, std::move(config), std::move(system), std::move(user));
+  }
+  auto [sender, receiver] = platform::make_channel<StreamEvent>();
+  sender.send(StreamEvent::error(
+      request_failed_message(protocol_for(config->kind), "the background runtime is not running")));
+  return std::move(receiver);
+}
+
+}  // namespace corvel

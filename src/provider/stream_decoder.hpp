@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "provider/protocol.hpp"
+#include "provider/sse_line_reader.hpp"
+#include "provider/stream_event.hpp"
+
+namespace corvel {
+
+// Turns the body bytes of a successful streaming response into answer text and the end of the
+// answer, by the extraction rules of one protocol. Pure: fed any split of the bytes, it yields
+// the same deltas and the same end.
+class StreamDecoder {
+ public:
+  using DeltaSink = std::function<void(std::string_view)>;
+
+  explicit StreamDecoder(WireProtocol protocol) : protocol_(protocol) {}
+
+  // Feeds received bytes; `on_delta` gets each piece of text in order. Returns false once the
+  // stream has ended (end marker or an error reported by the service); later bytes are ignored.
+  bool feed(std::string_view bytes, const DeltaSink& on_delta);
+
+  // The body closed. Returns the end event: `Done`, or the `Error` that ended the stream.
+  StreamEvent finish();
+
+  // The end seen so far, if any.
+  const std::optional<StreamEvent>& end() const { return end_; }
+
+ private:
+  bool on_line(std::string_view line, const DeltaSink& on_delta);
+  void on_payload(std::string_view payload, const DeltaSink& on_delta);
+  void on_raw_line(std::string_view line);
+  void check_raw_object();
+
+  WireProtocol protocol_;
+  SseLineReader reader_;
+  std::optional<StreamEvent> end_;
+  // Gemini sends a failure after a 200 as a bare (often pretty-printed) JSON object with no
+  // "data: " prefix; its lines are gathered here until the object is complete.
+  std::string raw_object_;
+  int raw_depth_ = 0;
+  bool raw_in_string_ = false;
+  bool raw_escape_ = false;
+};
+
+}  // namespace corvel
