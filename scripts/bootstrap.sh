@@ -17,6 +17,10 @@ packages=(
   # TeX programs the compile tests run
   texlive-latex-base texlive-latex-recommended texlive-xetex texlive-luatex
   texlive-bibtex-extra latexmk biber
+  # ZapfDingbats, which hyperref needs under XeLaTeX
+  texlive-fonts-recommended
+  # reads the text of compiled PDFs in the compile tests
+  poppler-utils
   # real-window smoke test
   xvfb x11-utils xdotool imagemagick
 )

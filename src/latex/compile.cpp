@@ -1,0 +1,206 @@
+#include "latex/compile.hpp"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "latex/toolchain.hpp"
+#include "platform/build_file.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/process.hpp"
+#include "text/utf8_lossy.hpp"
+
+namespace corvel {
+namespace {
+
+const std::vector<std::string>& engine_arguments() {
+  static const std::vector<std::string> arguments = {"-file-line-error", "-interaction=nonstopmode",
+                                                     "-halt-on-error", "main.tex"};
+  return arguments;
+}
+
+const std::vector<std::string>& latexmk_arguments() {
+  static const std::vector<std::string> arguments = {
+      "-pdf", "-file-line-error", "-interaction=nonstopmode", "-halt-on-error", "main.tex"};
+  return arguments;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::string read_whole(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Whether the aux file, or an aux file it pulls in (\include writes those), records a citation.
+// BibTeX exits with an error when there is none, so a document that cites nothing must skip it.
+bool aux_cites_anything(const std::filesystem::path& dir, const std::string& name,
+                        std::set<std::string>& seen) {
+  if (!seen.insert(name).second || seen.size() > 64) return false;
+  const std::string aux = read_whole(dir / name);
+  if (contains(aux, "\\citation{")) return true;
+  constexpr std::string_view kInput = "\\@input{";
+  for (std::size_t at = aux.find(kInput); at != std::string::npos; at = aux.find(kInput, at + 1)) {
+    const std::size_t start = at + kInput.size();
+    const std::size_t end = aux.find('}', start);
+    if (end == std::string::npos) break;
+    const std::string child = aux.substr(start, end - start);
+    if (child.empty() || child.front() == '/' || contains(child, "..")) continue;
+    if (aux_cites_anything(dir, child, seen)) return true;
+  }
+  return false;
+}
+
+void append_step(StepResult& sequence, const StepResult& step) {
+  sequence.log += step.log;
+  sequence.success = sequence.success && step.success;
+}
+
+std::string no_compiler_message(LatexEngine engine, const LatexToolStatus& tools) {
+  const auto yes_no = [](bool found) { return found ? "yes" : "no"; };
+  std::string message = "No compatible LaTeX compiler was found on PATH for ";
+  message += engine_display_name(engine);
+  message += ".\n\nDetected tools:\nlatexmk: ";
+  message += yes_no(tools.latexmk);
+  message += "\npdflatex: ";
+  message += yes_no(tools.pdflatex);
+  message += "\nxelatex: ";
+  message += yes_no(tools.xelatex);
+  message += "\nlualatex: ";
+  message += yes_no(tools.lualatex);
+  message += "\nbibtex: ";
+  message += yes_no(tools.bibtex);
+  message += "\nbiber: ";
+  message += yes_no(tools.biber);
+  message += "\n\nInstall MiKTeX or TeX Live, then restart Corvel or click refresh tools.";
+  return message;
+}
+
+LatexCompileResult failed(std::string log) {
+  return {std::move(log), std::nullopt, false};
+}
+
+}  // namespace
+
+StepResult run_step(const std::filesystem::path& working_dir, std::string_view program,
+                    const std::vector<std::string>& args) {
+  StepResult step;
+  step.log = "\n> ";
+  step.log += program;
+  step.log += ' ';
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) step.log += ' ';
+    step.log += args[i];
+  }
+  step.log += '\n';
+  auto ran = platform::run_process(working_dir, program, args);
+  if (!ran) {
+    step.log += "Could not run ";
+    step.log += program;
+    step.log += ": " + ran.error() + "\n";
+    step.success = false;
+    return step;
+  }
+  step.log += utf8::to_valid(ran->standard_output);
+  step.log += utf8::to_valid(ran->standard_error);
+  step.log += "\nexit: " + ran->status_text + "\n";
+  step.success = ran->exited_zero;
+  return step;
+}
+
+StepResult run_engine_sequence(const LatexProject& project, const std::filesystem::path& build_dir,
+                               bool bibtex_available, bool biber_available) {
+  // latexmk is not an engine of its own: its sequence is the pdfLaTeX one.
+  const LatexEngine engine =
+      project.engine == LatexEngine::AutoLatexmk ? LatexEngine::PdfLatex : project.engine;
+  const std::string_view program = engine_program(engine);
+
+  StepResult sequence = run_step(build_dir, program, engine_arguments());
+  const std::string_view source = project.main_tex;
+  if (contains(source, "\\addbibresource") || contains(source, "biblatex")) {
+    if (biber_available) {
+      append_step(sequence, run_step(build_dir, "biber", {"main"}));
+    } else {
+      sequence.log += "\nBibLaTeX project detected, but `biber` is not on PATH.\n";
+      sequence.success = false;
+    }
+  } else if (contains(source, "\\bibliography")) {
+    std::set<std::string> seen;
+    if (!aux_cites_anything(build_dir, "main.aux", seen)) {
+      sequence.log += "\nNo \\citation in main.aux, so `bibtex` was not run.\n";
+    } else if (bibtex_available) {
+      append_step(sequence, run_step(build_dir, "bibtex", {"main"}));
+    } else {
+      sequence.log += "\nBibTeX references detected, but `bibtex` is not on PATH.\n";
+      sequence.success = false;
+    }
+  }
+  append_step(sequence, run_step(build_dir, program, engine_arguments()));
+  append_step(sequence, run_step(build_dir, program, engine_arguments()));
+  return sequence;
+}
+
+std::string preflight_report(const std::vector<LatexDiagnostic>& diagnostics) {
+  if (diagnostics.empty()) return "Corvel preflight: no local project issues detected.\n";
+  std::string report = "Corvel preflight:\n";
+  for (const LatexDiagnostic& diagnostic : diagnostics) {
+    report += "- ";
+    report += label_of(diagnostic.severity);
+    report += ": " + diagnostic.message + "\n";
+  }
+  return report;
+}
+
+LatexCompileResult compile_project(const LatexProject& project) {
+  auto root = prepare_build_root();
+  if (!root) return failed("Could not create LaTeX build directory: " + root.error());
+  return compile_project_in(project, *root);
+}
+
+LatexCompileResult compile_project_in(const LatexProject& project,
+                                      const std::filesystem::path& build_dir) {
+  const LatexToolStatus tools = tool_status();
+  if (auto made = platform::create_private_dirs(build_dir); !made) {
+    return failed("Could not create LaTeX build directory: " + made.error());
+  }
+  if (auto wrote = platform::write_build_file(build_dir / "main.tex", project.main_tex); !wrote) {
+    return failed("Could not write main.tex: " + wrote.error());
+  }
+  if (auto wrote = platform::write_build_file(build_dir / "references.bib", project.bibliography);
+      !wrote) {
+    return failed("Could not write references.bib: " + wrote.error());
+  }
+
+  std::string log = preflight_report(preflight_diagnostics(project));
+  StepResult run;
+  if (project.engine == LatexEngine::AutoLatexmk && tools.latexmk) {
+    run = run_step(build_dir, "latexmk", latexmk_arguments());
+  } else if (project.engine == LatexEngine::AutoLatexmk && tools.pdflatex) {
+    LatexProject as_pdflatex = project;
+    as_pdflatex.engine = LatexEngine::PdfLatex;
+    run = run_engine_sequence(as_pdflatex, build_dir, tools.bibtex, tools.biber);
+  } else if ((project.engine == LatexEngine::PdfLatex && tools.pdflatex) ||
+             (project.engine == LatexEngine::XeLatex && tools.xelatex) ||
+             (project.engine == LatexEngine::LuaLatex && tools.lualatex)) {
+    run = run_engine_sequence(project, build_dir, tools.bibtex, tools.biber);
+  } else {
+    return failed(no_compiler_message(project.engine, tools));
+  }
+  log += run.log;
+
+  const std::filesystem::path pdf = build_dir / "main.pdf";
+  std::error_code error;
+  const bool pdf_exists = std::filesystem::is_regular_file(pdf, error);
+  LatexCompileResult result;
+  result.success = run.success && pdf_exists && !contains(log, "! LaTeX Error");
+  result.log = std::move(log);
+  if (result.success) result.pdf = pdf.string();
+  return result;
+}
+
+}  // namespace corvel

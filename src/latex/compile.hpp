@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "latex/diagnostics.hpp"
+#include "model/document.hpp"
+
+namespace corvel {
+
+// One program run, or an engine sequence: its log and whether it succeeded.
+struct StepResult {
+  std::string log;
+  bool success = false;
+};
+
+struct LatexCompileResult {
+  std::string log;
+  std::optional<std::string> pdf;  // the build folder's main.pdf, only on success
+  bool success = false;
+};
+
+// Runs one program in `working_dir` to its end and logs it: "\n> program args\n", its standard
+// output, its standard error, then "\nexit: exit code: N\n". Succeeds on exit code 0.
+StepResult run_step(const std::filesystem::path& working_dir, std::string_view program,
+                    const std::vector<std::string>& args);
+
+// The engine's first pass, the bibliography program the source asks for, two more passes.
+StepResult run_engine_sequence(const LatexProject& project, const std::filesystem::path& build_dir,
+                               bool bibtex_available, bool biber_available);
+
+// The preflight report that heads every compile log.
+std::string preflight_report(const std::vector<LatexDiagnostic>& diagnostics);
+
+// Writes the project into the build folder and compiles it there. Never fails as a call.
+LatexCompileResult compile_project(const LatexProject& project);
+
+// compile_project in a given, existing build folder.
+LatexCompileResult compile_project_in(const LatexProject& project,
+                                      const std::filesystem::path& build_dir);
+
+}  // namespace corvel

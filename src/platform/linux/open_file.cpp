@@ -1,0 +1,69 @@
+#include "platform/open_file.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "platform/program_lookup.hpp"
+
+extern char** environ;
+
+namespace corvel::platform {
+
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
+                                                std::string_view opener) {
+  std::string executable;
+  if (opener.find('/') != std::string_view::npos) {
+    executable = std::string(opener);
+  } else if (auto found = find_program(opener)) {
+    executable = found->string();
+  } else {
+    return std::unexpected("Could not start " + std::string(opener) + ": " +
+                           std::generic_category().message(ENOENT));
+  }
+
+  std::string argv0(opener);
+  std::string argument = file.string();
+  char* argv[] = {argv0.data(), argument.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  sigset_t all_signals;
+  sigfillset(&all_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &all_signals);
+  // A session of its own: the viewer outlives us and ignores our terminal's Ctrl+C.
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  const int error = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    return std::unexpected("Could not start " + std::string(opener) + ": " +
+                           std::generic_category().message(error));
+  }
+  // Forgotten, but reaped when it ends so no zombie is left behind.
+  std::thread([pid] {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
+}
+
+}  // namespace corvel::platform

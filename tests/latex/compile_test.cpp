@@ -1,0 +1,558 @@
+#include "latex/compile.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <thread>
+
+#include "latex/diagnostics.hpp"
+#include "latex/toolchain.hpp"
+#include "latex/toolchain_test_support.hpp"
+#include "model/templates.hpp"
+#include "platform/process.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::count_of;
+using testing::read_file;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::write_file;
+using testing::write_script;
+
+const std::string kEngineArgs = "-file-line-error -interaction=nonstopmode -halt-on-error main.tex";
+
+// ---- run_step --------------------------------------------------------------------------------
+
+TEST(RunStep, LogsHeaderOutputErrorAndStatus) {
+  TempDir dir;
+  const StepResult ok = run_step(dir.path(), "/bin/sh", {"-c", "echo out; echo err >&2; pwd"});
+  EXPECT_TRUE(ok.success);
+  EXPECT_EQ(ok.log, "\n> /bin/sh -c echo out; echo err >&2; pwd\nout\n" + dir.path().string() +
+                        "\nerr\n\nexit: exit code: 0\n");
+
+  const StepResult failed = run_step(dir.path(), "/bin/sh", {"-c", "exit 3"});
+  EXPECT_FALSE(failed.success);
+  EXPECT_EQ(failed.log, "\n> /bin/sh -c exit 3\n\nexit: exit code: 3\n");
+
+  const StepResult killed = run_step(dir.path(), "/bin/sh", {"-c", "kill -TERM $$"});
+  EXPECT_FALSE(killed.success);
+  EXPECT_TRUE(killed.log.ends_with("\nexit: signal: 15 (SIGTERM)\n")) << killed.log;
+}
+
+TEST(RunStep, ReportsAProgramThatCannotStart) {
+  TempDir bin;
+  write_file(bin.path() / "garbage",
+             "\x7f"
+             "ELF but not really");
+  ::chmod((bin.path() / "garbage").c_str(), 0755);
+  ScopedEnv path("PATH", bin.path().string());
+  const struct {
+    std::string program;
+    std::filesystem::path dir;
+    std::string reason;
+  } cases[] = {
+      {"pdflatex", bin.path(), "No such file or directory"},
+      {"garbage", bin.path(), "Exec format error"},
+      {"/bin/true", bin.path() / "missing-folder", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const StepResult step = run_step(c.dir, c.program, {"main"});
+    EXPECT_FALSE(step.success);
+    EXPECT_EQ(step.log,
+              "\n> " + c.program + " main\nCould not run " + c.program + ": " + c.reason + "\n");
+  }
+}
+
+TEST(RunStep, DrainsLargeOutputOnBothStreamsAndGivesEmptyInput) {
+  TempDir dir;
+  // 1 MiB to stderr first, then 1 MiB to stdout: reading one stream at a time would deadlock.
+  const std::string script =
+      "/usr/bin/head -c 1048576 /dev/zero | /usr/bin/tr '\\0' e >&2; "
+      "/usr/bin/head -c 1048576 /dev/zero | /usr/bin/tr '\\0' o";
+  const StepResult chatty = run_step(dir.path(), "/bin/sh", {"-c", script});
+  EXPECT_TRUE(chatty.success);
+  const std::string header = "\n> /bin/sh -c " + script + "\n";
+  const std::size_t mib = 1048576;
+  ASSERT_EQ(chatty.log.size(),
+            header.size() + 2 * mib + std::string("\nexit: exit code: 0\n").size());
+  EXPECT_EQ(chatty.log.substr(header.size(), mib), std::string(mib, 'o'));  // stdout first
+  EXPECT_EQ(chatty.log.substr(header.size() + mib, mib), std::string(mib, 'e'));
+
+  const StepResult reader = run_step(dir.path(), "/bin/sh", {"-c", "read line; echo \"read=$?\""});
+  EXPECT_TRUE(reader.success);
+  EXPECT_NE(reader.log.find("read=1\n"), std::string::npos) << reader.log;
+  const StepResult cat = run_step(dir.path(), "/bin/cat", {});
+  EXPECT_TRUE(cat.success);
+}
+
+TEST(RunStep, ReplacesInvalidUtf8) {
+  TempDir dir;
+  const StepResult step =
+      run_step(dir.path(), "/usr/bin/printf", {"a\\377b\\303(c\\360\\237\\230\\200"});
+  EXPECT_EQ(step.log,
+            "\n> /usr/bin/printf a\\377b\\303(c\\360\\237\\230\\200\n"
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD(c\xF0\x9F\x98\x80\nexit: exit code: 0\n");
+}
+
+TEST(RunStep, ProgramOutlivedByItsChildStillReturns) {
+  TempDir dir;
+  // The background sleeper keeps the output pipe open long after the shell exits.
+  const auto started = std::chrono::steady_clock::now();
+  const StepResult step = run_step(dir.path(), "/bin/sh", {"-c", "/bin/sleep 60 & echo done"});
+  EXPECT_TRUE(step.success);
+  EXPECT_NE(step.log.find("done\n"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+// ---- pipeline logic with stand-in programs ---------------------------------------------------
+
+// A PATH folder of small scripts standing in for the TeX programs. Each logs its call and, like
+// the real engines, leaves main.aux (with a citation when main.tex cites) and main.pdf.
+class StandIns {
+ public:
+  StandIns() : path_("PATH", bin_.path().string()) {}
+
+  void engine(const std::string& name, const std::string& extra = "") {
+    write_script(
+        bin_.path() / name,
+        "echo \"" + name +
+            " ran\"\n"
+            "if /bin/grep -q 'cite{' main.tex; then printf '%s\\n' '\\citation{k}' > main.aux;\n"
+            "else echo '\\relax' > main.aux; fi\n"
+            ": > main.pdf\n" +
+            extra);
+  }
+  void program(const std::string& name, const std::string& body = "") {
+    write_script(bin_.path() / name, "echo \"" + name + " ran\"\n" + body);
+  }
+  const std::filesystem::path& dir() const { return bin_.path(); }
+
+ private:
+  TempDir bin_;
+  ScopedEnv path_;
+};
+
+LatexProject project_with(std::string main_tex, LatexEngine engine) {
+  LatexProject project = LatexProject::sample();
+  project.main_tex = std::move(main_tex);
+  project.bibliography = "";
+  project.engine = engine;
+  return project;
+}
+
+const std::string kPlainDoc = "\\documentclass{article}\\begin{document}Hi\\end{document}\n";
+const std::string kBibtexDoc =
+    "\\documentclass{article}\\begin{document}\\cite{k}\\bibliography{references}\\end{document}\n";
+
+// As compile_project runs it: with the project's main.tex in the build folder.
+StepResult sequence_of(const LatexProject& project, const std::filesystem::path& build,
+                       bool bibtex_available, bool biber_available) {
+  write_file(build / "main.tex", project.main_tex);
+  return run_engine_sequence(project, build, bibtex_available, biber_available);
+}
+
+std::string step_header(const std::string& program, const std::string& args) {
+  return "\n> " + program + " " + args + "\n";
+}
+
+// The step headers of a log, in order, as "program" names.
+std::vector<std::string> steps_of(const std::string& log) {
+  std::vector<std::string> steps;
+  for (std::size_t at = log.find("\n> "); at != std::string::npos; at = log.find("\n> ", at + 1)) {
+    const std::size_t start = at + 3;
+    steps.push_back(log.substr(start, log.find(' ', start) - start));
+  }
+  return steps;
+}
+
+TEST(EngineSequence, PicksTheBibliographyProgramFromTheSource) {
+  StandIns tools;
+  tools.engine("xelatex");
+  tools.program("bibtex");
+  tools.program("biber");
+  TempDir build;
+  using Steps = std::vector<std::string>;
+  const struct {
+    std::string source;
+    Steps steps;
+  } cases[] = {
+      {kPlainDoc, {"xelatex", "xelatex", "xelatex"}},
+      {kBibtexDoc, {"xelatex", "bibtex", "xelatex", "xelatex"}},
+      {"\\usepackage{biblatex}\\cite{k}\\bibliography{references}",
+       {"xelatex", "biber", "xelatex", "xelatex"}},
+      {"\\addbibresource{references.bib}", {"xelatex", "biber", "xelatex", "xelatex"}},
+  };
+  for (const auto& c : cases) {
+    const StepResult result =
+        sequence_of(project_with(c.source, LatexEngine::XeLatex), build.path(), true, true);
+    EXPECT_TRUE(result.success) << result.log;
+    EXPECT_EQ(steps_of(result.log), c.steps) << c.source;
+    EXPECT_EQ(count_of(result.log, step_header("xelatex", kEngineArgs)), 3u);
+  }
+}
+
+TEST(EngineSequence, SkipsBibtexWhenNothingIsCited) {
+  StandIns tools;
+  tools.engine("pdflatex");
+  TempDir build;
+  // No \citation in main.aux: neither running bibtex (it would fail) nor its absence matters.
+  const std::string uncited =
+      "\\documentclass{article}\\begin{document}Hi\\bibliography{references}\\end{document}\n";
+  for (bool bibtex_available : {true, false}) {
+    const StepResult result = sequence_of(project_with(uncited, LatexEngine::PdfLatex),
+                                          build.path(), bibtex_available, true);
+    EXPECT_TRUE(result.success) << result.log;
+    EXPECT_EQ(steps_of(result.log), (std::vector<std::string>{"pdflatex", "pdflatex", "pdflatex"}));
+    EXPECT_NE(result.log.find(step_header("pdflatex", kEngineArgs) +
+                              "pdflatex ran\n\nexit: exit code: 0\n"
+                              "\nNo \\citation in main.aux, so `bibtex` was not run.\n"),
+              std::string::npos)
+        << result.log;
+  }
+}
+
+TEST(EngineSequence, MissingBibliographyProgramRunsAllPassesButFails) {
+  StandIns tools;
+  tools.engine("lualatex");
+  TempDir build;
+  const struct {
+    std::string source;
+    bool bibtex, biber;
+    std::string line;
+  } cases[] = {
+      {kBibtexDoc, false, true, "\nBibTeX references detected, but `bibtex` is not on PATH.\n"},
+      {"\\addbibresource{x}", true, false,
+       "\nBibLaTeX project detected, but `biber` is not on PATH.\n"},
+  };
+  for (const auto& c : cases) {
+    const StepResult result =
+        sequence_of(project_with(c.source, LatexEngine::LuaLatex), build.path(), c.bibtex, c.biber);
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(count_of(result.log, step_header("lualatex", kEngineArgs)), 3u);
+    EXPECT_NE(result.log.find("exit code: 0\n" + c.line + step_header("lualatex", kEngineArgs)),
+              std::string::npos)
+        << result.log;
+    EXPECT_TRUE(std::filesystem::exists(build.path() / "main.pdf"));
+  }
+}
+
+TEST(EngineSequence, AFailedStepFailsTheSequenceWhichStillRunsOn) {
+  StandIns tools;
+  tools.engine("pdflatex");
+  tools.program("bibtex", "exit 2\n");
+  TempDir build;
+  const StepResult result =
+      sequence_of(project_with(kBibtexDoc, LatexEngine::PdfLatex), build.path(), true, true);
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(steps_of(result.log),
+            (std::vector<std::string>{"pdflatex", "bibtex", "pdflatex", "pdflatex"}));
+}
+
+TEST(CompileProject, LogStartsWithThePreflightReport) {
+  StandIns tools;
+  tools.program("latexmk", ": > main.pdf\n");
+  TempDir build;
+  LatexProject project = project_with(kPlainDoc, LatexEngine::AutoLatexmk);
+  project.main_tex = "\\cite{ghost}";
+  project.bibliography = "@article{spare, title={T}}";
+  const LatexCompileResult result = compile_project_in(project, build.path());
+  EXPECT_TRUE(result.success) << result.log;
+  EXPECT_EQ(result.log,
+            "Corvel preflight:\n"
+            "- Error: Missing \\begin{document}.\n"
+            "- Error: Missing \\end{document}.\n"
+            "- Warning: Citation key `ghost` is used in main.tex but missing from references.bib.\n"
+            "- Info: BibTeX key `spare` is available but not cited.\n"
+            "\n> latexmk -pdf " +
+                kEngineArgs + "\nlatexmk ran\n\nexit: exit code: 0\n");
+  EXPECT_EQ(result.pdf, (build.path() / "main.pdf").string());
+  EXPECT_EQ(read_file(build.path() / "main.tex"), "\\cite{ghost}");
+  EXPECT_EQ(read_file(build.path() / "references.bib"), "@article{spare, title={T}}");
+}
+
+TEST(CompileProject, NoCompilerMessageNamesTheEngineAndEveryTool) {
+  StandIns tools;
+  tools.program("pdflatex");
+  tools.program("biber");
+  TempDir build;
+  for (LatexEngine engine : {LatexEngine::XeLatex, LatexEngine::LuaLatex}) {
+    const LatexCompileResult result =
+        compile_project_in(project_with(kPlainDoc, engine), build.path());
+    EXPECT_FALSE(result.success);
+    EXPECT_FALSE(result.pdf);
+    EXPECT_EQ(result.log, "No compatible LaTeX compiler was found on PATH for " +
+                              std::string(engine_display_name(engine)) +
+                              ".\n\nDetected tools:\nlatexmk: no\npdflatex: yes\nxelatex: no\n"
+                              "lualatex: no\nbibtex: no\nbiber: yes\n\nInstall MiKTeX or TeX "
+                              "Live, then restart Corvel or click refresh tools.");
+  }
+  TempDir empty;
+  ScopedEnv path("PATH", empty.path().string());
+  const LatexCompileResult none =
+      compile_project_in(project_with(kPlainDoc, LatexEngine::AutoLatexmk), build.path());
+  EXPECT_TRUE(none.log.starts_with(
+      "No compatible LaTeX compiler was found on PATH for Auto latexmk.\n\nDetected tools:\n"
+      "latexmk: no\npdflatex: no\n"))
+      << none.log;
+}
+
+TEST(CompileProject, JudgesByExitCodesPdfAndLatexErrors) {
+  StandIns tools;
+  TempDir build;
+  const LatexProject project = project_with(kPlainDoc, LatexEngine::PdfLatex);
+  struct Case {
+    std::string name;
+    std::string engine_extra;
+    bool success;
+  };
+  const Case cases[] = {
+      {"clean run", "", true},
+      {"error text with exit code 0", "echo '! LaTeX Error: File `x.sty'\"'\"' not found.'\n",
+       false},
+      {"non-zero exit with a stale PDF left", "exit 1\n", false},
+      {"no PDF", "/bin/rm -f main.pdf\n", false},
+  };
+  for (const Case& c : cases) {
+    tools.engine("pdflatex", c.engine_extra);
+    write_file(build.path() / "main.pdf", "%PDF stale");
+    const LatexCompileResult result = compile_project_in(project, build.path());
+    EXPECT_EQ(result.success, c.success) << c.name << "\n" << result.log;
+    EXPECT_EQ(result.pdf.has_value(), c.success) << c.name;
+  }
+}
+
+TEST(CompileProject, ProgramThatCannotStartGivesItsLine) {
+  StandIns tools;
+  write_file(tools.dir() / "pdflatex", "#!/nonexistent/interpreter\n");
+  ::chmod((tools.dir() / "pdflatex").c_str(), 0755);
+  TempDir build;
+  const LatexCompileResult result =
+      compile_project_in(project_with(kPlainDoc, LatexEngine::AutoLatexmk), build.path());
+  EXPECT_FALSE(result.success);
+  EXPECT_EQ(count_of(result.log, "\nCould not run pdflatex: No such file or directory\n"), 3u)
+      << result.log;
+}
+
+TEST(CompileProject, FileSystemFailuresStopBeforeAnyProgram) {
+  StandIns tools;
+  tools.program("latexmk", "echo should-not-run\n");
+  TempDir dir;
+  write_file(dir.path() / "plain-file", "x");
+  const LatexProject project = project_with(kPlainDoc, LatexEngine::AutoLatexmk);
+
+  const LatexCompileResult no_dir = compile_project_in(project, dir.path() / "plain-file" / "b");
+  EXPECT_FALSE(no_dir.success);
+  EXPECT_TRUE(no_dir.log.starts_with("Could not create LaTeX build directory: ")) << no_dir.log;
+  EXPECT_TRUE(no_dir.log.ends_with("Not a directory")) << no_dir.log;
+
+  std::filesystem::create_directories(dir.path() / "b1" / "main.tex" / "occupied");
+  const LatexCompileResult no_main = compile_project_in(project, dir.path() / "b1");
+  EXPECT_EQ(no_main.log, "Could not write main.tex: Is a directory");
+  std::filesystem::create_directories(dir.path() / "b2" / "references.bib" / "occupied");
+  const LatexCompileResult no_bib = compile_project_in(project, dir.path() / "b2");
+  EXPECT_EQ(no_bib.log, "Could not write references.bib: Is a directory");
+  for (const auto* result : {&no_dir, &no_main, &no_bib}) {
+    EXPECT_FALSE(result->pdf);
+    EXPECT_EQ(result->log.find("should-not-run"), std::string::npos);
+  }
+}
+
+TEST(CompileProject, CreatesTheBuildRootInTheDataFolder) {
+  StandIns tools;
+  tools.program("latexmk", ": > main.pdf\n");
+  TempDir data;
+  ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+  const LatexCompileResult result =
+      compile_project(project_with(kPlainDoc, LatexEngine::AutoLatexmk));
+  EXPECT_TRUE(result.success) << result.log;
+  const auto root = data.path() / "Corvel" / "latex-build";
+  EXPECT_EQ(result.pdf, (root / "main.pdf").string());
+  EXPECT_EQ(read_file(root / "main.tex"), kPlainDoc);
+  struct stat info {};
+  ASSERT_EQ(::stat(root.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// ---- real TeX Live ---------------------------------------------------------------------------
+
+std::string pdf_text(const std::filesystem::path& pdf) {
+  const std::vector<std::string> args = {pdf.string(), "-"};
+  auto ran = platform::run_process(pdf.parent_path(), "pdftotext", args);
+  return ran ? ran->standard_output : "pdftotext failed: " + ran.error();
+}
+
+void expect_compiled(const LatexCompileResult& result, const std::filesystem::path& build) {
+  EXPECT_TRUE(result.success) << result.log;
+  EXPECT_EQ(result.pdf, (build / "main.pdf").string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(build / "main.pdf"));
+}
+
+TEST(RealCompile, TemplatesCompileWithPdfLatexWithoutBibtex) {
+  for (const CorvelDocument& document :
+       {blank_article(), thesis_template(), grant_proposal_template()}) {
+    TempDir build;
+    LatexProject project = document.latex_project;
+    project.engine = LatexEngine::PdfLatex;
+    const LatexCompileResult result = compile_project_in(project, build.path());
+    expect_compiled(result, build.path());
+    EXPECT_EQ(steps_of(result.log), (std::vector<std::string>{"pdflatex", "pdflatex", "pdflatex"}));
+    EXPECT_NE(result.log.find("\nNo \\citation in main.aux, so `bibtex` was not run.\n"),
+              std::string::npos);
+    EXPECT_NE(pdf_text(build.path() / "main.pdf").find(document.title), std::string::npos);
+  }
+}
+
+TEST(RealCompile, SampleWithLatexmkIsOneStep) {
+  TempDir build;
+  const LatexCompileResult result = compile_project_in(LatexProject::sample(), build.path());
+  expect_compiled(result, build.path());
+  const std::string report = preflight_report(preflight_diagnostics(LatexProject::sample()));
+  ASSERT_TRUE(result.log.starts_with(report + "\n> latexmk -pdf " + kEngineArgs + "\n"))
+      << result.log;
+  EXPECT_EQ(steps_of(result.log), std::vector<std::string>{"latexmk"});
+  const std::string text = pdf_text(build.path() / "main.pdf");
+  EXPECT_NE(text.find("Sleep, attention, and adaptive study planning"), std::string::npos);
+  EXPECT_NE(text.find("Ashdown"), std::string::npos);  // the bibliography made it in
+}
+
+TEST(RealCompile, SampleWithoutLatexmkRunsThreePassesAndBibtex) {
+  TempDir bin;
+  testing::link_system_programs_except(bin.path(), {"latexmk"});
+  ScopedEnv path("PATH", bin.path().string());
+  TempDir build;
+  const LatexCompileResult result = compile_project_in(LatexProject::sample(), build.path());
+  expect_compiled(result, build.path());
+  EXPECT_EQ(steps_of(result.log),
+            (std::vector<std::string>{"pdflatex", "bibtex", "pdflatex", "pdflatex"}));
+  EXPECT_NE(result.log.find(step_header("bibtex", "main")), std::string::npos);
+  EXPECT_NE(pdf_text(build.path() / "main.pdf").find("Ashdown"), std::string::npos);
+}
+
+TEST(RealCompile, XeLatexAndLuaLatex) {
+  const struct {
+    LatexEngine engine;
+    LatexProject project;
+    std::vector<std::string> steps;
+  } cases[] = {
+      {LatexEngine::XeLatex, LatexProject::sample(), {"xelatex", "bibtex", "xelatex", "xelatex"}},
+      {LatexEngine::LuaLatex, blank_article().latex_project, {"lualatex", "lualatex", "lualatex"}},
+  };
+  for (const auto& c : cases) {
+    TempDir build;
+    LatexProject project = c.project;
+    project.engine = c.engine;
+    const LatexCompileResult result = compile_project_in(project, build.path());
+    expect_compiled(result, build.path());
+    EXPECT_EQ(steps_of(result.log), c.steps);
+  }
+}
+
+TEST(RealCompile, BiblatexProjectRunsBiber) {
+  TempDir build;
+  LatexProject project = LatexProject::sample();
+  project.engine = LatexEngine::PdfLatex;
+  project.main_tex =
+      "\\documentclass{article}\n"
+      "\\usepackage[backend=biber]{biblatex}\n"
+      "\\addbibresource{references.bib}\n"
+      "\\begin{document}\n"
+      "Regular sleep helps \\autocite{SleepReg2024}.\n"
+      "\\printbibliography\n"
+      "\\end{document}\n";
+  const LatexCompileResult result = compile_project_in(project, build.path());
+  expect_compiled(result, build.path());
+  EXPECT_EQ(steps_of(result.log),
+            (std::vector<std::string>{"pdflatex", "biber", "pdflatex", "pdflatex"}));
+  EXPECT_NE(pdf_text(build.path() / "main.pdf").find("Ashdown"), std::string::npos);
+}
+
+TEST(RealCompile, ErrorAfterASuccessFailsWithLineNumbers) {
+  TempDir build;
+  LatexProject project = blank_article().latex_project;
+  project.engine = LatexEngine::AutoLatexmk;
+  expect_compiled(compile_project_in(project, build.path()), build.path());
+
+  const std::string marker = "\\maketitle\n";
+  const std::size_t at = project.main_tex.find(marker);
+  ASSERT_NE(at, std::string::npos);
+  project.main_tex.insert(at + marker.size(), "\\undefinedcommandhere\n");
+  const std::size_t error_line =
+      static_cast<std::size_t>(std::count(project.main_tex.begin(),
+                                          project.main_tex.begin() + static_cast<long>(at), '\n')) +
+      2;
+  const LatexCompileResult result = compile_project_in(project, build.path());
+  EXPECT_FALSE(result.success);
+  EXPECT_FALSE(result.pdf);
+  bool found = false;
+  for (const LatexDiagnostic& diagnostic : extract_diagnostics(result.log)) {
+    if (diagnostic.severity == DiagnosticSeverity::Error && diagnostic.line == error_line &&
+        diagnostic.message.find("Undefined control sequence") != std::string::npos) {
+      found = true;
+    }
+  }
+  EXPECT_TRUE(found) << result.log;
+}
+
+// latexmk takes an unchanged (whole-second time, size) pair as an unchanged file unless it checks
+// within that same second. The edit here keeps the size and is written at the end of the very
+// second latexmk recorded for the old text.
+TEST(RealCompile, SameSizeEditInTheSameSecondIsCompiled) {
+  const auto document = [](const char* word) {
+    return project_with(std::string("\\documentclass{article}\\begin{document}Marker ") + word +
+                            ".\\end{document}\n",
+                        LatexEngine::AutoLatexmk);
+  };
+  const LatexProject before = document("ALPHA");
+  const LatexProject after = document("OMEGA");
+  ASSERT_EQ(before.main_tex.size(), after.main_tex.size());
+  using Clock = std::chrono::system_clock;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    TempDir build;
+    // The old text carries the second in which the edit will be written.
+    const auto second =
+        std::chrono::floor<std::chrono::seconds>(Clock::now()) + std::chrono::seconds(3);
+    write_file(build.path() / "main.tex", before.main_tex);
+    const timespec times[2] = {{0, UTIME_OMIT},
+                               {static_cast<time_t>(second.time_since_epoch().count()), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (build.path() / "main.tex").c_str(), times, 0), 0);
+
+    const LatexCompileResult first = compile_project_in(before, build.path());
+    expect_compiled(first, build.path());
+    EXPECT_NE(pdf_text(build.path() / "main.pdf").find("ALPHA"), std::string::npos);
+    if (Clock::now() >= second + std::chrono::milliseconds(800)) continue;  // too slow, again
+    // Late in that second, so latexmk's own check of the file comes a second later: it then
+    // trusts the recorded (second, size) pair instead of reading the file again.
+    std::this_thread::sleep_until(second + std::chrono::milliseconds(900));
+
+    const LatexCompileResult edited = compile_project_in(after, build.path());
+    expect_compiled(edited, build.path());
+    EXPECT_NE(pdf_text(build.path() / "main.pdf").find("OMEGA"), std::string::npos) << edited.log;
+    return;
+  }
+  GTEST_SKIP() << "each first compile outlasted its three seconds";
+}
+
+TEST(RealCompile, UnchangedTextIsNotRewritten) {
+  TempDir build;
+  const LatexProject project = project_with(kPlainDoc, LatexEngine::AutoLatexmk);
+  expect_compiled(compile_project_in(project, build.path()), build.path());
+  struct stat before {};
+  ASSERT_EQ(::stat((build.path() / "main.tex").c_str(), &before), 0);
+  const LatexCompileResult again = compile_project_in(project, build.path());
+  expect_compiled(again, build.path());
+  struct stat after {};
+  ASSERT_EQ(::stat((build.path() / "main.tex").c_str(), &after), 0);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+}  // namespace
+}  // namespace corvel
