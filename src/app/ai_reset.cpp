@@ -2,7 +2,9 @@
 
 namespace corvel {
 
-// Until the session lands nothing runs, so there is nothing to abandon.
-void reset_ai_session(CorvelApp&) {}
+void reset_ai_session(CorvelApp& app) {
+  app.ai_session = AiSession{};
+  app.review_request.reset();
+}
 
 }  // namespace corvel

@@ -4,8 +4,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "ai/ai_session.hpp"
+#include "ai/chat.hpp"
 #include "app/views.hpp"
+#include "config/app_config.hpp"
+#include "latex/toolchain.hpp"
 #include "model/document.hpp"
 #include "privacy/preview.hpp"
 
@@ -20,6 +25,13 @@ struct PendingAction {
   std::string note;
   // The frame that showed the note has been drawn; the next frame runs the action.
   bool announced = false;
+};
+
+// What the answer in the session was asked for: Apply follows this, not the action the combo
+// box shows by then, and puts back what the preview masked.
+struct ReviewRequest {
+  ReviewAction action = ReviewAction::RewriteFormal;
+  std::vector<std::string> masked_items;
 };
 
 inline constexpr const char* kInitialSourceText =
@@ -47,6 +59,12 @@ struct CorvelApp {
 
   std::optional<PrivacyPreview> preview;
   std::filesystem::path vault_file;
+  AppConfig config;
+  AiSession ai_session;
+  std::vector<ChatMessage> chat_messages;
+  LatexToolStatus latex_tools;
+  // Set when a review request starts; cleared whenever the session is reset.
+  std::optional<ReviewRequest> review_request;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
 

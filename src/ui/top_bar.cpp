@@ -1,16 +1,45 @@
-#include <imgui.h>
+#include <array>
+#include <string>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/actions.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
+namespace {
 
-// The title row; the view buttons and the right group of commands come with the workspace.
+void paint_background() {
+  const ImVec2 min = ImGui::GetWindowPos();
+  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PushClipRect(min, max, false);
+  draw->AddRectFilled(min, max, ImGui::GetColorU32(rgb(252, 253, 251)));
+  draw->AddLine(ImVec2(min.x, max.y - 0.5F), ImVec2(max.x, max.y - 0.5F),
+                ImGui::GetColorU32(kBorder), 1.0F);
+  draw->PopClipRect();
+}
+
+void view_button(CorvelApp& app, const char* text, EditorView view) {
+  if (selectable_button(text, app.editor_view == view, 12.5F, kText)) app.editor_view = view;
+}
+
+void tooltip(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+}  // namespace
+
 void draw_top_bar(CorvelApp& app) {
+  paint_background();
   space(7.0F);
   ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
   ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
   label("Corvel", 16.0F, kAccent, true);
   ImGui::SameLine();
   label("Offline LaTeX workspace", 11.5F, kGrey);
@@ -18,6 +47,54 @@ void draw_top_bar(CorvelApp& app) {
     ImGui::SameLine();
     label("Unsaved", 11.0F, rgb(160, 86, 28));
   }
+
+  ImGui::SameLine(0.0F, pt(16.0F));
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine(0.0F, pt(8.0F));
+  view_button(app, "Source", EditorView::Source);
+  ImGui::SameLine();
+  view_button(app, "Bibliography", EditorView::Bibliography);
+  ImGui::SameLine();
+  view_button(app, "Draft", EditorView::Draft);
+  if (app.ai_session.streaming) {
+    ImGui::SameLine(0.0F, pt(8.0F));
+    spinner();
+  }
+
+  // The right group, leftmost first; its first control sits at the right edge.
+  const char* save_text = app.dirty ? "Save changes" : "Saved";
+  const char* chat_text = app.show_chat ? "Close chat" : "Chat";
+  const std::array<std::string, 6> texts = {"Recompile##top", save_text, "AI Review",
+                                            chat_text,        "Command", "Settings"};
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  float width = pt(12.0F) - gap;
+  for (const std::string& text : texts) width += sized_button_width(text, 12.0F) + gap;
+  align_right(width);
+
+  if (primary_button("Recompile##top", 12.0F)) {
+    compile_latex(app);
+    app.inspector_tab = InspectorTab::Build;
+  }
+  tooltip("Compile LaTeX");
+  ImGui::SameLine();
+  if (button(save_text, 12.0F)) save_vault(app);
+  tooltip("Save vault");
+  ImGui::SameLine();
+  if (button("AI Review", 12.0F)) {
+    app.show_chat = false;
+    app.inspector_tab = InspectorTab::Review;
+  }
+  tooltip("Open the review tools");
+  ImGui::SameLine();
+  if (button(chat_text, 12.0F)) app.show_chat = !app.show_chat;
+  ImGui::SameLine();
+  if (button("Command", 12.0F)) app.show_palette = true;
+  tooltip("Open command palette");
+  ImGui::SameLine();
+  ImGui::PushStyleColor(ImGuiCol_Text, kGrey);
+  if (button("Settings", 12.0F)) app.show_settings = !app.show_settings;
+  ImGui::PopStyleColor();
+  tooltip("Settings");
 }
 
 }  // namespace corvel::ui
