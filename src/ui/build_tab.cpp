@@ -68,7 +68,7 @@ void tool_row(CorvelApp& app) {
 void diagnostics_list(CorvelApp& app) {
   const auto& diagnostics = diagnostics_of(app.document.latex_project);
   if (diagnostics.empty()) {
-    label("No local diagnostics.", 11.0F, kGrey);
+    shown_label("No local diagnostics.", 11.0F, kGrey);
     return;
   }
   const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
@@ -94,7 +94,7 @@ void diagnostics_list(CorvelApp& app) {
 void snapshot_list(CorvelApp& app) {
   const auto& snapshots = app.document.snapshots;
   if (snapshots.empty()) {
-    label("No snapshots yet.", 11.0F, kGrey);
+    shown_label("No snapshots yet.", 11.0F, kGrey);
     return;
   }
   std::optional<std::size_t> restore;
@@ -103,10 +103,10 @@ void snapshot_list(CorvelApp& app) {
     const std::size_t index = snapshots.size() - 1 - i;
     const DocumentSnapshot& snapshot = snapshots[index];
     ImGui::AlignTextToFramePadding();
-    label(snapshot.reason, 11.0F, kText);
+    shown_label(snapshot.reason, 11.0F, kText);
     ImGui::SameLine();
     if (small_button("Restore##snapshot" + std::to_string(i))) restore = index;
-    label(snapshot.created_at, 10.0F, kGrey);
+    shown_label(snapshot.created_at, 10.0F, kGrey);
     space(4.0F);
   }
   if (restore) restore_snapshot_at(app, *restore);

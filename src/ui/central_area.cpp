@@ -46,10 +46,10 @@ void toolbar_title(const char* title, const std::string& note) {
   ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
-  label(title, 14.0F, kText, true);
+  shown_label(title, 14.0F, kText, true);
   if (!note.empty()) {
     ImGui::SameLine();
-    label(note, 12.0F, kGrey);
+    shown_label(note, 12.0F, kGrey);
   }
 }
 

@@ -13,7 +13,7 @@ namespace corvel::ui {
 namespace {
 
 void draw_header(const CorvelApp& app) {
-  label("Workspace", 14.0F, kText, true);
+  shown_label("Workspace", 14.0F, kText, true);
   const std::string provider =
       std::string(label_of(app.config.active_provider)) + " / " + app.config.active_config().model;
   ImFont* font = text_font(10.5F);
@@ -26,7 +26,7 @@ void draw_header(const CorvelApp& app) {
   // Baseline of the small label level with the title's.
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
                        (text_font(14.0F, true)->FontSize - font->FontSize) * 0.7F);
-  label(provider, 10.5F, kGrey);
+  shown_label(provider, 10.5F, kGrey);
 }
 
 void draw_tab_row(CorvelApp& app) {

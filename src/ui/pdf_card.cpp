@@ -27,7 +27,7 @@ void centred(std::string_view text, float size, const ImVec4& colour, bool stron
   const float margin = pt(kCardMargin);
   if (width <= avail - 2.0F * margin) {
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (avail - width) * 0.5F);
-    label(text, size, colour, strong);
+    shown_label(text, size, colour, strong);
     return;
   }
   ImGui::Indent(margin);
@@ -38,6 +38,7 @@ void centred(std::string_view text, float size, const ImVec4& colour, bool stron
   ImGui::PopStyleColor();
   ImGui::PopFont();
   ImGui::PopTextWrapPos();
+  record_last_item(std::string(text) + "##label");
   ImGui::Unindent(margin);
 }
 
@@ -71,9 +72,9 @@ void pdf_preview_panel(CorvelApp& app, bool detached) {
   space(12.0F);
   ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
   ImGui::SameLine();
-  label("PDF", 14.0F, kText, true);
+  shown_label("PDF", 14.0F, kText, true);
   ImGui::SameLine();
-  label(project.last_status, 11.0F, kGrey);
+  shown_label(project.last_status, 11.0F, kGrey);
   space(8.0F);
   ImGui::Separator();
   space(16.0F);

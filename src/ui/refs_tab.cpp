@@ -38,7 +38,7 @@ bool matches(const ResearchSource& source, const std::string& needle) {
 void bibliography_entries(CorvelApp& app) {
   const auto& entries = bib_entries_of(app.document.latex_project.bibliography);
   if (entries.empty()) {
-    label("No BibTeX entries found.", 11.0F, kGrey);
+    shown_label("No BibTeX entries found.", 11.0F, kGrey);
     return;
   }
   std::optional<std::string> cite;
@@ -77,7 +77,7 @@ void source_library(CorvelApp& app) {
     for (std::size_t n = 0; n < notes; ++n) text_label("- " + source.notes[n], 10.0F, kGrey);
     space(8.0F);
   }
-  if (shown == 0) label("No matching source notes.", 11.0F, kGrey);
+  if (shown == 0) shown_label("No matching source notes.", 11.0F, kGrey);
   if (cite) insert_citation(app, *cite);
 }
 

@@ -31,7 +31,7 @@ void draw_sensitive_terms(CorvelApp& app) {
   const auto& terms = app.document.sensitive_terms;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     ImGui::AlignTextToFramePadding();
-    label(terms[i], 11.0F, kText);
+    shown_label(terms[i], 11.0F, kText);
     ImGui::SameLine();
     if (small_button("Remove##term" + std::to_string(i))) remove = i;
   }
@@ -41,7 +41,7 @@ void draw_sensitive_terms(CorvelApp& app) {
 void draw_privacy_history(const CorvelApp& app) {
   const auto& history = app.document.privacy_history;
   if (history.empty()) {
-    label("No privacy events recorded yet.", 11.0F, kGrey);
+    shown_label("No privacy events recorded yet.", 11.0F, kGrey);
     return;
   }
   const std::size_t shown = std::min(history.size(), kHistoryShown);

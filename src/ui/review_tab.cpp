@@ -137,7 +137,7 @@ void response_area(CorvelApp& app) {
   } else if (session.error) {
     text_label(*session.error, 11.0F, kError);
   } else {
-    label("No response yet.", 11.0F, kGrey);
+    shown_label("No response yet.", 11.0F, kGrey);
   }
 }
 

@@ -57,11 +57,11 @@ void draw_sidebar(CorvelApp& app) {
   const LatexProject& project = document.latex_project;
 
   space(14.0F);
-  label("Project", 10.5F, kDim, true);
+  shown_label("Project", 10.5F, kDim, true);
   text_label(document.title, 13.0F, kText, true);
-  label(std::to_string(document.sections.size()) + " sections / " +
-            std::to_string(document.sources.size()) + " sources",
-        11.0F, kDim);
+  shown_label(std::to_string(document.sections.size()) + " sections / " +
+                  std::to_string(document.sources.size()) + " sources",
+              11.0F, kDim);
 
   sidebar_heading("FILES");
   file_row(app, "main.tex", EditorView::Source);

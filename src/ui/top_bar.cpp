@@ -40,12 +40,12 @@ void draw_top_bar(CorvelApp& app) {
   ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
-  label("Corvel", 16.0F, kAccent, true);
+  shown_label("Corvel", 16.0F, kAccent, true);
   ImGui::SameLine();
-  label("Offline LaTeX workspace", 11.5F, kGrey);
+  shown_label("Offline LaTeX workspace", 11.5F, kGrey);
   if (app.dirty) {
     ImGui::SameLine();
-    label("Unsaved", 11.0F, rgb(160, 86, 28));
+    shown_label("Unsaved", 11.0F, rgb(160, 86, 28));
   }
 
   ImGui::SameLine(0.0F, pt(16.0F));

@@ -41,17 +41,17 @@ bool sidebar_item(std::string_view text, bool selected, std::string_view id) {
 
 void sidebar_heading(std::string_view text) {
   space(14.0F);
-  label(text, 10.5F, kDim, true);
+  shown_label(text, 10.5F, kDim, true);
   space(3.0F);
 }
 
 void sidebar_dim_label(std::string_view text) {
-  label(text, 10.5F, kDim);
+  shown_label(text, 10.5F, kDim);
 }
 
 void section_heading(std::string_view text) {
   space(12.0F);
-  label(text, 13.0F, kText, true);
+  shown_label(text, 13.0F, kText, true);
   space(4.0F);
 }
 
@@ -99,7 +99,12 @@ std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
 }
 
 bool collapsing_section(const std::string& title) {
+  // Borderless, so stacked sections read as a quiet list rather than a column of boxes.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+  ImGui::PushStyleColor(ImGuiCol_Header, rgb(240, 243, 239));
   const bool open = ImGui::CollapsingHeader(title.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
   record_last_item(title);
   return open;
 }
@@ -123,6 +128,19 @@ bool text_box(const std::string& id, std::string& text, const char* hint, float 
   return changed;
 }
 
+namespace {
+void record_text(std::string_view text) {
+  std::string id(text);
+  id += "##label";
+  record_last_item(id);
+}
+}  // namespace
+
+void shown_label(std::string_view text, float size, const ImVec4& colour, bool strong) {
+  label(text, size, colour, strong);
+  record_text(text);
+}
+
 void mono_label(std::string_view text, float size, const ImVec4& colour, bool wrap) {
   ImGui::PushFont(mono_font(size));
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
@@ -131,6 +149,7 @@ void mono_label(std::string_view text, float size, const ImVec4& colour, bool wr
   if (wrap) ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  record_text(text);
 }
 
 void text_label(std::string_view text, float size, const ImVec4& colour, bool strong) {
@@ -141,6 +160,7 @@ void text_label(std::string_view text, float size, const ImVec4& colour, bool st
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  record_text(text);
 }
 
 void align_right(float width) {

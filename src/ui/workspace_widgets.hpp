@@ -43,6 +43,8 @@ bool collapsing_section(const std::string& title);
 bool text_box(const std::string& id, std::string& text, const char* hint, float rows,
               const ImVec2& margin, bool monospace, float width = -1.0F);
 
+// Labels that also record themselves (as "text##label"), so tests can find what is shown.
+void shown_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
 // A label in the monospace face at `size`.
 void mono_label(std::string_view text, float size, const ImVec4& colour, bool wrap = false);
 // A wrapped label at a size, optionally strong.
