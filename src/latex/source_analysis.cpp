@@ -221,7 +221,13 @@ std::vector<BibEntry> extract_bib_entries(std::string_view bib) {
 
 std::optional<std::string> extract_field(std::string_view entry, std::string_view name) {
   if (name.empty() || entry.size() < name.size()) return std::nullopt;
-  for (std::size_t pos = 0; pos + name.size() <= entry.size(); ++pos) {
+  const char first = name.front();
+  const char both_cases[] = {static_cast<char>(first >= 'A' && first <= 'Z' ? first + 0x20 : first),
+                             static_cast<char>(first >= 'a' && first <= 'z' ? first - 0x20 : first),
+                             '\0'};
+  for (std::size_t pos = entry.find_first_of(both_cases);
+       pos != npos && pos + name.size() <= entry.size();
+       pos = entry.find_first_of(both_cases, pos + 1)) {
     if (!equals_ignoring_ascii_case(entry.substr(pos, name.size()), name)) continue;
     // Only a whole field name followed by "=" counts: not "booktitle", not a word in a value.
     if (pos > 0 && is_name_char(entry[pos - 1])) continue;
@@ -254,53 +260,53 @@ std::optional<std::string> extract_field(std::string_view entry, std::string_vie
 }
 
 std::uint64_t tex_word_count(std::string_view text) {
-  // Byte classes for the ASCII fast path.
+  // A small state machine: outside a word, inside a word, inside a command name. Each entry of
+  // the table holds the next state in its low two bits and whether a word starts in bit 2.
+  enum : unsigned char { kOutside, kInWord, kInCommand };
   enum : unsigned char { kOther, kWord, kBackslash, kCommandEnd };
-  static constexpr auto kClass = [] {
-    std::array<unsigned char, 128> table{};
-    for (int c = 0; c < 128; ++c) {
-      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-        table[c] = kWord;
-      } else if (c == ' ' || (c >= '\t' && c <= '\r') || c == '{') {
-        table[c] = kCommandEnd;
-      } else if (c == '\\') {
-        table[c] = kBackslash;
-      } else {
-        table[c] = kOther;
+  static constexpr unsigned char kNext[3][4] = {
+      {kOutside, kInWord | 4, kInCommand, kOutside},
+      {kOutside, kInWord, kInCommand, kOutside},
+      {kInCommand, kInCommand, kInCommand, kOutside},
+  };
+  static constexpr auto kTable = [] {
+    std::array<std::array<unsigned char, 128>, 3> table{};
+    for (int state = 0; state < 3; ++state) {
+      for (int c = 0; c < 128; ++c) {
+        unsigned char cls = kOther;
+        if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+          cls = kWord;
+        } else if (c == ' ' || (c >= '\t' && c <= '\r') || c == '{') {
+          cls = kCommandEnd;
+        } else if (c == '\\') {
+          cls = kBackslash;
+        }
+        table[state][c] = kNext[state][cls];
       }
     }
     return table;
   }();
 
   std::uint64_t words = 0;
-  bool in_command = false;
-  bool in_word = false;
+  unsigned state = kOutside;
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   for (std::size_t pos = 0; pos < size;) {
-    unsigned char cls;
     const unsigned char byte = data[pos];
+    unsigned char next;
     if (byte < 0x80) {
-      cls = kClass[byte];
+      next = kTable[state][byte];
       ++pos;
     } else {
       const auto [cp, length] = utf8::decode(text, pos);
       pos += length;
-      cls = unicode::is_white_space(cp)    ? kCommandEnd
-            : unicode::is_alphanumeric(cp) ? kWord
-                                           : kOther;
+      const unsigned char cls = unicode::is_white_space(cp)    ? kCommandEnd
+                                : unicode::is_alphanumeric(cp) ? kWord
+                                                               : kOther;
+      next = kNext[state][cls];
     }
-    if (cls == kBackslash) {
-      in_command = true;
-      in_word = false;
-    } else if (in_command) {
-      if (cls == kCommandEnd) in_command = false;
-    } else if (cls == kWord) {
-      if (!in_word) ++words;
-      in_word = true;
-    } else {
-      in_word = false;
-    }
+    words += next >> 2;
+    state = next & 3;
   }
   return words;
 }

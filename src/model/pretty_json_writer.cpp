@@ -1,36 +1,11 @@
 #include "model/pretty_json_writer.hpp"
 
+#include "text/utf8_lossy.hpp"
+
 namespace corvel {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence at `pos`, or 0 when it is malformed.
-std::size_t valid_sequence_length(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  unsigned char min2 = 0x80, max2 = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) min2 = 0xA0;
-    if (lead == 0xED) max2 = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) min2 = 0x90;
-    if (lead == 0xF4) max2 = 0x8F;
-  } else {
-    return 0;
-  }
-  if (pos + length > text.size()) return 0;
-  if (byte(1) < min2 || byte(1) > max2) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 }  // namespace
 
@@ -47,13 +22,15 @@ void append_json_string(std::string& out, std::string_view text) {
       continue;
     }
     if (c >= 0x80) {
-      if (const std::size_t length = valid_sequence_length(text, pos)) {
+      std::size_t invalid = 0;
+      if (const std::size_t length = utf8::valid_sequence_length(text, pos, invalid)) {
         pos += length;
         continue;
       }
       flush();
       out += kReplacement;
-      run_start = ++pos;
+      pos += invalid;
+      run_start = pos;
       continue;
     }
     flush();

@@ -55,8 +55,12 @@ std::vector<MaskingTerm> masking_terms(const CorvelDocument& document,
   for (const std::string_view term : list) {
     if (is_blank(term)) continue;
     ++number;
-    terms.push_back({std::string(term), "[" + std::string(placeholder_kind(term)) + "_" +
-                                            std::to_string(number) + "]"});
+    std::string placeholder = "[";
+    placeholder += placeholder_kind(term);
+    placeholder += '_';
+    placeholder += std::to_string(number);
+    placeholder += ']';
+    terms.push_back({std::string(term), std::move(placeholder)});
   }
   return terms;
 }

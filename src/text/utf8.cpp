@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace corvel::utf8 {
 namespace {
 
@@ -62,7 +65,21 @@ void append(std::string& out, char32_t cp) {
 
 std::size_t char_count(std::string_view text) {
   std::size_t count = 0;
-  for (std::size_t pos = 0; pos < text.size(); pos += char_length_at(text, pos)) ++count;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // Eight ASCII bytes at a time: the common case in research prose.
+    if (pos + 8 <= text.size()) {
+      std::uint64_t block;
+      std::memcpy(&block, text.data() + pos, 8);
+      if ((block & 0x8080808080808080ull) == 0) {
+        count += 8;
+        pos += 8;
+        continue;
+      }
+    }
+    pos += char_length_at(text, pos);
+    ++count;
+  }
   return count;
 }
 

@@ -5,9 +5,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid sequence at `pos`, or 0 with `bad` set to the length of the maximal
-// invalid prefix that one replacement character stands for.
-std::size_t valid_length_at(std::string_view text, std::size_t pos, std::size_t& bad) {
+}  // namespace
+
+std::size_t valid_sequence_length(std::string_view text, std::size_t pos, std::size_t& bad) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
   const unsigned char lead = byte(0);
   if (lead < 0x80) return 1;
@@ -39,8 +39,6 @@ std::size_t valid_length_at(std::string_view text, std::size_t pos, std::size_t&
   return length;
 }
 
-}  // namespace
-
 std::string to_valid(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -52,7 +50,7 @@ std::string to_valid(std::string_view bytes) {
       continue;
     }
     std::size_t bad = 0;
-    const std::size_t length = valid_length_at(bytes, pos, bad);
+    const std::size_t length = valid_sequence_length(bytes, pos, bad);
     if (length > 0) {
       pos += length;
       continue;

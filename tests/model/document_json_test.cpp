@@ -71,7 +71,7 @@ TEST(DocumentJson, InvalidUtf8IsWrittenAsReplacementCharacter) {
   const std::string text = document_to_json(doc);
   auto read = document_from_json(text);
   ASSERT_TRUE(read) << read.error();
-  EXPECT_EQ(read->title, "a\uFFFD b\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(read->title, "a\uFFFD b\uFFFD c\uFFFD\uFFFD\uFFFD d\uFFFD");
 }
 
 TEST(DocumentJson, SeededRandomRoundTrip) {

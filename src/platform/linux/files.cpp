@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "platform/os_error.hpp"
 
@@ -77,18 +76,20 @@ std::expected<std::string, std::string> read_file(const std::filesystem::path& p
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return last_error();
   if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
-  std::string contents;
-  contents.reserve(static_cast<std::size_t>(info.st_size));
-  std::vector<char> buffer(1 << 16);
+  // Read straight into the result; the size is a hint, the file may change while we read.
+  std::string contents(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  std::size_t filled = 0;
   for (;;) {
-    ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    if (filled == contents.size()) contents.resize(contents.size() * 2 + 4096);
+    ssize_t got = ::read(file.get(), contents.data() + filled, contents.size() - filled);
     if (got < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
     if (got == 0) break;
-    contents.append(buffer.data(), static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
+  contents.resize(filled);
   return contents;
 }
 
@@ -110,8 +111,11 @@ std::expected<void, std::string> create_folders(const std::filesystem::path& fol
 std::expected<void, std::string> replace_file_atomically(const std::filesystem::path& target,
                                                          std::string_view contents) {
   const std::string folder = folder_of(target);
-  std::string temporary =
-      (std::filesystem::path(folder) / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+  // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on "." + name + suffix.
+  std::string temporary_name = ".";
+  temporary_name += target.filename().string();
+  temporary_name += ".tmp-XXXXXX";
+  std::string temporary = (std::filesystem::path(folder) / temporary_name).string();
 
   // mkostemp creates the file with mode 0600 and O_EXCL.
   if (injected(ReplaceStep::CreateTemporary)) return last_error();

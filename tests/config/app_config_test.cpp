@@ -1,0 +1,260 @@
+// The provider settings file, with its keys protected by the key file (no session bus here).
+
+#include "config/app_config.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "provider/provider_config_json.hpp"
+#include "support/private_home.hpp"
+
+namespace corvel {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::mode_of;
+using testing::read_bytes;
+using ::testing::StartsWith;
+using testing::write_bytes;
+
+// A valid file with the given active provider and provider entries (JSON text of each).
+std::string config_text(const std::string& active, const std::string& providers) {
+  return "{\n  \"active_provider\": \"" + active + "\",\n  \"providers\": {" + providers + "}\n}";
+}
+
+std::string entry(const std::string& label, const std::string& kind, const std::string& key = "",
+                  const std::string& max_tokens = "4096") {
+  return "\"" + label + "\": {\"kind\": \"" + kind +
+         "\", \"base_url\": \"https://example.test\", \"api_key\": \"" + key +
+         "\", \"model\": \"m\", \"max_tokens\": " + max_tokens + "}";
+}
+
+class AppConfigTest : public testing::PrivateHome {
+ protected:
+  std::filesystem::path path() const { return data_home() / "Corvel" / "config.json"; }
+  void write_config(const std::string& text) {
+    std::filesystem::create_directories(path().parent_path());
+    write_bytes(path(), text);
+  }
+};
+
+TEST_F(AppConfigTest, PathFollowsTheDataFolder) {
+  EXPECT_EQ(config_path(), path());
+  env_.set("XDG_DATA_HOME", std::nullopt);
+  env_.set("HOME", std::nullopt);
+  EXPECT_EQ(config_path(), std::filesystem::path("Corvel/config.json"));
+}
+
+TEST_F(AppConfigTest, DefaultHasFourFactoryProvidersAnthropicActive) {
+  const AppConfig config = AppConfig::default_config();
+  EXPECT_EQ(config.active_provider, ProviderKind::Anthropic);
+  ASSERT_EQ(config.providers.size(), 4u);
+  for (ProviderKind kind : kAllProviderKinds) {
+    EXPECT_EQ(config.providers.at(std::string(label_of(kind))), ProviderConfig::new_for(kind));
+  }
+  EXPECT_EQ(config.active_config(), ProviderConfig::new_for(ProviderKind::Anthropic));
+}
+
+TEST_F(AppConfigTest, MissingFileLoadsTheDefaultAndWritesNothing) {
+  EXPECT_EQ(AppConfig::load(path()), AppConfig::default_config());
+  EXPECT_FALSE(std::filesystem::exists(path().parent_path()));
+  EXPECT_FALSE(std::filesystem::exists(key_file()));
+}
+
+TEST_F(AppConfigTest, RoundTripKeepsKeysAndNeverWritesThemInTheClear) {
+  AppConfig config = AppConfig::default_config();
+  config.active_provider = ProviderKind::Gemini;
+  config.providers["Anthropic"].api_key = "sk-ant-secret-0001";
+  config.providers["Gemini"].api_key = "AIza-secret-0002";
+  config.providers["Gemini"].max_tokens = 0;
+  config.providers["Ollama"].base_url = "http://localhost:11434";
+
+  ASSERT_TRUE(config.save(path()));
+  const std::string text = read_bytes(path());
+  EXPECT_EQ(text.find("sk-ant-secret-0001"), std::string::npos);
+  EXPECT_EQ(text.find("AIza-secret-0002"), std::string::npos);
+  EXPECT_THAT(text, HasSubstr("\"api_key\": \"enc:"));
+  EXPECT_THAT(text, HasSubstr("\"api_key\": \"\""));  // empty keys stay empty
+  EXPECT_THAT(text, StartsWith("{\n  \"active_provider\": \"Gemini\",\n  \"providers\": {"));
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_EQ(mode_of(path()), 0600u);
+
+  EXPECT_EQ(AppConfig::load(path()), config);
+}
+
+TEST_F(AppConfigTest, OpenAiKindIsStoredUnderTheOpenAILabel) {
+  AppConfig config = AppConfig::default_config();
+  config.active_provider = ProviderKind::OpenAi;
+  ASSERT_TRUE(config.save(path()));
+  const std::string text = read_bytes(path());
+  EXPECT_THAT(text, HasSubstr("\"active_provider\": \"OpenAi\""));
+  EXPECT_THAT(text, HasSubstr("\"OpenAI\": {\n      \"kind\": \"OpenAi\","));
+
+  write_config(config_text(
+      "OpenAi", entry("OpenAI", "OpenAi", "sk-plain") + ", " + entry("Anthropic", "Anthropic")));
+  const AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.active_config().kind, ProviderKind::OpenAi);
+  EXPECT_EQ(loaded.active_config().api_key, "sk-plain");
+}
+
+TEST_F(AppConfigTest, MalformedFilesLoadAsTheDefault) {
+  const std::string good_entries = entry("Anthropic", "Anthropic");
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"not JSON", "{\"active_provider\": "},
+      {"not an object", "[]"},
+      {"no providers", "{\"active_provider\": \"Anthropic\"}"},
+      {"no active provider", "{\"providers\": {" + good_entries + "}}"},
+      {"unknown active kind", config_text("Claude", good_entries)},
+      {"label instead of JSON name", config_text("OpenAI", good_entries)},
+      {"unknown entry kind", config_text("Anthropic", entry("Anthropic", "Mistral"))},
+      {"providers not an object", "{\"active_provider\": \"Anthropic\", \"providers\": []}"},
+      {"entry without max_tokens",
+       config_text("Anthropic",
+                   "\"Anthropic\": {\"kind\": \"Anthropic\", \"base_url\": \"u\", "
+                   "\"api_key\": \"\", \"model\": \"m\"}")},
+      {"entry without api_key",
+       config_text("Anthropic",
+                   "\"Anthropic\": {\"kind\": \"Anthropic\", \"base_url\": \"u\", "
+                   "\"model\": \"m\", \"max_tokens\": 1}")},
+      {"negative max_tokens", config_text("Anthropic", entry("Anthropic", "Anthropic", "", "-1"))},
+      {"fractional max_tokens",
+       config_text("Anthropic", entry("Anthropic", "Anthropic", "", "1.5"))},
+      {"max_tokens past 32 bits",
+       config_text("Anthropic", entry("Anthropic", "Anthropic", "", "4294967296"))},
+      {"max_tokens as text",
+       config_text("Anthropic", entry("Anthropic", "Anthropic", "", "\"1\""))},
+      {"duplicate member",
+       "{\"active_provider\": \"Anthropic\", \"active_provider\": \"Gemini\", \"providers\": {}}"},
+  };
+  for (const auto& [name, text] : cases) {
+    write_config(text);
+    EXPECT_EQ(AppConfig::load(path()), AppConfig::default_config()) << name;
+    EXPECT_EQ(read_bytes(path()), text) << name << ": a rejected file is not rewritten";
+  }
+}
+
+TEST_F(AppConfigTest, AcceptedValuesAreKeptAsTheyAre) {
+  write_config(config_text("Ollama", entry("Ollama", "Ollama", "", "0") + ", " +
+                                         entry("Mine", "OpenAi", "", "4294967295")));
+  const AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.active_provider, ProviderKind::Ollama);
+  ASSERT_EQ(loaded.providers.size(), 2u);
+  EXPECT_EQ(loaded.providers.at("Ollama").max_tokens, 0u);
+  EXPECT_EQ(loaded.providers.at("Mine").max_tokens, 4294967295u);
+  EXPECT_EQ(loaded.providers.at("Mine").kind, ProviderKind::OpenAi);
+}
+
+TEST_F(AppConfigTest, ExtraMembersLoadAndAreDroppedOnSave) {
+  write_config(
+      "{\"theme\": \"dark\", \"active_provider\": \"Anthropic\", \"providers\": {\"Anthropic\": "
+      "{\"kind\": \"Anthropic\", \"base_url\": \"u\", \"api_key\": \"\", \"model\": \"m\", "
+      "\"max_tokens\": 7, \"temperature\": 0.2}}}");
+  const AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.active_config().max_tokens, 7u);
+  ASSERT_TRUE(loaded.save(path()));
+  const std::string text = read_bytes(path());
+  EXPECT_EQ(text.find("theme"), std::string::npos);
+  EXPECT_EQ(text.find("temperature"), std::string::npos);
+  EXPECT_EQ(AppConfig::load(path()), loaded);
+}
+
+TEST_F(AppConfigTest, PlainKeyIsAcceptedAndProtectedOnTheNextSave) {
+  write_config(config_text("Anthropic", entry("Anthropic", "Anthropic", "sk-ant-plain-777")));
+  const AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.active_config().api_key, "sk-ant-plain-777");
+  EXPECT_THAT(read_bytes(path()), HasSubstr("sk-ant-plain-777"));  // not rewritten by loading
+
+  ASSERT_TRUE(loaded.save(path()));
+  EXPECT_EQ(read_bytes(path()).find("sk-ant-plain-777"), std::string::npos);
+  EXPECT_EQ(AppConfig::load(path()).active_config().api_key, "sk-ant-plain-777");
+}
+
+TEST_F(AppConfigTest, MissingActiveEntryIsAddedWithFactorySettings) {
+  write_config(config_text("Gemini", entry("Anthropic", "Anthropic")));
+  AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.providers.size(), 2u);
+  EXPECT_EQ(loaded.active_config(), ProviderConfig::new_for(ProviderKind::Gemini));
+
+  write_config(config_text("Ollama", ""));
+  loaded = AppConfig::load(path());
+  ASSERT_EQ(loaded.providers.size(), 1u);
+  EXPECT_EQ(loaded.active_config_mut(), ProviderConfig::new_for(ProviderKind::Ollama));
+}
+
+TEST_F(AppConfigTest, ActiveConfigFallsBackAndMutCreates) {
+  AppConfig config;
+  config.active_provider = ProviderKind::Ollama;
+  config.providers = {{"Gemini", ProviderConfig::new_for(ProviderKind::Gemini)},
+                      {"Anthropic", ProviderConfig::new_for(ProviderKind::Anthropic)}};
+  // The first entry met walking the map.
+  EXPECT_EQ(config.active_config().kind, ProviderKind::Anthropic);
+  config.providers.clear();
+  EXPECT_EQ(config.active_config(), ProviderConfig::new_for(ProviderKind::Ollama));
+  config.active_config_mut().model = "qwen3";
+  EXPECT_EQ(config.providers.at("Ollama").model, "qwen3");
+}
+
+TEST_F(AppConfigTest, KeyThatCannotBeOpenedIsKeptNotLost) {
+  AppConfig config = AppConfig::default_config();
+  config.providers["Anthropic"].api_key = "sk-ant-kept-555";
+  config.providers["OpenAI"].api_key = "sk-openai-kept-666";
+  ASSERT_TRUE(config.save(path()));
+  const std::string key_bytes = read_bytes(key_file());
+  std::filesystem::rename(key_file(), root() / "key-elsewhere");  // e.g. a restore in progress
+
+  AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.active_config().api_key, "");
+  ASSERT_EQ(loaded.unopened_keys.size(), 2u);
+  EXPECT_THAT(loaded.unopened_keys.at("Anthropic").reason, HasSubstr("Decryption failed: "));
+
+  // Saving with the key untouched writes the stored form back; a newly typed key replaces it.
+  std::filesystem::rename(root() / "key-elsewhere", key_file());
+  loaded.providers["OpenAI"].api_key = "sk-openai-new-888";
+  ASSERT_TRUE(loaded.save(path()));
+  EXPECT_THAT(read_bytes(path()), HasSubstr(loaded.unopened_keys.at("Anthropic").stored));
+  const AppConfig reloaded = AppConfig::load(path());
+  EXPECT_TRUE(reloaded.unopened_keys.empty());
+  EXPECT_EQ(reloaded.providers.at("Anthropic").api_key, "sk-ant-kept-555");
+  EXPECT_EQ(reloaded.providers.at("OpenAI").api_key, "sk-openai-new-888");
+  EXPECT_EQ(read_bytes(key_file()), key_bytes);
+}
+
+TEST_F(AppConfigTest, SaveFailuresAreReportedAndNeverWriteKeysInTheClear) {
+  AppConfig config = AppConfig::default_config();
+  config.providers["Anthropic"].api_key = "sk-ant-never-clear";
+  // No key file can be made: the key is not written at all.
+  write_bytes(config_home() / "Corvel", "not a folder");
+  auto saved = config.save(path());
+  ASSERT_FALSE(saved);
+  EXPECT_THAT(saved.error(), StartsWith("Encryption failed: "));
+  EXPECT_FALSE(std::filesystem::exists(path()));
+
+  write_bytes(data_home() / "Corvel", "not a folder");
+  auto no_folder = AppConfig::default_config().save(path());
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.error(), "Not a directory (os error 20)");
+}
+
+TEST(ProviderConfigJson, FactoryOpenAiWritesAllFiveMembersInOrder) {
+  EXPECT_EQ(provider_config_to_json(ProviderConfig::new_for(ProviderKind::OpenAi)).dump(),
+            "{\"kind\":\"OpenAi\",\"base_url\":\"https://api.openai.com\",\"api_key\":\"\","
+            "\"model\":\"gpt-4.1\",\"max_tokens\":4096}");
+  for (ProviderKind kind : kAllProviderKinds) {
+    ProviderConfig config = ProviderConfig::new_for(kind);
+    config.api_key = "k";
+    auto back =
+        provider_config_from_json(nlohmann::json::parse(provider_config_to_json(config).dump()));
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(*back, config);
+  }
+}
+
+TEST(ProviderConfigJson, MissingMemberIsNamed) {
+  auto parsed = provider_config_from_json(
+      nlohmann::json::parse(R"({"kind": "Gemini", "base_url": "u", "api_key": "", "model": "m"})"));
+  ASSERT_FALSE(parsed);
+  EXPECT_EQ(parsed.error(), "missing field `max_tokens`");
+}
+
+}  // namespace
+}  // namespace corvel

@@ -1,0 +1,378 @@
+// The vault with its key in the key file: the path without any session bus.
+
+#include "vault/vault.hpp"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <regex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "model/sample.hpp"
+#include "platform/files.hpp"
+#include "platform/secret_protection.hpp"
+#include "support/private_home.hpp"
+
+namespace corvel {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::mode_of;
+using testing::names_in;
+using testing::read_bytes;
+using testing::write_bytes;
+
+constexpr const char* kSecretPhrase = "unpublished-finding-7731";
+
+CorvelDocument secret_document() {
+  CorvelDocument document = sample();
+  document.sections.front().content += " The key result is " + std::string(kSecretPhrase) + ".";
+  return document;
+}
+
+class VaultTest : public testing::PrivateHome {
+ protected:
+  std::filesystem::path vault() const { return data_home() / "Corvel" / "vault.corveldpapi"; }
+
+  // A saved vault and its exact bytes.
+  std::string save_good_vault() {
+    auto saved = save_document(secret_document(), vault());
+    EXPECT_TRUE(saved) << saved.error();
+    return read_bytes(vault());
+  }
+};
+
+TEST_F(VaultTest, PathFollowsTheDataFolderRules) {
+  struct Case {
+    std::optional<std::string> xdg_data_home;
+    std::optional<std::string> home;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"/srv/data", "/home/ada", "/srv/data/Corvel/vault.corveldpapi"},
+      {std::nullopt, "/home/ada", "/home/ada/.local/share/Corvel/vault.corveldpapi"},
+      // Relative and non-UTF-8 values are not usable folders.
+      {"relative/data", "/home/ada", "/home/ada/.local/share/Corvel/vault.corveldpapi"},
+      {"/srv/\xff\xfe", "/home/ada", "/home/ada/.local/share/Corvel/vault.corveldpapi"},
+      {"", "/home/ada", "/home/ada/.local/share/Corvel/vault.corveldpapi"},
+      {std::nullopt, std::nullopt, "vault.corveldpapi"},
+      {std::nullopt, "relative-home", "vault.corveldpapi"},
+  };
+  for (const Case& c : cases) {
+    env_.set("XDG_DATA_HOME", c.xdg_data_home);
+    env_.set("HOME", c.home);
+    EXPECT_EQ(vault_path().string(), c.expected) << c.xdg_data_home.value_or("(unset)");
+  }
+}
+
+TEST_F(VaultTest, RoundTripKeepsTheDocumentAndNoTextInTheClear) {
+  ASSERT_EQ(vault_path(), vault());
+  const CorvelDocument document = secret_document();
+  ASSERT_FALSE(std::filesystem::exists(vault().parent_path()));
+
+  auto saved = save_document(document, vault_path());
+  ASSERT_TRUE(saved) << saved.error();
+  auto loaded = load_document(vault_path());
+  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded->has_value());
+  EXPECT_EQ(**loaded, document);
+
+  const std::string bytes = read_bytes(vault());
+  EXPECT_EQ(bytes.find(kSecretPhrase), std::string::npos);
+  EXPECT_EQ(bytes.find(document.title), std::string::npos);
+  EXPECT_EQ(bytes.find("\"sections\""), std::string::npos);
+  auto key = platform::key_of(bytes);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->backend, platform::KeyBackend::KeyFile);
+
+  // The first save made the private folder, the file and a key kept apart from the vault.
+  EXPECT_EQ(mode_of(vault().parent_path()), 0700u);
+  EXPECT_EQ(mode_of(vault()), 0600u);
+  EXPECT_EQ(mode_of(key_file()), 0600u);
+  EXPECT_EQ(mode_of(key_file().parent_path()), 0700u);
+  EXPECT_NE(key_file().parent_path(), vault().parent_path());
+  EXPECT_EQ(names_in(vault().parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+}
+
+TEST_F(VaultTest, LaterSavesReuseTheOneKey) {
+  save_good_vault();
+  const std::string key = read_bytes(key_file());
+  CorvelDocument changed = secret_document();
+  changed.title = "Second draft";
+  ASSERT_TRUE(save_document(changed, vault()));
+  EXPECT_EQ(read_bytes(key_file()), key);
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded && loaded->has_value());
+  EXPECT_EQ((*loaded)->title, "Second draft");
+}
+
+TEST_F(VaultTest, MissingVaultIsNoVaultYetAndCreatesNothing) {
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded);
+  EXPECT_FALSE(loaded->has_value());
+  EXPECT_FALSE(std::filesystem::exists(vault().parent_path()));
+  EXPECT_FALSE(std::filesystem::exists(key_file()));
+}
+
+TEST_F(VaultTest, WithoutADataFolderTheVaultIsInTheWorkingFolder) {
+  env_.set("XDG_DATA_HOME", std::nullopt);
+  env_.set("HOME", std::nullopt);
+  env_.set("XDG_CONFIG_HOME", config_home().string());  // the key still needs a home
+  ASSERT_EQ(vault_path(), std::filesystem::path("vault.corveldpapi"));
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(home());
+  auto saved = save_document(secret_document(), vault_path());
+  auto loaded = load_document(vault_path());
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(loaded && loaded->has_value());
+  EXPECT_EQ(names_in(home()), std::vector<std::string>{"vault.corveldpapi"});
+}
+
+// Each damaged vault fails with its own message, and loading never touches the file.
+TEST_F(VaultTest, DamagedVaultsFailClearlyAndStayUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void(VaultTest&, std::string&)> damage;  // edits the bytes or the world
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"zero bytes", [](VaultTest&, std::string& b) { b.clear(); },
+       "Decryption failed: the data is empty"},
+      {"flipped byte", [](VaultTest&, std::string& b) { b[b.size() / 2] ^= 0x01; },
+       "Decryption failed: the data is damaged, truncated or has been altered"},
+      {"flipped tag byte", [](VaultTest&, std::string& b) { b.back() ^= 0x80; },
+       "Decryption failed: the data is damaged, truncated or has been altered"},
+      {"truncated blob", [](VaultTest&, std::string& b) { b.resize(b.size() - 100); },
+       "Decryption failed: the data is damaged, truncated or has been altered"},
+      {"truncated header", [](VaultTest&, std::string& b) { b.resize(20); },
+       "Decryption failed: the data is truncated"},
+      {"newer format", [](VaultTest&, std::string& b) { b[4] = 9; },
+       "Decryption failed: the data uses format version 9"},
+      {"plain JSON", [](VaultTest&, std::string& b) { b = "{\"title\": \"x\"}"; },
+       "Decryption failed: the data is not in Corvel's encrypted format"},
+      {"key file lost", [](VaultTest& t, std::string&) { std::filesystem::remove(t.key_file()); },
+       "that this data was encrypted with is missing"},
+      {"key file readable by others",
+       [](VaultTest& t, std::string&) {
+         std::filesystem::permissions(t.key_file(), std::filesystem::perms::group_read,
+                                      std::filesystem::perm_options::add);
+       },
+       "can be read by other users (mode 0640)"},
+      {"another user's vault",
+       [](VaultTest& t, std::string&) {
+         // Another account: its own key file, the same vault bytes.
+         std::filesystem::path other = t.root() / "other-config";
+         t.env_.set("XDG_CONFIG_HOME", other.string());
+         ASSERT_TRUE(platform::protect("their own secret"));
+       },
+       "the data was encrypted with a different key than the key file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(config_home());
+    env_.set("XDG_CONFIG_HOME", config_home().string());
+    std::string bytes = save_good_vault();
+    c.damage(*this, bytes);
+    write_bytes(vault(), bytes);
+
+    auto loaded = load_document(vault());
+    ASSERT_FALSE(loaded);
+    EXPECT_THAT(loaded.error(), HasSubstr(c.message));
+    EXPECT_EQ(read_bytes(vault()), bytes);
+  }
+}
+
+TEST_F(VaultTest, UnreadableFileIsAnIoError) {
+  std::filesystem::create_directories(vault());  // a folder where the file should be
+  auto loaded = load_document(vault());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Is a directory (os error 21)");
+}
+
+TEST_F(VaultTest, ValidBlobWithBadJsonGivesTheReadersMessage) {
+  std::filesystem::create_directories(vault().parent_path());
+  auto blob = platform::protect("{\"title\": \"x\"}");
+  ASSERT_TRUE(blob);
+  write_bytes(vault(), *blob);
+  auto loaded = load_document(vault());
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "missing field `sections`");
+}
+
+TEST_F(VaultTest, FolderThatCannotBeCreatedIsReported) {
+  write_bytes(data_home() / "Corvel", "a file where the folder should be");
+  auto saved = save_document(secret_document(), vault());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Not a directory (os error 20)");
+}
+
+TEST_F(VaultTest, EncryptionFailureLeavesThePreviousVault) {
+  const std::string before = save_good_vault();
+  std::filesystem::remove_all(config_home());
+  write_bytes(config_home(), "not a folder");  // no key file can be made or found
+  auto saved = save_document(secret_document(), vault());
+  ASSERT_FALSE(saved);
+  EXPECT_THAT(saved.error(), HasSubstr("Encryption failed: "));
+  EXPECT_EQ(read_bytes(vault()), before);
+}
+
+// A save that fails in the file system leaves the previous vault and no temporary file.
+TEST_F(VaultTest, FailedWritesLeaveThePreviousVaultByteIdentical) {
+  const std::string before = save_good_vault();
+  CorvelDocument bigger = secret_document();
+  bigger.latex_project.main_tex.assign(200000, 'x');
+
+  struct Case {
+    platform::ReplaceStep step;
+    int error;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {platform::ReplaceStep::CreateTemporary, EACCES, "Permission denied (os error 13)"},
+      {platform::ReplaceStep::Write, EIO, "Input/output error (os error 5)"},
+      {platform::ReplaceStep::Flush, EIO, "Input/output error (os error 5)"},
+      {platform::ReplaceStep::Rename, EXDEV, "Invalid cross-device link (os error 18)"},
+  };
+  for (const Case& c : cases) {
+    platform::set_replace_fault(platform::ReplaceFault{c.step, c.error});
+    auto saved = save_document(bigger, vault());
+    platform::set_replace_fault(std::nullopt);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error(), c.message);
+    EXPECT_EQ(read_bytes(vault()), before);
+    EXPECT_EQ(names_in(vault().parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+  }
+}
+
+TEST_F(VaultTest, RealRenameFailureIsReported) {
+  // A non-empty folder in the vault's place cannot be renamed over.
+  std::filesystem::create_directories(vault() / "inside");
+  auto saved = save_document(secret_document(), vault());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Is a directory (os error 21)");
+  EXPECT_EQ(names_in(vault().parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+}
+
+TEST_F(VaultTest, FileSizeLimitLeavesThePreviousVault) {
+  const std::string before = save_good_vault();
+  CorvelDocument bigger = secret_document();
+  bigger.latex_project.main_tex.assign(1 << 20, 'x');
+
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old_limit;
+  small.rlim_cur = 256 * 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto saved = save_document(bigger, vault());
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "File too large (os error 27)");
+  EXPECT_EQ(read_bytes(vault()), before);
+  EXPECT_EQ(names_in(vault().parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+}
+
+TEST_F(VaultTest, FullDiskLeavesThePreviousVault) {
+  std::string why;
+  auto disk = mount_tmpfs("small-disk", "size=256k,mode=0700", why);
+  if (!disk) GTEST_SKIP() << why;
+  env_.set("XDG_DATA_HOME", disk->string());
+  const std::filesystem::path path = vault_path();
+  ASSERT_TRUE(save_document(secret_document(), path));
+  const std::string before = read_bytes(path);
+
+  CorvelDocument bigger = secret_document();
+  bigger.latex_project.main_tex.assign(512 * 1024, 'x');
+  auto saved = save_document(bigger, path);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "No space left on device (os error 28)");
+  EXPECT_EQ(read_bytes(path), before);
+  EXPECT_EQ(names_in(path.parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+}
+
+TEST_F(VaultTest, ReadOnlyFolderLeavesThePreviousVault) {
+  std::string why;
+  auto disk = mount_tmpfs("read-only", "size=1m,mode=0700", why);
+  if (!disk) GTEST_SKIP() << why;
+  env_.set("XDG_DATA_HOME", disk->string());
+  const std::filesystem::path path = vault_path();
+  ASSERT_TRUE(save_document(secret_document(), path));
+  const std::string before = read_bytes(path);
+  remount_read_only(*disk, "size=1m,mode=0700");
+
+  auto saved = save_document(sample(), path);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "Read-only file system (os error 30)");
+  EXPECT_EQ(read_bytes(path), before);
+}
+
+TEST_F(VaultTest, UnreadableVaultIsMovedAsideNeverOverwritten) {
+  std::filesystem::create_directories(vault().parent_path());
+  write_bytes(vault(), "damaged bytes");
+  ASSERT_FALSE(load_document(vault()));
+
+  auto aside = save_document_after_failed_load(secret_document(), vault());
+  ASSERT_TRUE(aside) << aside.error();
+  ASSERT_TRUE(aside->has_value());
+  EXPECT_EQ((*aside)->parent_path(), vault().parent_path());
+  EXPECT_TRUE(std::regex_match((*aside)->filename().string(),
+                               std::regex(R"(vault\.corveldpapi\.unreadable-\d{8}T\d{6}Z)")))
+      << **aside;
+  EXPECT_EQ(read_bytes(**aside), "damaged bytes");
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded && loaded->has_value());
+  EXPECT_EQ(**loaded, secret_document());
+
+  // A second unreadable file within the same second gets its own name.
+  write_bytes(vault(), "more damage");
+  auto second = move_aside_unreadable_vault(vault());
+  ASSERT_TRUE(second && second->has_value());
+  EXPECT_NE(**second, **aside);
+  EXPECT_EQ(read_bytes(**second), "more damage");
+  EXPECT_EQ(read_bytes(**aside), "damaged bytes");
+  EXPECT_FALSE(std::filesystem::exists(vault()));
+
+  auto nothing = move_aside_unreadable_vault(vault());
+  ASSERT_TRUE(nothing);
+  EXPECT_FALSE(nothing->has_value());
+}
+
+TEST_F(VaultTest, NothingIsMovedAsideWhenEncryptionFails) {
+  std::filesystem::create_directories(vault().parent_path());
+  write_bytes(vault(), "damaged bytes");
+  std::filesystem::remove_all(config_home());
+  write_bytes(config_home(), "not a folder");
+  auto aside = save_document_after_failed_load(secret_document(), vault());
+  ASSERT_FALSE(aside);
+  EXPECT_THAT(aside.error(), HasSubstr("Encryption failed: "));
+  EXPECT_EQ(names_in(vault().parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+  EXPECT_EQ(read_bytes(vault()), "damaged bytes");
+}
+
+TEST_F(VaultTest, FailedWriteAfterMovingAsideSaysWhereTheOldFileIs) {
+  std::filesystem::create_directories(vault().parent_path());
+  write_bytes(vault(), "damaged bytes");
+  platform::set_replace_fault(platform::ReplaceFault{platform::ReplaceStep::Write, ENOSPC});
+  auto aside = save_document_after_failed_load(secret_document(), vault());
+  platform::set_replace_fault(std::nullopt);
+  ASSERT_FALSE(aside);
+  EXPECT_THAT(aside.error(), HasSubstr("No space left on device (os error 28) (the unreadable "
+                                       "vault was kept as "));
+  const auto names = names_in(vault().parent_path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(read_bytes(vault().parent_path() / names.front()), "damaged bytes");
+}
+
+TEST_F(VaultTest, KeyStorageNamesTheKeyFileWithoutABus) {
+  const platform::KeyStorage storage = platform::key_storage();
+  EXPECT_EQ(storage.backend, platform::KeyBackend::KeyFile);
+  EXPECT_EQ(storage.description, "the key file " + key_file().string());
+}
+
+}  // namespace
+}  // namespace corvel
