@@ -36,6 +36,14 @@ bool sidebar_item(std::string_view text, bool selected, std::string_view id) {
   const ImVec4 clip(min.x, min.y, max.x - pt(4.0F), max.y);
   draw->AddText(font, font_size, at, ImGui::GetColorU32(selected ? kAccent : rgb(45, 52, 48)),
                 text.data(), text.data() + text.size(), 0.0F, &clip);
+  // A row too long for the panel shows its whole text on hover.
+  if (ImGui::IsItemHovered() &&
+      font->CalcTextSizeA(font_size, 1e9F, 0.0F, text.data(), text.data() + text.size()).x >
+          clip.z - at.x) {
+    ImGui::BeginTooltip();
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::EndTooltip();
+  }
   return clicked;
 }
 
