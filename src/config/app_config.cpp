@@ -149,7 +149,7 @@ const ProviderConfig& factory_config_of(ProviderKind kind) {
 
 std::filesystem::path config_path() {
   std::filesystem::path folder = "Corvel";
-  if (auto base = platform::user_data_folder()) folder = *base / "Corvel";
+  if (auto base = platform::corvel_data_folder()) folder = *base;
   return folder / "config.json";
 }
 

@@ -7,9 +7,11 @@
 
 #include "latex/toolchain.hpp"
 #include "platform/build_file.hpp"
-#include "platform/data_dir.hpp"
+#include "platform/data_folders.hpp"
+#include "platform/files.hpp"
 #include "platform/process.hpp"
-#include "text/utf8_lossy.hpp"
+#include "platform/temp_folder.hpp"
+#include "text/utf8_repair.hpp"
 
 namespace corvel {
 namespace {
@@ -106,8 +108,8 @@ StepResult run_step(const std::filesystem::path& working_dir, std::string_view p
     step.success = false;
     return step;
   }
-  step.log += utf8::to_valid(ran->standard_output);
-  step.log += utf8::to_valid(ran->standard_error);
+  step.log += utf8::repaired(ran->standard_output);
+  step.log += utf8::repaired(ran->standard_error);
   step.log += "\nexit: " + ran->status_text + "\n";
   step.success = ran->exited_zero;
   return step;
@@ -165,7 +167,7 @@ LatexCompileResult compile_project(const LatexProject& project) {
 LatexCompileResult compile_project_in(const LatexProject& project,
                                       const std::filesystem::path& build_dir) {
   const LatexToolStatus tools = tool_status();
-  if (auto made = platform::create_private_dirs(build_dir); !made) {
+  if (auto made = platform::create_folders(build_dir); !made) {
     return failed("Could not create LaTeX build directory: " + made.error());
   }
   if (auto wrote = platform::write_build_file(build_dir / "main.tex", project.main_tex); !wrote) {

@@ -2,9 +2,11 @@
 
 #include <system_error>
 
-#include "platform/data_dir.hpp"
+#include "platform/data_folders.hpp"
+#include "platform/files.hpp"
 #include "platform/open_file.hpp"
 #include "platform/program_lookup.hpp"
+#include "platform/temp_folder.hpp"
 
 namespace corvel {
 namespace {
@@ -57,22 +59,21 @@ std::string_view engine_display_name(LatexEngine engine) {
 }
 
 std::filesystem::path build_root() {
-  if (auto data = platform::app_data_dir()) return *data / kBuildFolderName;
+  if (auto data = platform::corvel_data_folder()) return *data / kBuildFolderName;
   return platform::private_temp_dir_path() / kBuildFolderName;
 }
 
 std::expected<std::filesystem::path, std::string> prepare_build_root() {
-  if (auto data = platform::app_data_dir()) {
+  if (auto data = platform::corvel_data_folder()) {
     const std::filesystem::path root = *data / kBuildFolderName;
-    if (auto made = platform::create_private_dirs(root); !made)
-      return std::unexpected(made.error());
+    if (auto made = platform::create_folders(root); !made) return std::unexpected(made.error());
     return root;
   }
   // Without a data folder, drafts must still never land where another user can read them.
   auto private_dir = platform::private_temp_dir();
   if (!private_dir) return std::unexpected(private_dir.error());
   const std::filesystem::path root = *private_dir / kBuildFolderName;
-  if (auto made = platform::create_private_dirs(root); !made) return std::unexpected(made.error());
+  if (auto made = platform::create_folders(root); !made) return std::unexpected(made.error());
   return root;
 }
 
@@ -86,7 +87,7 @@ std::expected<void, std::string> clean_build_dir(const std::filesystem::path& ro
     std::filesystem::remove_all(root, error);
     if (error) return std::unexpected(error.message());
   }
-  return platform::create_private_dirs(root);
+  return platform::create_folders(root);
 }
 
 std::expected<void, std::string> clean_build() {
@@ -94,7 +95,7 @@ std::expected<void, std::string> clean_build() {
   if (root.filename().string() != kBuildFolderName) {
     return std::unexpected("Refusing to clean an unexpected build directory.");
   }
-  if (!platform::app_data_dir()) {
+  if (!platform::corvel_data_folder()) {
     if (auto private_dir = platform::private_temp_dir(); !private_dir) {
       return std::unexpected(private_dir.error());
     }

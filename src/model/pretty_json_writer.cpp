@@ -1,6 +1,6 @@
 #include "model/pretty_json_writer.hpp"
 
-#include "text/utf8_lossy.hpp"
+#include "text/utf8_repair.hpp"
 
 namespace corvel {
 namespace {

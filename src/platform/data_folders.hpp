@@ -10,4 +10,7 @@ namespace corvel::platform {
 // Nothing is checked or created; nullopt when the environment names no usable folder.
 std::optional<std::filesystem::path> user_data_folder();
 
+// Corvel's own folder inside the user data folder; nullopt when there is none.
+std::optional<std::filesystem::path> corvel_data_folder();
+
 }  // namespace corvel::platform

@@ -7,6 +7,7 @@ namespace corvel::platform {
 namespace {
 
 thread_local Runtime* current_runtime = nullptr;
+thread_local Runtime* worker_of = nullptr;
 
 }  // namespace
 
@@ -58,6 +59,7 @@ void Runtime::spawn(std::move_only_function<void()> task) {
 
 void Runtime::worker_loop() {
   current_runtime = this;
+  worker_of = this;
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
@@ -111,6 +113,10 @@ Runtime::EnterGuard::~EnterGuard() {
 
 Runtime* Runtime::current() {
   return current_runtime;
+}
+
+Runtime* Runtime::worker_runtime() {
+  return worker_of;
 }
 
 std::size_t Runtime::worker_count() const {

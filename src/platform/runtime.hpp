@@ -72,9 +72,17 @@ class Runtime {
     return task;
   }
 
-  // Runs `f` on a worker thread and waits for it on the calling thread.
+  // Runs `f` on a worker thread and waits for it on the calling thread. Called from one of this
+  // runtime's own workers it runs `f` in place, so a full pool can never wait on itself.
   template <class F>
   auto block_on(F&& f) -> std::optional<std::invoke_result_t<F&>> {
+    if (worker_runtime() == this) {
+      try {
+        return f();
+      } catch (...) {
+        return std::nullopt;
+      }
+    }
     return spawn_waitable(std::forward<F>(f)).wait();
   }
 
@@ -102,6 +110,8 @@ class Runtime {
 
   // The runtime entered on this thread (on a worker thread: its own runtime), or null.
   static Runtime* current();
+  // The runtime whose worker this thread is, or null.
+  static Runtime* worker_runtime();
 
   std::size_t worker_count() const;
 

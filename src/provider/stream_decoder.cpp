@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "provider/event_json.hpp"
+
 namespace corvel {
 namespace {
 
@@ -55,11 +57,15 @@ StreamEvent StreamDecoder::finish() {
   return *end_;
 }
 
+void StreamDecoder::reset_raw() {
+  raw_object_.clear();
+  raw_depth_ = 0;
+  raw_in_string_ = raw_escape_ = false;
+}
+
 bool StreamDecoder::on_line(std::string_view line, const DeltaSink& on_delta) {
   if (const auto payload = data_payload(line)) {
-    raw_object_.clear();
-    raw_depth_ = 0;
-    raw_in_string_ = raw_escape_ = false;
+    reset_raw();
     on_payload(*payload, on_delta);
   } else if (protocol_ == WireProtocol::Gemini) {
     on_raw_line(line);
@@ -72,56 +78,16 @@ void StreamDecoder::on_payload(std::string_view payload, const DeltaSink& on_del
     end_ = StreamEvent::done();
     return;
   }
-  const json event = json::parse(payload, nullptr, false);
-  if (event.is_discarded()) return;
-  switch (protocol_) {
-    case WireProtocol::Anthropic: {
-      const json* type = member(event, "type");
-      if (type == nullptr || !type->is_string()) return;
-      if (*type == "content_block_delta") {
-        const json* delta = member(event, "delta");
-        const json* text = delta ? member(*delta, "text") : nullptr;
-        if (text != nullptr && text->is_string()) on_delta(text->get_ref<const std::string&>());
-      } else if (*type == "error") {
-        const json* error = member(event, "error");
-        end_ = StreamEvent::error(
-            stream_error_message(protocol_, error ? error_text(*error) : std::string("error")));
-      }
-      return;
-    }
-    case WireProtocol::OpenAiCompatible: {
-      if (const json* error = reported_error(event)) {
-        end_ = StreamEvent::error(stream_error_message(protocol_, error_text(*error)));
-        return;
-      }
-      const json* choices = member(event, "choices");
-      if (choices == nullptr || !choices->is_array() || choices->empty()) return;
-      const json* delta = member(choices->front(), "delta");
-      const json* content = delta ? member(*delta, "content") : nullptr;
-      if (content != nullptr && content->is_string()) {
-        on_delta(content->get_ref<const std::string&>());
-      }
-      return;
-    }
-    case WireProtocol::Gemini: {
-      if (const json* error = reported_error(event)) {
-        end_ = StreamEvent::error(stream_error_message(protocol_, error_text(*error)));
-        return;
-      }
-      const json* candidates = member(event, "candidates");
-      if (candidates == nullptr || !candidates->is_array()) return;
-      for (const json& candidate : *candidates) {
-        const json* content = member(candidate, "content");
-        const json* parts = content ? member(*content, "parts") : nullptr;
-        if (parts == nullptr || !parts->is_array()) continue;
-        for (const json& part : *parts) {
-          const json* text = member(part, "text");
-          if (text != nullptr && text->is_string()) on_delta(text->get_ref<const std::string&>());
-        }
-      }
-      return;
-    }
+  if (!extract_event(protocol_, payload, extraction_)) return;
+  if (extraction_.reports_error) {
+    // Rare: a full parse gives the service's message in its own words.
+    const json event = json::parse(payload, nullptr, false);
+    const json* error = member(event, "error");
+    end_ = StreamEvent::error(
+        stream_error_message(protocol_, error ? error_text(*error) : std::string("error")));
+    return;
   }
+  for (const std::string_view text : extraction_.texts) on_delta(text);
 }
 
 void StreamDecoder::on_raw_line(std::string_view line) {
@@ -131,9 +97,7 @@ void StreamDecoder::on_raw_line(std::string_view line) {
     if (line.empty() || (line.front() != '{' && line.front() != '[')) return;
   }
   if (raw_object_.size() + line.size() > kMaxRawObjectBytes) {
-    raw_object_.clear();
-    raw_depth_ = 0;
-    raw_in_string_ = raw_escape_ = false;
+    reset_raw();
     return;
   }
   raw_object_.append(line);
@@ -160,9 +124,7 @@ void StreamDecoder::on_raw_line(std::string_view line) {
 
 void StreamDecoder::check_raw_object() {
   const json value = json::parse(raw_object_, nullptr, false);
-  raw_object_.clear();
-  raw_depth_ = 0;
-  raw_in_string_ = raw_escape_ = false;
+  reset_raw();
   if (value.is_discarded()) return;
   // The non-SSE form wraps responses in an array; look at its elements too.
   const json* error = reported_error(value);

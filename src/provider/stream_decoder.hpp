@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "provider/event_json.hpp"
 #include "provider/protocol.hpp"
 #include "provider/sse_line_reader.hpp"
 #include "provider/stream_event.hpp"
@@ -35,10 +36,12 @@ class StreamDecoder {
   void on_payload(std::string_view payload, const DeltaSink& on_delta);
   void on_raw_line(std::string_view line);
   void check_raw_object();
+  void reset_raw();
 
   WireProtocol protocol_;
   SseLineReader reader_;
   std::optional<StreamEvent> end_;
+  EventExtraction extraction_;
   // Gemini sends a failure after a 200 as a bare (often pretty-printed) JSON object with no
   // "data: " prefix; its lines are gathered here until the object is complete.
   std::string raw_object_;

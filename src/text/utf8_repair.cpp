@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Length of the well-formed sequence at `pos`, or 0 with `bad` set to how many bytes form the
-// longest prefix that could have started one (always at least 1).
-std::size_t sequence_at(std::string_view s, std::size_t pos, std::size_t& bad) {
+}  // namespace
+
+std::size_t valid_sequence_length(std::string_view s, std::size_t pos, std::size_t& bad) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[pos + i]); };
   const unsigned char lead = byte(0);
   std::size_t need = 0;
@@ -46,6 +46,8 @@ std::size_t sequence_at(std::string_view s, std::size_t pos, std::size_t& bad) {
   return need + 1;
 }
 
+namespace {
+
 // Index of the first byte at or after `pos` that is not ASCII.
 std::size_t skip_ascii(std::string_view s, std::size_t pos) {
   while (pos + 8 <= s.size()) {
@@ -64,7 +66,7 @@ bool is_valid(std::string_view bytes) {
   std::size_t pos = 0;
   while ((pos = skip_ascii(bytes, pos)) < bytes.size()) {
     std::size_t bad = 0;
-    const std::size_t length = sequence_at(bytes, pos, bad);
+    const std::size_t length = valid_sequence_length(bytes, pos, bad);
     if (length == 0) return false;
     pos += length;
   }
@@ -76,7 +78,7 @@ void append_repaired(std::string& out, std::string_view bytes) {
   std::size_t clean_from = 0;
   while ((pos = skip_ascii(bytes, pos)) < bytes.size()) {
     std::size_t bad = 0;
-    const std::size_t length = sequence_at(bytes, pos, bad);
+    const std::size_t length = valid_sequence_length(bytes, pos, bad);
     if (length != 0) {
       pos += length;
       continue;

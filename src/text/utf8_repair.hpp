@@ -5,6 +5,11 @@
 
 namespace corvel::utf8 {
 
+// Length of the well-formed sequence that starts at byte `pos` (1 for ASCII), or 0 when it is
+// ill-formed, with `invalid_length` set to the bytes one replacement character stands for.
+std::size_t valid_sequence_length(std::string_view text, std::size_t pos,
+                                  std::size_t& invalid_length);
+
 // True when the bytes are well-formed UTF-8 (no overlongs, surrogates or values past U+10FFFF).
 bool is_valid(std::string_view bytes);
 

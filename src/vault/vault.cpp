@@ -48,7 +48,7 @@ bool something_at(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path vault_path() {
-  if (auto base = platform::user_data_folder()) return *base / "Corvel" / kVaultFileName;
+  if (auto base = platform::corvel_data_folder()) return *base / kVaultFileName;
   return kVaultFileName;
 }
 

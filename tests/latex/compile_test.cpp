@@ -350,7 +350,7 @@ TEST(CompileProject, FileSystemFailuresStopBeforeAnyProgram) {
   const LatexCompileResult no_dir = compile_project_in(project, dir.path() / "plain-file" / "b");
   EXPECT_FALSE(no_dir.success);
   EXPECT_TRUE(no_dir.log.starts_with("Could not create LaTeX build directory: ")) << no_dir.log;
-  EXPECT_TRUE(no_dir.log.ends_with("Not a directory")) << no_dir.log;
+  EXPECT_NE(no_dir.log.find("Not a directory"), std::string::npos) << no_dir.log;
 
   std::filesystem::create_directories(dir.path() / "b1" / "main.tex" / "occupied");
   const LatexCompileResult no_main = compile_project_in(project, dir.path() / "b1");

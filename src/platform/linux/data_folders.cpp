@@ -8,4 +8,9 @@ std::optional<std::filesystem::path> user_data_folder() {
   return xdg_base_folder("XDG_DATA_HOME", ".local/share");
 }
 
+std::optional<std::filesystem::path> corvel_data_folder() {
+  if (auto base = user_data_folder()) return *base / "Corvel";
+  return std::nullopt;
+}
+
 }  // namespace corvel::platform

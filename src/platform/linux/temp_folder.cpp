@@ -1,4 +1,4 @@
-#include "platform/data_dir.hpp"
+#include "platform/temp_folder.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,41 +8,6 @@
 #include <system_error>
 
 namespace corvel::platform {
-namespace {
-
-bool is_absolute_text(const char* text) {
-  return text != nullptr && text[0] == '/';
-}
-
-}  // namespace
-
-std::optional<std::filesystem::path> app_data_dir() {
-  if (const char* data_home = std::getenv("XDG_DATA_HOME"); is_absolute_text(data_home)) {
-    return std::filesystem::path(data_home) / "Corvel";
-  }
-  if (const char* home = std::getenv("HOME"); is_absolute_text(home)) {
-    return std::filesystem::path(home) / ".local" / "share" / "Corvel";
-  }
-  return std::nullopt;
-}
-
-std::expected<void, std::string> create_private_dirs(const std::filesystem::path& dir) {
-  std::filesystem::path partial;
-  for (const std::filesystem::path& part : dir) {
-    partial /= part;
-    struct stat info {};
-    if (::stat(partial.c_str(), &info) == 0) {
-      if (!S_ISDIR(info.st_mode)) {
-        return std::unexpected(partial.string() + ": " + std::generic_category().message(ENOTDIR));
-      }
-      continue;
-    }
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-      return std::unexpected(partial.string() + ": " + std::generic_category().message(errno));
-    }
-  }
-  return {};
-}
 
 std::filesystem::path private_temp_dir_path() {
   std::error_code error;

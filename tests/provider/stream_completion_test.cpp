@@ -1,0 +1,388 @@
+#include "provider/stream_completion.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "fixture_cases.hpp"
+#include "provider/http_client.hpp"
+#include "provider/ollama_models.hpp"
+#include "support/loopback_server.hpp"
+
+namespace corvel {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using testing::LoopbackServer;
+using testing::Reply;
+
+constexpr const char* kKey = "sk-test-5f1e9c2a7b";
+
+struct Collected {
+  std::vector<std::string> deltas;
+  std::optional<StreamEvent> end;
+};
+
+// Reads events until the end event arrives or the channel closes.
+Collected collect(platform::Receiver<StreamEvent>& receiver,
+                  std::chrono::seconds limit = std::chrono::seconds(20)) {
+  Collected collected;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    platform::RecvStatus status{};
+    auto event = receiver.try_recv(&status);
+    if (!event) {
+      if (status == platform::RecvStatus::Closed) break;
+      std::this_thread::sleep_for(1ms);
+      continue;
+    }
+    if (event->kind == StreamEvent::Kind::Delta) {
+      collected.deltas.push_back(event->text);
+      continue;
+    }
+    collected.end = *event;
+    // Nothing may follow the end event.
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(receiver.try_recv().has_value());
+    break;
+  }
+  return collected;
+}
+
+std::shared_ptr<const ProviderConfig> config_for(ProviderKind kind, std::string base_url,
+                                                 std::string key = kKey) {
+  auto config = ProviderConfig::new_for(kind);
+  config.base_url = std::move(base_url);
+  config.api_key = std::move(key);
+  config.max_tokens = 321;
+  return std::make_shared<const ProviderConfig>(std::move(config));
+}
+
+class StreamCompletion : public ::testing::Test {
+ protected:
+  std::unique_ptr<platform::Runtime> runtime = platform::Runtime::create().value();
+  platform::Runtime::EnterGuard entered = runtime->enter();
+};
+
+// What each protocol must put on the wire for the system text "sys" and the user text "usr".
+struct WireExpectation {
+  std::string path;
+  std::string query;
+  std::map<std::string, std::string> headers;
+  std::vector<std::string> absent_headers;
+  json body;
+};
+
+WireExpectation expected_wire(const ProviderConfig& config) {
+  const json messages_user = json::array({{{"role", "user"}, {"content", "usr"}}});
+  switch (config.kind) {
+    case ProviderKind::Anthropic:
+      return {"/v1/messages",
+              "",
+              {{"x-api-key", config.api_key},
+               {"anthropic-version", "2023-06-01"},
+               {"content-type", "application/json"}},
+              {"authorization"},
+              {{"model", config.model},
+               {"max_tokens", 321},
+               {"stream", true},
+               {"system", "sys"},
+               {"messages", messages_user}}};
+    case ProviderKind::OpenAi:
+    case ProviderKind::Ollama: {
+      WireExpectation wire{"/v1/chat/completions",
+                           "",
+                           {{"content-type", "application/json"}},
+                           {"x-api-key"},
+                           {{"model", config.model},
+                            {"max_tokens", 321},
+                            {"stream", true},
+                            {"messages", json::array({{{"role", "system"}, {"content", "sys"}},
+                                                      {{"role", "user"}, {"content", "usr"}}})}}};
+      if (config.api_key.empty()) {
+        wire.absent_headers.push_back("authorization");
+      } else {
+        wire.headers["authorization"] = "Bearer " + config.api_key;
+      }
+      return wire;
+    }
+    case ProviderKind::Gemini:
+      return {"/v1beta/models/" + config.model + ":streamGenerateContent",
+              "alt=sse",
+              {{"content-type", "application/json"}, {"x-goog-api-key", config.api_key}},
+              {"authorization", "x-api-key"},
+              {{"system_instruction", {{"parts", json::array({{{"text", "sys"}}})}}},
+               {"contents",
+                json::array({{{"role", "user"}, {"parts", json::array({{{"text", "usr"}}})}}})},
+               {"generationConfig", {{"maxOutputTokens", 321}}}}};
+  }
+  return {};
+}
+
+class FixtureOverHttp : public StreamCompletion,
+                        public ::testing::WithParamInterface<testing::FixtureCase> {};
+
+TEST_P(FixtureOverHttp, StreamsTheRecordedAnswerAndSendsTheProtocolsRequest) {
+  const testing::FixtureCase& c = GetParam();
+  const std::string body = testing::read_file(testing::sse_fixture(c.file));
+  LoopbackServer server([&](const auto&) { return Reply{.body = body}; }, nullptr,
+                        static_cast<unsigned>(std::hash<std::string>{}(c.file)));
+  // Ollama runs with its factory empty key; every base URL carries trailing slashes.
+  const std::string key = c.kind == ProviderKind::Ollama ? "" : kKey;
+  const auto config = config_for(c.kind, server.base_url() + "//", key);
+
+  auto receiver = stream_completion(config, "sys", "usr");
+  const Collected got = collect(receiver);
+  EXPECT_EQ(got.deltas, c.deltas);
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(*got.end, c.end);
+
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const testing::RecordedRequest& request = requests.front();
+  const WireExpectation wire = expected_wire(*config);
+  EXPECT_EQ(request.method, "POST");
+  EXPECT_EQ(request.path, wire.path);
+  EXPECT_EQ(request.query, wire.query);
+  for (const auto& [name, value] : wire.headers) EXPECT_EQ(request.header(name), value) << name;
+  for (const auto& name : wire.absent_headers) EXPECT_FALSE(request.has_header(name)) << name;
+  EXPECT_EQ(json::parse(request.body), wire.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, FixtureOverHttp, ::testing::ValuesIn(testing::fixture_cases()),
+                         [](const auto& info) { return testing::case_name(info.param); });
+
+struct StatusCase {
+  std::string name;
+  ProviderKind kind;
+  int status;
+  std::string fixture;
+  std::string prefix;
+};
+
+class FailureStatus : public StreamCompletion, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(FailureStatus, EndsWithTheApiErrorAndTheBody) {
+  const StatusCase& c = GetParam();
+  const std::string body = testing::read_file(testing::sse_fixture(c.fixture));
+  LoopbackServer server([&](const auto&) {
+    return Reply{.status = c.status, .content_type = "application/json", .body = body};
+  });
+  auto receiver = stream_completion(config_for(c.kind, server.base_url()), "sys", "usr");
+  const Collected got = collect(receiver);
+  EXPECT_TRUE(got.deltas.empty());
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(*got.end, StreamEvent::error(c.prefix + body));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, FailureStatus,
+    ::testing::Values(StatusCase{"Anthropic401", ProviderKind::Anthropic, 401, "anthropic_401.json",
+                                 "Anthropic API error 401 Unauthorized: "},
+                      StatusCase{"Anthropic529", ProviderKind::Anthropic, 529, "anthropic_529.json",
+                                 "Anthropic API error 529: "},
+                      StatusCase{"OpenAi401", ProviderKind::OpenAi, 401, "openai_401.json",
+                                 "API error 401 Unauthorized: "},
+                      StatusCase{"Gemini400", ProviderKind::Gemini, 400, "gemini_400.json",
+                                 "Gemini API error 400 Bad Request: "},
+                      StatusCase{"Ollama404", ProviderKind::Ollama, 404, "ollama_404.json",
+                                 "API error 404 Not Found: "}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(StreamCompletion, AnErrorBodyThatEchoesTheKeyNeverShowsIt) {
+  LoopbackServer server([&](const auto&) {
+    return Reply{.status = 401, .body = std::string("invalid key ") + kKey};
+  });
+  auto receiver = stream_completion(config_for(ProviderKind::OpenAi, server.base_url()), "s", "u");
+  const Collected got = collect(receiver);
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(got.end->text, "API error 401 Unauthorized: invalid key [API key]");
+}
+
+TEST_F(StreamCompletion, FailsToSendWithTheProtocolsMessageAndNoKey) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(testing::closed_port()) + "/";
+  const std::vector<std::pair<ProviderKind, std::string>> cases = {
+      {ProviderKind::Anthropic, "Anthropic request failed: "},
+      {ProviderKind::OpenAi, "Request failed: "},
+      {ProviderKind::Gemini, "Gemini request failed: "},
+      {ProviderKind::Ollama, "Request failed: "}};
+  for (const auto& [kind, prefix] : cases) {
+    auto receiver = stream_completion(config_for(kind, base), "sys", "usr");
+    const Collected got = collect(receiver);
+    EXPECT_TRUE(got.deltas.empty());
+    ASSERT_TRUE(got.end.has_value());
+    EXPECT_EQ(got.end->kind, StreamEvent::Kind::Error);
+    EXPECT_TRUE(got.end->text.starts_with(prefix)) << got.end->text;
+    EXPECT_GT(got.end->text.size(), prefix.size());
+    EXPECT_EQ(got.end->text.find(kKey), std::string::npos) << got.end->text;
+  }
+}
+
+TEST_F(StreamCompletion, ABrokenConnectionKeepsTheTextAndReportsTheReadError) {
+  const std::string body = testing::read_file(testing::sse_fixture("openai_basic.sse"));
+  // Up to the end of the "Foo" event, then the connection is cut mid-body.
+  const std::size_t cut = body.find("\n\n", body.find("\"Foo\"")) + 2;
+  LoopbackServer server(
+      [&](const auto&) { return Reply{.body = body.substr(0, cut), .drop_after_body = true}; });
+  auto receiver = stream_completion(config_for(ProviderKind::OpenAi, server.base_url()), "s", "u");
+  const Collected got = collect(receiver);
+  EXPECT_EQ(got.deltas, (std::vector<std::string>{"", "Foo"}));
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(got.end->kind, StreamEvent::Kind::Error);
+  EXPECT_TRUE(got.end->text.starts_with("Stream read error: ")) << got.end->text;
+}
+
+TEST_F(StreamCompletion, AnExceptionInTheBodyHandlerBecomesAFailure) {
+  struct Throwing final : HttpResponseHandler {
+    void on_status(long) override {}
+    bool on_body(std::string_view) override { throw std::runtime_error("handler broke"); }
+  } handler;
+  LoopbackServer server([&](const auto&) { return Reply{.body = "data: {}\n\n"}; });
+  HttpRequest request;
+  request.url = server.base_url() + "/v1/chat/completions";
+  const auto result = http_perform(request, handler);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().stage, HttpFailure::Stage::Read);
+  EXPECT_EQ(result.error().message, "handler broke");
+}
+
+TEST_F(StreamCompletion, TalksTlsToAServerWhoseCertificateIsTrusted) {
+  const testing::TestCertificate certificate;
+  const auto ca_file = std::filesystem::temp_directory_path() /
+                       ("corvel-test-ca-" + std::to_string(::getpid()) + ".pem");
+  std::ofstream(ca_file) << certificate.pem;
+  const std::string body = testing::read_file(testing::sse_fixture("anthropic_basic.sse"));
+  LoopbackServer server([&](const auto&) { return Reply{.body = body}; }, &certificate);
+  const auto config = config_for(ProviderKind::Anthropic, server.base_url());
+  ASSERT_TRUE(server.base_url().starts_with("https://"));
+
+  // Untrusted first: the certificate is checked, so the request fails.
+  trust_ca_file_for_testing("");
+  auto refused = stream_completion(config, "s", "u");
+  const Collected untrusted = collect(refused);
+  ASSERT_TRUE(untrusted.end.has_value());
+  EXPECT_TRUE(untrusted.end->text.starts_with("Anthropic request failed: ")) << untrusted.end->text;
+
+  trust_ca_file_for_testing(ca_file.string());
+  auto receiver = stream_completion(config, "s", "u");
+  const Collected got = collect(receiver);
+  trust_ca_file_for_testing("");
+  std::filesystem::remove(ca_file);
+  EXPECT_EQ(got.deltas, (std::vector<std::string>{"Hello", "!"}));
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(*got.end, StreamEvent::done());
+}
+
+TEST_F(StreamCompletion, ADroppedReceiverLetsTheRequestReadOnToItsEnd) {
+  // Larger than the socket buffers, so the server only gets it all out if the client reads on.
+  std::string body;
+  while (body.size() < (4u << 20)) {
+    body += "data: {\"choices\":[{\"delta\":{\"content\":\"" + std::string(200, 'x') + "\"}}]}\n\n";
+  }
+  body += "data: [DONE]\n\n";
+  LoopbackServer server(
+      [&](const auto&) { return Reply{.body = body, .max_chunk = 64 * 1024, .max_pause_ms = 0}; });
+  {
+    auto receiver =
+        stream_completion(config_for(ProviderKind::OpenAi, server.base_url()), "s", "u");
+    while (!receiver.try_recv()) std::this_thread::sleep_for(1ms);
+  }  // the receiver is dropped here, mid-stream
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (server.bodies_completed() == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(server.bodies_completed(), 1);
+}
+
+TEST_F(StreamCompletion, ShutdownEndsARequestInFlightPromptly) {
+  const std::string body = testing::read_file(testing::sse_fixture("anthropic_basic.sse"));
+  const std::size_t cut = body.find("Hello");
+  LoopbackServer server([&](const auto&) {
+    return Reply{.body = body.substr(0, body.find("\n\n", cut) + 2), .hang_after_body = true};
+  });
+  auto receiver =
+      stream_completion(config_for(ProviderKind::Anthropic, server.base_url()), "s", "u");
+  while (!receiver.try_recv()) std::this_thread::sleep_for(1ms);  // "Hello" has arrived
+
+  const auto started = std::chrono::steady_clock::now();
+  runtime->shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+  const Collected rest = collect(receiver, std::chrono::seconds(1));
+  ASSERT_TRUE(rest.end.has_value());
+  EXPECT_EQ(rest.end->kind, StreamEvent::Kind::Error);
+}
+
+TEST(StreamCompletionWithoutRuntime, ReportsAnError) {
+  auto receiver = stream_completion(
+      std::make_shared<const ProviderConfig>(ProviderConfig::new_for(ProviderKind::Gemini)), "s",
+      "u");
+  const Collected got = collect(receiver);
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_TRUE(got.end->text.starts_with("Gemini request failed: ")) << got.end->text;
+}
+
+class OllamaModels : public StreamCompletion {};
+
+TEST_F(OllamaModels, ListsTheServersModelsInOrder) {
+  const std::string tags = testing::read_file(testing::sse_fixture("ollama_tags.json"));
+  LoopbackServer server(
+      [&](const auto&) { return Reply{.content_type = "application/json", .body = tags}; });
+  const auto models = list_ollama_models(server.base_url() + "/");
+  ASSERT_TRUE(models.has_value()) << models.error();
+  EXPECT_EQ(*models, (std::vector<std::string>{"deepseek-r1:latest", "llama3.2:latest"}));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/api/tags");
+}
+
+TEST_F(OllamaModels, ReportsEachKindOfAnswer) {
+  struct Case {
+    int status;
+    std::string body;
+    std::expected<std::vector<std::string>, std::string> result;
+  };
+  const std::vector<Case> cases = {
+      {200, R"({"version":"0.6"})", std::vector<std::string>{}},
+      {200, R"({"models":[{"name":"a"},{"model":"b"},{"name":3},"c",{"name":"d"}]})",
+       std::vector<std::string>{"a", "d"}},
+      {200, R"({"models":{"name":"a"}})", std::vector<std::string>{}},
+      {500, R"({"error":"boom"})",
+       std::unexpected(std::string("Ollama not running or no models pulled"))},
+      {404, "", std::unexpected(std::string("Ollama not running or no models pulled"))},
+  };
+  for (const Case& c : cases) {
+    LoopbackServer server([&](const auto&) { return Reply{.status = c.status, .body = c.body}; });
+    EXPECT_EQ(list_ollama_models(server.base_url()), c.result) << c.body;
+  }
+  LoopbackServer html([&](const auto&) { return Reply{.body = "<html>Ollama</html>"}; });
+  const auto bad = list_ollama_models(html.base_url());
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_TRUE(bad.error().starts_with("Bad response: ")) << bad.error();
+}
+
+TEST_F(OllamaModels, FailsWhenNothingListens) {
+  const auto result =
+      list_ollama_models("http://127.0.0.1:" + std::to_string(testing::closed_port()));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error().starts_with("Cannot reach Ollama: ")) << result.error();
+}
+
+TEST_F(OllamaModels, GivesUpOnASilentServerAfterAboutThreeSeconds) {
+  const testing::SilentListener silent;
+  const auto started = std::chrono::steady_clock::now();
+  const auto result = list_ollama_models(silent.base_url());
+  const auto elapsed = std::chrono::steady_clock::now() - started;
+  ASSERT_FALSE(result.has_value());
+  EXPECT_TRUE(result.error().starts_with("Cannot reach Ollama: ")) << result.error();
+  EXPECT_GE(elapsed, 2500ms);
+  EXPECT_LT(elapsed, 6s);
+}
+
+}  // namespace
+}  // namespace corvel

@@ -1,0 +1,237 @@
+#include "provider/stream_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture_cases.hpp"
+#include "support/loopback_server.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::FixtureCase;
+
+struct Decoded {
+  std::vector<std::string> deltas;
+  StreamEvent end;
+  bool operator==(const Decoded&) const = default;
+};
+
+void PrintTo(const Decoded& decoded, std::ostream* out) {
+  *out << "deltas [";
+  for (const auto& delta : decoded.deltas) *out << '"' << delta << "\" ";
+  *out << "] end " << static_cast<int>(decoded.end.kind) << " \"" << decoded.end.text << '"';
+}
+
+// Feeds the pieces in order, as the HTTP layer does: no more once the stream has ended.
+Decoded decode(WireProtocol protocol, const std::vector<std::string_view>& pieces) {
+  StreamDecoder decoder(protocol);
+  Decoded decoded;
+  const auto sink = [&](std::string_view text) { decoded.deltas.emplace_back(text); };
+  for (std::string_view piece : pieces) {
+    if (!decoder.feed(piece, sink)) break;
+  }
+  decoded.end = decoder.finish();
+  return decoded;
+}
+
+std::vector<std::string_view> bytes_of(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t i = 0; i < text.size(); ++i) pieces.push_back(text.substr(i, 1));
+  return pieces;
+}
+
+std::string with_crlf(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+class FixtureStream : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureStream, YieldsTheRecordedDeltasAndEndHoweverTheBytesAreSplit) {
+  const FixtureCase& c = GetParam();
+  const std::string body = testing::read_file(testing::sse_fixture(c.file));
+  const WireProtocol protocol = protocol_for(c.kind);
+  const Decoded expected{c.deltas, c.end};
+
+  EXPECT_EQ(decode(protocol, {body}), expected) << "whole";
+  EXPECT_EQ(decode(protocol, bytes_of(body)), expected) << "one byte at a time";
+  for (std::size_t cut = 1; cut < body.size(); ++cut) {
+    const std::string_view view(body);
+    const Decoded got = decode(protocol, {view.substr(0, cut), view.substr(cut)});
+    ASSERT_EQ(got, expected) << "split at byte " << cut;
+  }
+  // The same events with every line ending in CR LF.
+  const std::string crlf = with_crlf(body);
+  EXPECT_EQ(decode(protocol, {crlf}), expected) << "CRLF whole";
+  EXPECT_EQ(decode(protocol, bytes_of(crlf)), expected) << "CRLF one byte at a time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, FixtureStream, ::testing::ValuesIn(testing::fixture_cases()),
+                         [](const auto& info) { return testing::case_name(info.param); });
+
+struct LineCase {
+  std::string name;
+  WireProtocol protocol;
+  std::string stream;
+  std::vector<std::string> deltas;
+  StreamEvent end;
+};
+
+class LineRules : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineRules, Apply) {
+  const LineCase& c = GetParam();
+  const Decoded expected{c.deltas, c.end};
+  EXPECT_EQ(decode(c.protocol, {c.stream}), expected);
+  EXPECT_EQ(decode(c.protocol, bytes_of(c.stream)), expected);
+}
+
+const std::string kAnthropicDelta =
+    R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"A"}})";
+const std::string kOpenAiDelta = R"({"choices":[{"index":0,"delta":{"content":"A"}}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRules,
+    ::testing::Values(
+        LineCase{"FinalLineWithoutLineFeedIsDiscarded",
+                 WireProtocol::Anthropic,
+                 "data: " + kAnthropicDelta + "\n\ndata: " + kAnthropicDelta,
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"NothingAfterTheDoneMarkerIsRead",
+                 WireProtocol::OpenAiCompatible,
+                 "data: " + kOpenAiDelta + "\n\ndata: [DONE]\n\ndata: " + kOpenAiDelta +
+                     "\n\ndata: {\"error\":{\"message\":\"late\"}}\n\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{
+            "DoneIsNoMarkerForGemini",
+            WireProtocol::Gemini,
+            "data: [DONE]\n\ndata: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"A\"}]}}]}"
+            "\n\n",
+            {"A"},
+            StreamEvent::done()},
+        LineCase{"DataWithoutSpaceIsIgnored",
+                 WireProtocol::OpenAiCompatible,
+                 "data:" + kOpenAiDelta + "\n\nDATA: " + kOpenAiDelta + "\n\n",
+                 {},
+                 StreamEvent::done()},
+        LineCase{
+            "MalformedPayloadIsSkipped",
+            WireProtocol::OpenAiCompatible,
+            "data: {\"choices\":[{\"delta\":{\"content\":\"B\"\n\ndata: " + kOpenAiDelta + "\n\n",
+            {"A"},
+            StreamEvent::done()},
+        LineCase{"InvalidUtf8BecomesReplacementCharacter",
+                 WireProtocol::OpenAiCompatible,
+                 "data: {\"choices\":[{\"delta\":{\"content\":\"a\xFF\xE2\x82z\"}}]}\n\n",
+                 {"a\uFFFD\uFFFDz"},
+                 StreamEvent::done()},
+        LineCase{"UnicodeWhitespaceAroundTheLineIsTrimmed",
+                 WireProtocol::OpenAiCompatible,
+                 "\u00A0\u3000data: " + kOpenAiDelta + "\u2029\r\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{
+            "OnlyTheFirstChoiceCounts",
+            WireProtocol::OpenAiCompatible,
+            "data: {\"choices\":[{\"delta\":{\"content\":\"A\"}},{\"delta\":{\"content\":\"B\"}}]}"
+            "\ndata: {\"choices\":[]}\ndata: {\"choices\":[{\"delta\":{\"content\":null}}]}\n"
+            "data: {\"choices\":{\"delta\":{\"content\":\"C\"}}}\n",
+            {"A"},
+            StreamEvent::done()},
+        LineCase{"AnthropicIgnoresOtherEventsAndNonStringText",
+                 WireProtocol::Anthropic,
+                 "data: {\"type\":\"content_block_start\",\"delta\":{\"text\":\"X\"}}\n"
+                 "data: {\"type\":\"content_block_delta\",\"delta\":{\"text\":7}}\n"
+                 "data: {\"type\":\"content_block_delta\",\"delta\":{\"thinking\":\"Y\"}}\n"
+                 "data: " +
+                     kAnthropicDelta + "\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"AnthropicErrorEventEndsWithError",
+                 WireProtocol::Anthropic,
+                 "data: " + kAnthropicDelta +
+                     "\n\nevent: error\ndata: {\"type\":\"error\",\"error\":{\"details\":null,"
+                     "\"type\":\"overloaded_error\",\"message\":\"Overloaded\"} }\n\ndata: " +
+                     kAnthropicDelta + "\n\n",
+                 {"A"},
+                 StreamEvent::error("Anthropic API error: Overloaded")},
+        LineCase{
+            "OpenAiErrorMemberEndsWithError",
+            WireProtocol::OpenAiCompatible,
+            "data: " + kOpenAiDelta +
+                "\n\ndata: {\"error\":{\"message\":\"Rate limit reached\",\"type\":\"x\"}}\n\n",
+            {"A"},
+            StreamEvent::error("API error: Rate limit reached")},
+        LineCase{"OllamaNativeErrorStringEndsWithError",
+                 WireProtocol::OpenAiCompatible,
+                 "data: {\"error\":\"model 'x' not found\"}\n\n",
+                 {},
+                 StreamEvent::error("API error: model 'x' not found")},
+        LineCase{"NullErrorMemberIsNoError",
+                 WireProtocol::OpenAiCompatible,
+                 "data: {\"error\":null,\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"GeminiDataErrorEndsWithError",
+                 WireProtocol::Gemini,
+                 "data: {\"error\":{\"code\":500,\"message\":\"Internal error\",\"status\":"
+                 "\"INTERNAL\"}}\r\n\r\n",
+                 {},
+                 StreamEvent::error("Gemini API error: Internal error")},
+        LineCase{"GeminiRawErrorWithoutFinalLineFeedStillFails",
+                 WireProtocol::Gemini,
+                 "{\n  \"error\": {\n    \"code\": 503,\n    \"message\": \"Busy } {\"\n  }\n}",
+                 {},
+                 StreamEvent::error("Gemini API error: Busy } {")},
+        LineCase{"GeminiRawObjectWithoutErrorIsIgnored",
+                 WireProtocol::Gemini,
+                 "{\n\"note\": 1\n}\ndata: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":"
+                 "\"A\"}]}}]}\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"GeminiRawArrayErrorFails",
+                 WireProtocol::Gemini,
+                 "[{\n\"error\": {\"message\": \"Quota\"}\n}]\n",
+                 {},
+                 StreamEvent::error("Gemini API error: Quota")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SseLineReader, DropsAnOverlongLineAndReadsOn) {
+  SseLineReader reader;
+  std::vector<std::string> lines;
+  const auto keep = [&](std::string_view line) {
+    lines.emplace_back(line.substr(0, 16));
+    return true;
+  };
+  const std::string block(1u << 20, 'x');
+  reader.feed("data: ", keep);
+  for (std::size_t sent = 0; sent <= SseLineReader::kMaxLineBytes; sent += block.size()) {
+    reader.feed(block, keep);
+  }
+  EXPECT_EQ(reader.pending_bytes(), 0u);
+  reader.feed("xx\ndata: next\n", keep);
+  EXPECT_EQ(lines, std::vector<std::string>{"data: next"});
+}
+
+TEST(SseLineReader, StopsWhenTheConsumerSaysSo) {
+  SseLineReader reader;
+  std::vector<std::string> lines;
+  const bool more = reader.feed("one\ntwo\nthree\n", [&](std::string_view line) {
+    lines.emplace_back(line);
+    return line != "two";
+  });
+  EXPECT_FALSE(more);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+}
+
+}  // namespace
+}  // namespace corvel
