@@ -57,16 +57,24 @@ ImVec4 severity_colour(DiagnosticSeverity severity) {
 }
 
 void pdf_preview_panel(CorvelApp& app, bool detached) {
-  const float height = std::max(ImGui::GetContentRegionAvail().y, pt(360.0F));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0F, 0.0F));
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0F);
-  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0F);
-  // A detached card sits above the editor and takes only the height it needs.
-  ImGui::BeginChild(detached ? "##pdf_card_detached" : "##pdf_card",
-                    ImVec2(0.0F, detached ? pt(360.0F) : height), false);
-  ImGui::PopStyleVar(3);
-  ImGui::PopStyleColor();
+  // A detached card sits above the editor and takes only the height it needs, on a fill drawn
+  // behind it once its height is known; otherwise it fills its column.
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  if (detached) {
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+    ImGui::BeginGroup();
+  } else {
+    const float height = std::max(ImGui::GetContentRegionAvail().y, pt(360.0F));
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0F, 0.0F));
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0F);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0.0F);
+    ImGui::BeginChild("##pdf_card", ImVec2(0.0F, height), false);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+  }
 
   const LatexProject& project = app.document.latex_project;
   space(12.0F);
@@ -117,7 +125,16 @@ void pdf_preview_panel(CorvelApp& app, bool detached) {
       centred(diagnostics[i].message, 10.5F, severity_colour(diagnostics[i].severity));
     }
   }
-  ImGui::EndChild();
+  if (!detached) {
+    ImGui::EndChild();
+    return;
+  }
+  space(16.0F);
+  ImGui::EndGroup();
+  draw->ChannelsSetCurrent(0);
+  const ImVec2 bottom(top.x + ImGui::GetContentRegionAvail().x, ImGui::GetItemRectMax().y);
+  draw->AddRectFilled(top, bottom, ImGui::GetColorU32(kEditorFill));
+  draw->ChannelsMerge();
 }
 
 }  // namespace corvel::ui
