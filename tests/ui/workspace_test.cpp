@@ -77,8 +77,8 @@ TEST(Workspace, TypingInAnyEditorMarksTheDocumentUnsaved) {
     EXPECT_TRUE(shown("Saved"));
     EXPECT_FALSE(shown("Unsaved"));
     ASSERT_TRUE(harness.type_into(c.editor, "z"));
+    // The frame that took the keystroke already shows it.
     EXPECT_TRUE(app.dirty);
-    harness.frame();
     EXPECT_TRUE(shown("Unsaved"));
     EXPECT_TRUE(shown("Save changes"));
     EXPECT_FALSE(shown("Saved"));
@@ -90,6 +90,7 @@ TEST(Workspace, ViewButtonsAndLayoutComboSwitchTheCentralArea) {
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Bibliography"));
   EXPECT_EQ(app.editor_view, EditorView::Bibliography);
+  harness.frame();
   EXPECT_NE(harness.find("+ Entry"), nullptr);
   ASSERT_TRUE(harness.click("+ Entry"));
   EXPECT_EQ(app.status, "Added BibTeX entry template NewSource2");
