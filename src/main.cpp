@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include "app/startup.hpp"
+#include "platform/runtime.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/style.hpp"
@@ -101,6 +102,15 @@ struct GlfwSession {
 };
 
 int run() {
+  // Every AI request runs on this runtime; the user-interface thread keeps it entered.
+  auto runtime = corvel::platform::Runtime::create();
+  if (!runtime) return fail("Could not start the background runtime: " + runtime.error());
+  struct Shutdown {
+    corvel::platform::Runtime& runtime;
+    ~Shutdown() { runtime.shutdown(); }  // running requests are dropped
+  } shutdown{**runtime};
+  const auto entered = (*runtime)->enter();
+
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() == GLFW_FALSE) return fail(g_glfw_error);
   GlfwSession glfw;
@@ -111,7 +121,7 @@ int run() {
   auto atlas = std::make_unique<ImFontAtlas>();
   auto fonts_ready = std::async(
       std::launch::async, [&atlas, scale] { return corvel::ui::build_font_atlas(*atlas, scale); });
-  auto app_ready = std::async(std::launch::async, corvel::load_app);
+  auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);

@@ -22,9 +22,14 @@ def start_xvfb():
                              "-nolisten", "tcp"], pass_fds=[write_fd],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
-    display = os.read(read_fd, 64).decode().strip()
+    display = b""
+    while not display.endswith(b"\n"):
+        chunk = os.read(read_fd, 64)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        display += chunk
     os.close(read_fd)
-    return xvfb, ":" + display
+    return xvfb, ":" + display.decode().strip()
 
 
 def status_kib(pid, field):
@@ -51,7 +56,7 @@ def one_run(program, display, idle_seconds):
         line = proc.stderr.readline()
         if not line.startswith("first-frame"):
             proc.kill()
-            raise RuntimeError(f"{program}: {line}")
+            raise RuntimeError(f"{program} on {display}: {line!r} {proc.stderr.read()}")
         first = float(line.split()[1]) - start
         time.sleep(1.0)
         rss_anon = status_kib(proc.pid, "RssAnon")

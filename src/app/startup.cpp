@@ -1,14 +1,37 @@
 #include "app/startup.hpp"
 
+#include <utility>
+
 #include "model/sample.hpp"
+#include "vault/vault.hpp"
 
 namespace corvel {
 
 CorvelApp load_app() {
+  return load_app(vault_path(), config_path());
+}
+
+CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::path& config) {
   CorvelApp app;
-  app.document = sample();
-  app.status = "Started with a local sample document. Save to create an encrypted vault.";
-  app.show_start_dialog = true;
+  app.vault_file = vault;
+  auto loaded = load_document(vault);
+  if (loaded && *loaded) {
+    app.document = std::move(**loaded);
+    app.status = "Loaded encrypted vault from " + vault.string();
+    app.show_start_dialog = false;
+  } else {
+    app.document = sample();
+    app.show_start_dialog = true;
+    if (loaded) {
+      app.status = "Started with a local sample document. Save to create an encrypted vault.";
+    } else {
+      // The file stays as it is until the user saves.
+      app.status = "Vault load failed: " + loaded.error() + ". Started with a sample document.";
+      app.vault_unreadable = true;
+    }
+  }
+  app.config = AppConfig::load(config);
+  app.latex_tools = tool_status();
   return app;
 }
 

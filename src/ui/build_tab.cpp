@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "app/pending.hpp"
 #include "app/workspace_actions.hpp"
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
@@ -56,13 +57,14 @@ void wrap_before(const char* text, float size) {
 }
 
 void tool_row(CorvelApp& app) {
-  if (primary_button("Recompile##build", 12.0F)) compile_latex(app);
+  if (primary_button("Recompile##build", 12.0F))
+    request_blocking(app, BlockingAction::CompileLatex);
   wrap_before("Open PDF", 12.0F);
   if (button("Open PDF##build", 12.0F)) open_latex_pdf(app);
   wrap_before("Clean", 12.0F);
   if (button("Clean", 12.0F)) clean_latex_build(app);
   wrap_before("Refresh tools", 12.0F);
-  if (button("Refresh tools", 12.0F)) refresh_latex_tools(app);
+  if (button("Refresh tools", 12.0F)) request_blocking(app, BlockingAction::RefreshLatexTools);
 }
 
 void diagnostics_list(CorvelApp& app) {

@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "app/pending.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -109,7 +110,7 @@ void draw_source(CorvelApp& app) {
   if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
   ImGui::SameLine();
   if (primary_button("Recompile##toolbar", 11.0F)) {
-    compile_latex(app);
+    request_blocking(app, BlockingAction::CompileLatex);
     app.inspector_tab = InspectorTab::Build;
   }
   ImGui::SameLine();

@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/pending.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -48,6 +49,12 @@ void draw_start_dialog(CorvelApp& app) {
     if (button("Sample project")) apply_template(app, TemplateChoice::Sample);
     space(12.0F);
     if (button("Keep current sample")) app.show_start_dialog = false;
+    ImGui::SameLine();
+    if (button("Save vault")) {
+      // Closes also when the save fails; the status line says why.
+      request_blocking(app, BlockingAction::SaveVault);
+      app.show_start_dialog = false;
+    }
   }
   ImGui::End();
 }

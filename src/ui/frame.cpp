@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include "app/ai_polling.hpp"
+#include "app/pending.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -22,6 +24,7 @@ void draw_windows(CorvelApp& app) {
   if (app.show_settings) draw_settings_window(app);
   if (app.show_start_dialog) draw_start_dialog(app);
   if (app.show_palette) draw_command_palette(app);
+  if (app.close_prompt) draw_close_prompt(app);
 }
 
 void draw_panels(CorvelApp& app) {
@@ -58,10 +61,18 @@ void draw_panels(CorvelApp& app) {
 
 bool ui(CorvelApp& app) {
   begin_widget_frame();
+  // A slow action whose note the previous frame showed runs now, before anything is drawn.
+  bool again = run_pending(app);
+  again = poll_ai(app) || again;
   handle_shortcuts(app);
   draw_windows(app);
   draw_panels(app);
-  return false;
+  if (app.pending) {
+    draw_busy_note(app);
+    mark_pending_shown(app);
+    again = true;
+  }
+  return again;
 }
 
 }  // namespace corvel::ui

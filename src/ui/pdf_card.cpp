@@ -5,6 +5,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "app/pending.hpp"
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -108,7 +109,7 @@ void pdf_preview_panel(CorvelApp& app, bool detached) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                        std::max(0.0F, (ImGui::GetContentRegionAvail().x - row) * 0.5F));
   if (primary_button(detached ? "Recompile##pdf_detached" : "Recompile##pdf", 12.0F)) {
-    compile_latex(app);
+    request_blocking(app, BlockingAction::CompileLatex);
     app.inspector_tab = InspectorTab::Build;
   }
   ImGui::SameLine();

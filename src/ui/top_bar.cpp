@@ -4,7 +4,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/actions.hpp"
+#include "app/pending.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -26,10 +26,6 @@ void paint_background() {
 
 void view_button(CorvelApp& app, const char* text, EditorView view) {
   if (selectable_button(text, app.editor_view == view, 12.5F, kText)) app.editor_view = view;
-}
-
-void tooltip(const char* text) {
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
 }  // namespace
@@ -72,12 +68,12 @@ void draw_top_bar(CorvelApp& app) {
   align_right(width);
 
   if (primary_button("Recompile##top", 12.0F)) {
-    compile_latex(app);
+    request_blocking(app, BlockingAction::CompileLatex);
     app.inspector_tab = InspectorTab::Build;
   }
   tooltip("Compile LaTeX");
   ImGui::SameLine();
-  if (button(save_text, 12.0F)) save_vault(app);
+  if (button(save_text, 12.0F)) request_blocking(app, BlockingAction::SaveVault);
   tooltip("Save vault");
   ImGui::SameLine();
   if (button("AI Review", 12.0F)) {

@@ -67,6 +67,17 @@ bool button(const char* text, float size) {
   return clicked;
 }
 
+float button_width(const char* text, float size) {
+  ImGui::PushFont(text_font(size));
+  const float width = ImGui::CalcTextSize(text, nullptr, true).x;
+  ImGui::PopFont();
+  return width + ImGui::GetStyle().FramePadding.x * 2.0F;
+}
+
+void tooltip(const char* text) {
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
 bool primary_button(const char* text, float size) {
   ImGui::PushStyleColor(ImGuiCol_Button, kAccent);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, rgb(26, 140, 101));

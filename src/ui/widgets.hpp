@@ -31,6 +31,10 @@ void wrapped_label(std::string_view text, float size, const ImVec4& colour);
 
 // Buttons return true in the frame they are clicked.
 bool button(const char* text, float size = 12.0F);
+// The width button() will take for this text, for laying out right-aligned groups.
+float button_width(const char* text, float size = 12.0F);
+// Shows a tooltip over the last item while it is hovered.
+void tooltip(const char* text);
 bool primary_button(const char* text, float size = 12.0F);
 // A button whose frame shows only while selected or hovered; strong text when selected.
 bool selectable_button(const char* text, bool selected, float size = 12.0F,

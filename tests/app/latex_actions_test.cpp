@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "app/actions.hpp"
+#include "latex/source_analysis.hpp"
+#include "model/sample.hpp"
+#include "support/temp_home.hpp"
+#include "vault/vault.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::ScopedPath;
+using testing::TempHome;
+
+CorvelApp app_in(const TempHome& home) {
+  CorvelApp app;
+  app.document = sample();
+  app.vault_file = home.vault();
+  return app;
+}
+
+TEST(SaveVault, SavesAndReportsThePath) {
+  TempHome home;
+  CorvelApp app = app_in(home);
+  app.dirty = true;
+  save_vault(app);
+  EXPECT_FALSE(app.dirty);
+  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+  const auto loaded = load_document(home.vault());
+  ASSERT_TRUE(loaded && *loaded);
+  EXPECT_EQ(**loaded, app.document);
+
+  // Again without edits: saved and reported again.
+  app.status.clear();
+  save_vault(app);
+  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+}
+
+TEST(SaveVault, CompileFirstWithoutTexStillSaves) {
+  TempHome home;
+  CorvelApp app = app_in(home);
+  app.compile_after_save = true;
+  app.dirty = true;
+  {
+    ScopedPath no_tex((home.root() / "empty-bin").string());
+    save_vault(app);
+  }
+  EXPECT_FALSE(app.dirty);
+  EXPECT_EQ(app.status,
+            "Saved encrypted vault and compile failed or no local latex toolchain was found.");
+  EXPECT_EQ(app.document.latex_project.last_status,
+            "Compile failed or no local LaTeX toolchain was found.");
+  EXPECT_EQ(app.document.snapshots.back().reason, "Before LaTeX compile");
+  const auto loaded = load_document(home.vault());
+  ASSERT_TRUE(loaded && *loaded);
+  EXPECT_EQ(**loaded, app.document);
+}
+
+TEST(SaveVault, FailureKeepsTheDirtyFlag) {
+  TempHome home;
+  CorvelApp app = app_in(home);
+  // A folder where the vault file should be: the save cannot replace it.
+  std::filesystem::create_directories(home.vault());
+  app.dirty = true;
+  save_vault(app);
+  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.status.starts_with("Vault save failed: ")) << app.status;
+}
+
+TEST(CompileLatex, WithoutTexFailsAndClearsThePdf) {
+  TempHome home;
+  CorvelApp app = app_in(home);
+  app.document.latex_project.output_pdf = "/old/main.pdf";
+  {
+    ScopedPath no_tex((home.root() / "empty-bin").string());
+    compile_latex(app);
+  }
+  const LatexProject& project = app.document.latex_project;
+  EXPECT_FALSE(project.output_pdf.has_value());
+  EXPECT_EQ(project.last_status, "Compile failed or no local LaTeX toolchain was found.");
+  EXPECT_EQ(app.status, project.last_status);
+  EXPECT_TRUE(project.compile_log.starts_with("No compatible LaTeX compiler was found on PATH"))
+      << project.compile_log;
+  EXPECT_EQ(app.latex_tools, LatexToolStatus{});
+  EXPECT_FALSE(app.dirty);
+
+  // And opening the PDF now asks for a compile.
+  open_latex_pdf(app);
+  EXPECT_EQ(app.status, "Compile the LaTeX project before opening the PDF.");
+}
+
+TEST(CompileLatex, WithTexLiveProducesThePdf) {
+  TempHome home;
+  CorvelApp app = app_in(home);
+  compile_latex(app);
+  const LatexProject& project = app.document.latex_project;
+  ASSERT_TRUE(project.output_pdf.has_value()) << project.compile_log;
+  EXPECT_TRUE(std::filesystem::exists(*project.output_pdf));
+  EXPECT_EQ(app.status, "Compiled PDF successfully.");
+  EXPECT_TRUE(app.latex_tools.pdflatex);
+}
+
+TEST(OpenLatexPdf, ReportsAFailureToOpen) {
+  TempHome home;
+  CorvelApp app = app_in(home);
+  app.document.latex_project.output_pdf = (home.root() / "missing.pdf").string();
+  open_latex_pdf(app);
+  EXPECT_TRUE(app.status.starts_with("Could not open PDF: ")) << app.status;
+}
+
+TEST(RefreshLatexTools, ReportsEveryProgram) {
+  TempHome home;
+  const std::filesystem::path bin = home.root() / "bin";
+  std::filesystem::create_directories(bin);
+  for (const char* program : {"pdflatex", "biber"}) {
+    testing::write_file(bin / program, "#!/bin/sh\n");
+    std::filesystem::permissions(bin / program, std::filesystem::perms::owner_all);
+  }
+  CorvelApp app = app_in(home);
+  {
+    ScopedPath only_two(bin.string());
+    refresh_latex_tools(app);
+  }
+  EXPECT_EQ(app.status,
+            "LaTeX tools: latexmk no, pdflatex yes, xelatex no, lualatex no, bibtex no, biber yes");
+  EXPECT_TRUE(app.latex_tools.pdflatex && app.latex_tools.biber);
+  EXPECT_FALSE(app.latex_tools.latexmk || app.latex_tools.bibtex);
+}
+
+TEST(InsertBibTemplate, NumbersAfterTheExistingEntries) {
+  CorvelApp app;
+  app.document.latex_project.bibliography.clear();
+  insert_bib_template(app);
+  EXPECT_EQ(app.document.latex_project.bibliography,
+            "\n@article{NewSource1,\n  title = {Title},\n  author = {Author},\n"
+            "  year = {2026},\n  journal = {Journal}\n}\n");
+  EXPECT_EQ(app.status, "Added BibTeX entry template NewSource1");
+  EXPECT_TRUE(app.dirty);
+  insert_bib_template(app);
+  EXPECT_EQ(app.status, "Added BibTeX entry template NewSource2");
+  EXPECT_EQ(extract_bib_entries(app.document.latex_project.bibliography).size(), 2u);
+
+  CorvelApp with_sample;
+  with_sample.document = sample();
+  const std::size_t existing =
+      extract_bib_entries(with_sample.document.latex_project.bibliography).size();
+  insert_bib_template(with_sample);
+  EXPECT_EQ(with_sample.status,
+            "Added BibTeX entry template NewSource" + std::to_string(existing + 1));
+}
+
+TEST(LatexDiagnostics, PreflightFirstThenTheLog) {
+  LatexProject project = sample().latex_project;
+  project.main_tex = "no document environment [cite]";
+  project.compile_log = "./main.tex:3: Undefined control sequence.\n";
+  std::vector<LatexDiagnostic> expected = preflight_diagnostics(project);
+  ASSERT_FALSE(expected.empty());
+  const std::vector<LatexDiagnostic> from_log = extract_diagnostics(project.compile_log);
+  ASSERT_FALSE(from_log.empty());
+  expected.insert(expected.end(), from_log.begin(), from_log.end());
+  EXPECT_EQ(latex_diagnostics(project), expected);
+}
+
+}  // namespace
+}  // namespace corvel

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/actions.hpp"
+#include "app/startup.hpp"
+#include "model/sample.hpp"
+#include "support/temp_home.hpp"
+#include "vault/vault.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::TempHome;
+
+TEST(Startup, WithoutAVaultStartsOnTheSample) {
+  TempHome home;
+  const CorvelApp app = load_app(home.vault(), home.config());
+  EXPECT_EQ(app.document, sample());
+  EXPECT_EQ(app.status, "Started with a local sample document. Save to create an encrypted vault.");
+  EXPECT_TRUE(app.show_start_dialog);
+  EXPECT_EQ(app.vault_file, home.vault());
+  EXPECT_EQ(app.config, AppConfig::default_config());
+  EXPECT_FALSE(std::filesystem::exists(home.vault()));
+
+  // The other initial values.
+  EXPECT_EQ(app.source_text, "Paste extracted PDF text or research notes here.");
+  EXPECT_TRUE(app.source_filter.empty() && app.new_term.empty() && app.palette_query.empty() &&
+              app.chat_input.empty() && app.chat_messages.empty());
+  EXPECT_EQ(app.active_section, 0u);
+  EXPECT_FALSE(app.dirty || app.compile_after_save || app.show_settings || app.show_palette ||
+               app.show_chat);
+  EXPECT_EQ(app.editor_view, EditorView::Source);
+  EXPECT_EQ(app.inspector_tab, InspectorTab::Review);
+  EXPECT_EQ(app.pdf_layout, PdfLayout::SourceAndPdf);
+  EXPECT_FALSE(app.preview.has_value());
+  EXPECT_EQ(app.route, PrivacyRoute::SafeCloud);
+  EXPECT_EQ(app.review_action, ReviewAction::RewriteFormal);
+  EXPECT_FALSE(app.ai_session.streaming);
+  EXPECT_TRUE(app.ai_session.output.empty());
+  EXPECT_FALSE(app.ai_session.error.has_value());
+}
+
+TEST(Startup, WithAGoodVaultOpensItsDocument) {
+  TempHome home;
+  CorvelDocument document = sample();
+  document.title = "My study";
+  ASSERT_TRUE(save_document(document, home.vault()));
+  const CorvelApp app = load_app(home.vault(), home.config());
+  EXPECT_EQ(app.document, document);
+  EXPECT_EQ(app.status, "Loaded encrypted vault from " + home.vault().string());
+  EXPECT_FALSE(app.show_start_dialog);
+}
+
+TEST(Startup, WithADamagedVaultKeepsTheFileUntilASave) {
+  TempHome home;
+  const std::string garbage = "this is not an encrypted vault";
+  testing::write_file(home.vault(), garbage);
+  const auto expected_error = load_document(home.vault());
+  ASSERT_FALSE(expected_error.has_value());
+
+  CorvelApp app = load_app(home.vault(), home.config());
+  EXPECT_EQ(app.document, sample());
+  EXPECT_EQ(app.status,
+            "Vault load failed: " + expected_error.error() + ". Started with a sample document.");
+  EXPECT_TRUE(app.show_start_dialog);
+  EXPECT_EQ(testing::read_file(home.vault()), garbage);
+
+  // The first save keeps the unreadable file aside and says where.
+  save_vault(app);
+  EXPECT_FALSE(app.dirty);
+  const auto reloaded = load_document(home.vault());
+  ASSERT_TRUE(reloaded && *reloaded);
+  EXPECT_EQ(**reloaded, sample());
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(home.vault().parent_path())) {
+    if (entry.path().filename().string().starts_with("vault.corveldpapi.unreadable")) {
+      kept = entry.path();
+    }
+  }
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(testing::read_file(kept), garbage);
+  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string() +
+                            ". The unreadable vault was kept as " + kept.string() + ".");
+
+  // Later saves are ordinary saves.
+  save_vault(app);
+  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+}
+
+}  // namespace
+}  // namespace corvel
