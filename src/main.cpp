@@ -1,12 +1,14 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <future>
 #include <memory>
 #include <string>
 
+#define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -56,13 +58,48 @@ void report_first_frame() {
 }
 #endif
 
-// Once the atlas is a texture, ImGui's own copies of its pixels are dead weight.
-void release_font_pixels() {
-  ImGui::GetIO().Fonts->ClearTexData();
-  corvel::ui::use_default_font();
-  // The rasteriser's scratch memory went back to the allocator; give it back to the system.
-  malloc_trim(0);
-}
+// The atlas as a one-channel texture that reads as white with the glyph's coverage as alpha:
+// a quarter of the RGBA texture ImGui's backend would upload, in our memory and the driver's.
+class FontTexture {
+ public:
+  FontTexture() = default;
+  FontTexture(const FontTexture&) = delete;
+  FontTexture& operator=(const FontTexture&) = delete;
+  ~FontTexture() { release(); }
+
+  void upload(ImFontAtlas& atlas) {
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    release();
+    texture_ = texture;
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture)));
+    // Once the atlas is a texture, ImGui's own copies of its pixels are dead weight.
+    atlas.ClearTexData();
+    corvel::ui::use_default_font();
+    // The rasteriser's scratch memory went back to the allocator; give it back to the system.
+    malloc_trim(0);
+  }
+
+  // Deletes the texture while its GL context still exists.
+  void reset() { release(); }
+
+ private:
+  void release() {
+    if (texture_ != 0) glDeleteTextures(1, &texture_);
+    texture_ = 0;
+  }
+  GLuint texture_ = 0;
+};
 
 // The full glyph set is built after the first frame and takes the essential atlas' place
 // between two frames.
@@ -77,20 +114,19 @@ class FullFonts {
     });
   }
   // Swaps the full atlas in when it is ready; `current` then owns it.
-  void swap_when_ready(std::unique_ptr<ImFontAtlas>& current) {
+  void swap_when_ready(std::unique_ptr<ImFontAtlas>& current, FontTexture& texture) {
     if (!ready_.valid() || ready_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       return;
     }
     if (!ready_.get()) return;  // keep the essential faces
     ImGui::GetIO().Fonts = atlas_.get();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    ImGui_ImplOpenGL3_CreateFontsTexture();
-    release_font_pixels();
+    texture.upload(*atlas_);
     current = std::move(atlas_);
   }
-  ~FullFonts() {
+  void wait() {
     if (ready_.valid()) ready_.wait();
   }
+  ~FullFonts() { wait(); }
 
  private:
   std::unique_ptr<ImFontAtlas> atlas_;
@@ -124,7 +160,7 @@ int run() {
   auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // texture swizzle
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
@@ -153,15 +189,18 @@ int run() {
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 150");
 
+  // The backend's shaders, without its RGBA font texture.
   ImGui_ImplOpenGL3_CreateDeviceObjects();
-  release_font_pixels();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  FontTexture font_texture;
+  font_texture.upload(*atlas);
   corvel::CorvelApp app = app_ready.get();
   FullFonts full_fonts;
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
   bool first_frame = true;
   while (!app.quit) {
-    full_fonts.swap_when_ready(atlas);
+    full_fonts.swap_when_ready(atlas, font_texture);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
       if (!app.dirty) break;
       // Unsaved edits: ask first instead of dropping them.
@@ -198,6 +237,8 @@ int run() {
     }
   }
 
+  full_fonts.wait();
+  font_texture.reset();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();

@@ -1,11 +1,11 @@
 #include "config/app_config.hpp"
 
-#include <set>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "model/strict_json.hpp"
 #include "platform/data_folders.hpp"
 #include "platform/files.hpp"
 #include "platform/secret_protection.hpp"
@@ -70,33 +70,8 @@ std::optional<std::string> from_base64(std::string_view text) {
   return out;
 }
 
-// Parses like json::parse but rejects an object that names a member twice: the DOM would keep
-// only the last one, silently.
-std::optional<json> parse_without_duplicates(std::string_view text) {
-  std::vector<std::set<std::string>> open_objects;
-  bool duplicate = false;
-  const json::parser_callback_t on_event = [&](int, json::parse_event_t event, json& parsed) {
-    if (event == json::parse_event_t::object_start) {
-      open_objects.emplace_back();
-    } else if (event == json::parse_event_t::object_end && !open_objects.empty()) {
-      open_objects.pop_back();
-    } else if (event == json::parse_event_t::key && !open_objects.empty() &&
-               !open_objects.back().insert(parsed.get<std::string>()).second) {
-      duplicate = true;
-    }
-    return true;
-  };
-  try {
-    json value = json::parse(text.begin(), text.end(), on_event);
-    if (duplicate) return std::nullopt;
-    return value;
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
-}
-
 std::optional<AppConfig> parse_config(std::string_view text) {
-  auto value = parse_without_duplicates(text);
+  auto value = parse_json_strict(text);
   if (!value || !value->is_object()) return std::nullopt;
   auto active = value->find("active_provider");
   auto providers = value->find("providers");

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "model/pretty_json_writer.hpp"
+#include "model/strict_json.hpp"
 
-#include <set>
 #include <vector>
 
 namespace corvel {
@@ -321,40 +321,11 @@ std::string document_to_json(const CorvelDocument& document) {
 }
 
 std::expected<CorvelDocument, std::string> document_from_json(std::string_view text) {
-  // The DOM keeps only the last of two equal keys, so duplicates are caught while parsing:
-  // one set of seen keys per open object.
-  std::vector<std::set<std::string>> open_objects;
-  std::string duplicate;
-  const json::parser_callback_t on_event = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        open_objects.emplace_back();
-        break;
-      case json::parse_event_t::object_end:
-        if (!open_objects.empty()) open_objects.pop_back();
-        break;
-      case json::parse_event_t::key:
-        if (!open_objects.empty() &&
-            !open_objects.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
-          duplicate = parsed.get<std::string>();
-        }
-        break;
-      default:
-        break;
-    }
-    return true;
-  };
-
-  json value;
-  try {
-    value = json::parse(text.begin(), text.end(), on_event);
-  } catch (const json::exception& error) {
-    return std::unexpected(std::string("invalid JSON: ") + error.what());
-  }
-  if (!duplicate.empty()) return std::unexpected("duplicate field `" + duplicate + "`");
+  auto value = parse_json_strict(text);
+  if (!value) return std::unexpected(value.error());
 
   CorvelDocument document;
-  if (auto r = read_document(value, document); !r) return std::unexpected(r.error());
+  if (auto r = read_document(*value, document); !r) return std::unexpected(r.error());
   return document;
 }
 
