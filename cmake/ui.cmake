@@ -51,6 +51,10 @@ if(CORVEL_BENCH)
   add_executable(bench_ui_frame ${CMAKE_SOURCE_DIR}/bench/ui/ui_frame_bench.cpp)
   target_link_libraries(bench_ui_frame PRIVATE corvel_ui benchmark::benchmark
     benchmark::benchmark_main)
+  # One frame with the Build tab open on a large project.
+  add_executable(bench_workspace_frame ${CMAKE_SOURCE_DIR}/bench/ui/workspace_frame_bench.cpp)
+  target_link_libraries(bench_workspace_frame PRIVATE corvel_ui benchmark::benchmark
+    benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
   target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)

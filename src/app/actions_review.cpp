@@ -13,6 +13,7 @@ void build_preview(CorvelApp& app) {
 
 void reset_ai_session(CorvelApp& app) {
   app.ai_session = AiSession{};
+  app.review_request.reset();
 }
 
 }  // namespace corvel

@@ -27,6 +27,13 @@ struct PendingAction {
   bool announced = false;
 };
 
+// What the answer in the session was asked for: Apply follows this, not the action the combo
+// box shows by then, and puts back what the preview masked.
+struct ReviewRequest {
+  ReviewAction action = ReviewAction::RewriteFormal;
+  std::vector<std::string> masked_items;
+};
+
 inline constexpr const char* kInitialSourceText =
     "Paste extracted PDF text or research notes here.";
 
@@ -56,6 +63,8 @@ struct CorvelApp {
   AiSession ai_session;
   std::vector<ChatMessage> chat_messages;
   LatexToolStatus latex_tools;
+  // Set when a review request starts; cleared whenever the session is reset.
+  std::optional<ReviewRequest> review_request;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
   // Where saved API keys are protected, looked up once when the settings window first shows

@@ -1,54 +1,171 @@
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
+#include "app/actions.hpp"
+#include "app/derived_views.hpp"
+#include "app/pending.hpp"
+#include "ui/fonts.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_parts.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
 
-const char* view_title(EditorView view) {
-  switch (view) {
-    case EditorView::Draft:
-      return "Draft";
-    case EditorView::Source:
-      return "main.tex";
-    case EditorView::Bibliography:
-      return "references.bib";
-  }
-  return "main.tex";
+// Room kept to the right of a toolbar's right group.
+constexpr float kToolbarEdge = 12.0F;
+
+// The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
+// height left, so the page never ends in a strip of background under the text.
+void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) {
+  ImGui::PushFont(mono_font(kDefaultTextSize));
+  const ImVec2 margin(pt(12.0F), pt(8.0F));
+  const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
+  const float height = std::max(wanted, ImGui::GetContentRegionAvail().y);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0F);
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, kEditorFill);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, kEditorFill);
+  ImGui::PushStyleColor(ImGuiCol_FrameBgActive, kEditorFill);
+  const bool changed = ImGui::InputTextMultiline(id, &text, ImVec2(-1.0F, height));
+  ImGui::PopStyleColor(3);
+  ImGui::PopStyleVar(3);
+  ImGui::PopFont();
+  record_last_item(id);
+  if (changed) app.dirty = true;
 }
 
-std::string* edited_text(CorvelApp& app) {
-  switch (app.editor_view) {
-    case EditorView::Draft:
-      return app.active_section < app.document.sections.size()
-                 ? &app.document.sections[app.active_section].content
-                 : nullptr;
-    case EditorView::Source:
-      return &app.document.latex_project.main_tex;
-    case EditorView::Bibliography:
-      return &app.document.latex_project.bibliography;
+// The toolbar's left part: its title and a grey note beside it.
+void toolbar_title(const char* title, const std::string& note) {
+  ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  shown_label(title, 14.0F, kText, true);
+  if (!note.empty()) {
+    ImGui::SameLine();
+    shown_label(note, 12.0F, kGrey);
   }
-  return nullptr;
+}
+
+float group_width(std::initializer_list<float> widths) {
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  float total = pt(kToolbarEdge) - gap;
+  for (float width : widths) total += width + gap;
+  return total;
+}
+
+void toolbar_end() {
+  space(6.0F);
+  ImGui::Separator();
+}
+
+void draw_draft(CorvelApp& app) {
+  const bool valid = app.active_section < app.document.sections.size();
+  toolbar_title("Draft", valid ? app.document.sections[app.active_section].title
+                               : std::string("Untitled section"));
+  align_right(group_width(
+      {sized_button_width("Preview payload", 11.0F), sized_button_width("Sync to LaTeX", 11.0F)}));
+  if (button("Preview payload", 11.0F)) {
+    build_preview(app);
+    app.inspector_tab = InspectorTab::Review;
+  }
+  ImGui::SameLine();
+  if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
+  toolbar_end();
+  if (valid) {
+    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F);
+  }
+}
+
+void layout_combo(CorvelApp& app) {
+  static const std::array<std::string, 4> labels = [] {
+    std::array<std::string, 4> texts;
+    for (std::size_t i = 0; i < kAllPdfLayouts.size(); ++i) {
+      texts[i] = std::string(label_of(kAllPdfLayouts[i]));
+    }
+    return texts;
+  }();
+  const auto current = static_cast<std::size_t>(
+      std::find(kAllPdfLayouts.begin(), kAllPdfLayouts.end(), app.pdf_layout) -
+      kAllPdfLayouts.begin());
+  if (auto chosen = combo("layout_select", label_of(app.pdf_layout), labels, current, 120.0F)) {
+    app.pdf_layout = kAllPdfLayouts[*chosen];
+  }
+}
+
+void draw_source(CorvelApp& app) {
+  LatexProject& project = app.document.latex_project;
+  toolbar_title("main.tex", std::to_string(word_count_of(project.main_tex)) + " words / " +
+                                std::to_string(bib_entries_of(project.bibliography).size()) +
+                                " refs");
+  align_right(group_width({sized_button_width("Sync from draft", 11.0F),
+                           sized_button_width("Recompile", 11.0F), pt(120.0F)}));
+  if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
+  ImGui::SameLine();
+  if (primary_button("Recompile##toolbar", 11.0F)) {
+    request_blocking(app, BlockingAction::CompileLatex);
+    app.inspector_tab = InspectorTab::Build;
+  }
+  ImGui::SameLine();
+  layout_combo(app);
+  toolbar_end();
+
+  if (app.pdf_layout == PdfLayout::DetachedPdf) {
+    pdf_preview_panel(app, true);
+    space(6.0F);
+    ImGui::Separator();
+  }
+  switch (app.pdf_layout) {
+    case PdfLayout::SourceAndPdf: {
+      const float half = ImGui::GetContentRegionAvail().x * 0.5F;
+      ImGui::BeginChild("##source_column", ImVec2(half, 0.0F), false);
+      text_editor(app, "##source_editor", project.main_tex, 40.0F);
+      ImGui::EndChild();
+      ImGui::SameLine(0.0F, 0.0F);
+      ImGui::BeginChild("##pdf_column", ImVec2(0.0F, 0.0F), false);
+      pdf_preview_panel(app, false);
+      ImGui::EndChild();
+      break;
+    }
+    case PdfLayout::PdfOnly:
+      pdf_preview_panel(app, false);
+      break;
+    case PdfLayout::SourceOnly:
+    case PdfLayout::DetachedPdf:
+      text_editor(app, "##source_editor", project.main_tex, 40.0F);
+      break;
+  }
+}
+
+void draw_bibliography(CorvelApp& app) {
+  toolbar_title("references.bib", {});
+  align_right(group_width({sized_button_width("+ Entry", 11.0F)}));
+  if (button("+ Entry", 11.0F)) insert_bib_template(app);
+  toolbar_end();
+  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F);
 }
 
 }  // namespace
 
-// A plain editor of the current view; the toolbars and the PDF card come with the workspace.
 void draw_central_area(CorvelApp& app) {
-  ImGui::Indent(pt(12.0F));
-  space(12.0F);
-  label(view_title(app.editor_view), 14.0F, kText, true);
-  ImGui::Unindent(pt(12.0F));
-  if (std::string* text = edited_text(app)) {
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(12.0F), pt(8.0F)));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0.0F);
-    if (text_area("##editor", *text, ImVec2(-1.0F, -1.0F), true)) app.dirty = true;
-    ImGui::PopStyleVar(3);
+  space(8.0F);
+  switch (app.editor_view) {
+    case EditorView::Draft:
+      draw_draft(app);
+      break;
+    case EditorView::Source:
+      draw_source(app);
+      break;
+    case EditorView::Bibliography:
+      draw_bibliography(app);
+      break;
   }
 }
 

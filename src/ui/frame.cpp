@@ -28,8 +28,6 @@ void draw_windows(CorvelApp& app) {
 }
 
 void draw_panels(CorvelApp& app) {
-  if (begin_top_bar()) draw_top_bar(app);
-  ImGui::End();
   const float top = pt(kTopBarHeight);
 
   float left = 0.0F;
@@ -52,6 +50,10 @@ void draw_panels(CorvelApp& app) {
   ImGui::End();
 
   if (begin_central_area(left, top, right)) draw_central_area(app);
+  ImGui::End();
+
+  // Last, so that a keystroke in an editor shows as "Unsaved" in the frame that took it.
+  if (begin_top_bar()) draw_top_bar(app);
   ImGui::End();
 }
 

@@ -1,19 +1,119 @@
 #include <string>
 
+#include <imgui.h>
+
+#include "app/actions.hpp"
+#include "app/derived_views.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
+namespace {
 
-// The project block; files, outline, sections and sources come with the workspace.
+void paint_background() {
+  const ImVec2 min = ImGui::GetWindowPos();
+  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PushClipRect(min, max, false);
+  draw->AddRectFilled(min, max, ImGui::GetColorU32(rgb(245, 247, 244)));
+  draw->AddLine(ImVec2(max.x - 0.5F, min.y), ImVec2(max.x - 0.5F, max.y),
+                ImGui::GetColorU32(kBorder), 1.0F);
+  draw->PopClipRect();
+}
+
+const char* short_name(SectionKind kind) {
+  switch (kind) {
+    case SectionKind::Abstract:
+      return "Abstract";
+    case SectionKind::Introduction:
+      return "Intro";
+    case SectionKind::Methodology:
+      return "Method";
+    case SectionKind::Results:
+      return "Results";
+    case SectionKind::Discussion:
+      return "Discussion";
+  }
+  return "Abstract";
+}
+
+void file_row(CorvelApp& app, const char* text, EditorView view) {
+  if (sidebar_item(text, app.editor_view == view, "file")) app.editor_view = view;
+}
+
+// The section's title, prefixed by its kind's short name unless it is that name.
+std::string section_label(const DocumentSection& section) {
+  const std::string kind = short_name(section.kind);
+  return section.title == kind ? section.title : kind + " - " + section.title;
+}
+
+}  // namespace
+
 void draw_sidebar(CorvelApp& app) {
+  paint_background();
+  const CorvelDocument& document = app.document;
+  const LatexProject& project = document.latex_project;
+
   space(14.0F);
-  label("Project", 10.5F, kDim, true);
-  label(app.document.title, 13.0F, kText, true);
-  label(std::to_string(app.document.sections.size()) + " sections / " +
-            std::to_string(app.document.sources.size()) + " sources",
-        11.0F, kDim);
+  shown_label("Project", 10.5F, kDim, true);
+  text_label(document.title, 13.0F, kText, true);
+  shown_label(std::to_string(document.sections.size()) + " sections / " +
+                  std::to_string(document.sources.size()) + " sources",
+              11.0F, kDim);
+
+  sidebar_heading("FILES");
+  file_row(app, "main.tex", EditorView::Source);
+  file_row(app, "references.bib", EditorView::Bibliography);
+  file_row(app, "Draft", EditorView::Draft);
+
+  const auto& outline = outline_of(project.main_tex);
+  if (!outline.empty()) {
+    sidebar_heading("OUTLINE");
+    std::string text;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+      text.clear();
+      for (int level = 2; level < outline[i].level; ++level) text += "  ";
+      text += outline[i].title;
+      if (sidebar_item(text, false, "outline" + std::to_string(i))) {
+        app.editor_view = EditorView::Source;
+      }
+    }
+  }
+
+  sidebar_heading("SECTIONS");
+  for (std::size_t i = 0; i < document.sections.size(); ++i) {
+    if (sidebar_item(section_label(document.sections[i]), app.active_section == i,
+                     "section" + std::to_string(i))) {
+      app.active_section = i;
+      app.editor_view = EditorView::Draft;
+      // A preview or an answer never stands beside another section.
+      app.preview.reset();
+      reset_ai_session(app);
+    }
+  }
+
+  if (!document.sources.empty()) {
+    sidebar_heading("SOURCES");
+    for (std::size_t i = 0; i < document.sources.size(); ++i) {
+      const ResearchSource& source = document.sources[i];
+      if (sidebar_item("[" + source.citation_key + "] " + source.title, false,
+                       "source" + std::to_string(i))) {
+        // Copied: the action appends to the document the key lives in.
+        const std::string key = source.citation_key;
+        insert_citation(app, key);
+      }
+    }
+  }
+
+  space(24.0F);
+  ImGui::Separator();
+  space(6.0F);
+  sidebar_dim_label(std::to_string(word_count_of(project.main_tex)) + " words  |  " +
+                    std::to_string(bib_entries_of(project.bibliography).size()) + " refs");
+  space(4.0F);
+  sidebar_dim_label("Corvel v0.2.0");
 }
 
 }  // namespace corvel::ui

@@ -1,72 +1,96 @@
+#include <array>
+#include <string>
+
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/pending.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
 
-void draw_title(const CorvelApp& app) {
+void paint_background() {
+  const ImVec2 min = ImGui::GetWindowPos();
+  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PushClipRect(min, max, false);
+  draw->AddRectFilled(min, max, ImGui::GetColorU32(rgb(252, 253, 251)));
+  draw->AddLine(ImVec2(min.x, max.y - 0.5F), ImVec2(max.x, max.y - 0.5F),
+                ImGui::GetColorU32(kBorder), 1.0F);
+  draw->PopClipRect();
+}
+
+void view_button(CorvelApp& app, const char* text, EditorView view) {
+  if (selectable_button(text, app.editor_view == view, 12.5F, kText)) app.editor_view = view;
+}
+
+}  // namespace
+
+void draw_top_bar(CorvelApp& app) {
+  paint_background();
+  space(7.0F);
   ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
   ImGui::SameLine();
-  label("Corvel", 16.0F, kAccent, true);
+  ImGui::AlignTextToFramePadding();
+  shown_label("Corvel", 16.0F, kAccent, true);
   ImGui::SameLine();
-  label("Offline LaTeX workspace", 11.5F, kGrey);
+  shown_label("Offline LaTeX workspace", 11.5F, kGrey);
   if (app.dirty) {
     ImGui::SameLine();
-    label("Unsaved", 11.0F, rgb(160, 86, 28));
+    shown_label("Unsaved", 11.0F, rgb(160, 86, 28));
   }
+
+  ImGui::SameLine(0.0F, pt(16.0F));
+  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  ImGui::SameLine(0.0F, pt(8.0F));
+  view_button(app, "Source", EditorView::Source);
+  ImGui::SameLine();
+  view_button(app, "Bibliography", EditorView::Bibliography);
+  ImGui::SameLine();
+  view_button(app, "Draft", EditorView::Draft);
   if (app.ai_session.streaming) {
     ImGui::SameLine(0.0F, pt(8.0F));
     spinner();
   }
-}
 
-// The commands at the right edge, drawn left to right from where the group has to start.
-void draw_commands(CorvelApp& app) {
-  const char* save = app.dirty ? "Save changes" : "Saved";
-  const char* chat = app.show_chat ? "Close chat" : "Chat";
-  const char* texts[] = {"Recompile", save, "AI Review", chat, "Command", "Settings"};
-  const float spacing = ImGui::GetStyle().ItemSpacing.x;
-  float width = 0.0F;
-  for (const char* text : texts) width += button_width(text) + spacing;
-  ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - width - pt(4.0F));
+  // The right group, leftmost first; its first control sits at the right edge.
+  const char* save_text = app.dirty ? "Save changes" : "Saved";
+  const char* chat_text = app.show_chat ? "Close chat" : "Chat";
+  const std::array<std::string, 6> texts = {"Recompile##top", save_text, "AI Review",
+                                            chat_text,        "Command", "Settings"};
+  const float gap = ImGui::GetStyle().ItemSpacing.x;
+  float width = pt(12.0F) - gap;
+  for (const std::string& text : texts) width += sized_button_width(text, 12.0F) + gap;
+  align_right(width);
 
-  if (primary_button("Recompile")) {
+  if (primary_button("Recompile##top", 12.0F)) {
     request_blocking(app, BlockingAction::CompileLatex);
     app.inspector_tab = InspectorTab::Build;
   }
   tooltip("Compile LaTeX");
   ImGui::SameLine();
-  if (button(save)) request_blocking(app, BlockingAction::SaveVault);
+  if (button(save_text, 12.0F)) request_blocking(app, BlockingAction::SaveVault);
   tooltip("Save vault");
   ImGui::SameLine();
-  if (button("AI Review")) {
+  if (button("AI Review", 12.0F)) {
     app.show_chat = false;
     app.inspector_tab = InspectorTab::Review;
   }
   tooltip("Open the review tools");
   ImGui::SameLine();
-  if (button(chat)) app.show_chat = !app.show_chat;
+  if (button(chat_text, 12.0F)) app.show_chat = !app.show_chat;
   ImGui::SameLine();
-  if (button("Command")) app.show_palette = true;
+  if (button("Command", 12.0F)) app.show_palette = true;
   tooltip("Open command palette");
   ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, kGrey);
-  if (button("Settings")) app.show_settings = !app.show_settings;
+  if (button("Settings", 12.0F)) app.show_settings = !app.show_settings;
   ImGui::PopStyleColor();
   tooltip("Settings");
-}
-
-}  // namespace
-
-// The title and the commands; the view buttons come with the workspace.
-void draw_top_bar(CorvelApp& app) {
-  space(7.0F);
-  draw_title(app);
-  draw_commands(app);
 }
 
 }  // namespace corvel::ui

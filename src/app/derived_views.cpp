@@ -1,0 +1,75 @@
+#include "app/derived_views.hpp"
+
+#include <array>
+#include <string>
+
+namespace corvel {
+namespace {
+
+// One remembered result and the exact inputs it came from; `version` changes whenever the
+// result is recomputed, so results built from it can tell when to follow.
+template <typename Result, std::size_t Inputs = 1>
+struct Memo {
+  std::array<std::string, Inputs> inputs;
+  Result result{};
+  bool filled = false;
+  std::uint64_t version = 0;
+
+  template <typename Compute>
+  const Result& get(const std::array<std::string_view, Inputs>& texts, Compute compute) {
+    bool same = filled;
+    for (std::size_t i = 0; same && i < Inputs; ++i) same = inputs[i] == texts[i];
+    if (!same) {
+      result = compute();
+      for (std::size_t i = 0; i < Inputs; ++i) inputs[i].assign(texts[i]);
+      filled = true;
+      ++version;
+    }
+    return result;
+  }
+};
+
+}  // namespace
+
+const std::vector<LatexOutlineItem>& outline_of(std::string_view main_tex) {
+  static Memo<std::vector<LatexOutlineItem>> memo;
+  return memo.get({main_tex}, [&] { return extract_outline(main_tex); });
+}
+
+const std::vector<std::string>& labels_of(std::string_view main_tex) {
+  static Memo<std::vector<std::string>> memo;
+  return memo.get({main_tex}, [&] { return extract_labels(main_tex); });
+}
+
+std::uint64_t word_count_of(std::string_view main_tex) {
+  static Memo<std::uint64_t> memo;
+  return memo.get({main_tex}, [&] { return tex_word_count(main_tex); });
+}
+
+const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography) {
+  static Memo<std::vector<BibEntry>> memo;
+  return memo.get({bibliography}, [&] { return extract_bib_entries(bibliography); });
+}
+
+const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project) {
+  // The preflight reads main.tex and the bibliography, nothing else of the project.
+  static Memo<std::vector<LatexDiagnostic>, 2> preflight;
+  static Memo<std::vector<LatexDiagnostic>> from_log;
+  const auto& checks = preflight.get({project.main_tex, project.bibliography},
+                                     [&] { return preflight_diagnostics(project); });
+  const auto& logged =
+      from_log.get({project.compile_log}, [&] { return extract_diagnostics(project.compile_log); });
+
+  static std::vector<LatexDiagnostic> joined;
+  static std::uint64_t joined_preflight = 0;
+  static std::uint64_t joined_log = 0;
+  if (joined_preflight != preflight.version || joined_log != from_log.version) {
+    joined = checks;
+    joined.insert(joined.end(), logged.begin(), logged.end());
+    joined_preflight = preflight.version;
+    joined_log = from_log.version;
+  }
+  return joined;
+}
+
+}  // namespace corvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "latex/diagnostics.hpp"
+#include "latex/source_analysis.hpp"
+#include "model/document.hpp"
+
+// The views the panels derive from the project's texts every frame. Each is remembered with a
+// copy of the text it was computed from and recomputed whenever that text differs, so what is
+// shown always equals a fresh computation while an unchanged 1 MB source costs one comparison.
+// User-interface thread only.
+namespace corvel {
+
+const std::vector<LatexOutlineItem>& outline_of(std::string_view main_tex);
+const std::vector<std::string>& labels_of(std::string_view main_tex);
+std::uint64_t word_count_of(std::string_view main_tex);
+const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography);
+// preflight_diagnostics followed by extract_diagnostics of the compile log.
+const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project);
+
+}  // namespace corvel

@@ -1,0 +1,77 @@
+#include <string>
+
+#include "app/workspace_actions.hpp"
+#include "latex/toolchain.hpp"
+#include "model/history.hpp"
+
+namespace corvel {
+namespace {
+
+// Where an inserted command still reaches the PDF: at the start of the line that holds the last
+// \end{document}, or at the very end when there is none.
+std::size_t insertion_point(const std::string& tex) {
+  const auto end = tex.rfind("\\end{document}");
+  if (end == std::string::npos) return tex.size();
+  const auto line_start = tex.rfind('\n', end);
+  return line_start == std::string::npos ? 0 : line_start + 1;
+}
+
+void insert_command(CorvelApp& app, const std::string& command, const char* what) {
+  std::string& tex = app.document.latex_project.main_tex;
+  const std::size_t at = insertion_point(tex);
+  tex.insert(at, command);
+  app.dirty = true;
+  app.status = std::string("Inserted LaTeX ") + what + " " + command;
+}
+
+}  // namespace
+
+void remove_sensitive_term(CorvelApp& app, std::size_t index) {
+  auto& terms = app.document.sensitive_terms;
+  if (index >= terms.size()) return;
+  terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(index));
+  app.preview.reset();
+  app.dirty = true;
+}
+
+void restore_snapshot_at(CorvelApp& app, std::size_t index) {
+  if (!restore_snapshot(app.document, index)) return;
+  app.dirty = true;
+  app.status = "Restored local snapshot. Save to keep it.";
+}
+
+void show_diagnostic_line(CorvelApp& app, std::uint64_t line) {
+  app.editor_view = EditorView::Source;
+  app.pdf_layout = PdfLayout::SourceOnly;
+  app.status = "Open main.tex and inspect line " + std::to_string(line) + ".";
+}
+
+void clean_latex_build(CorvelApp& app) {
+  const auto cleaned = clean_build();
+  if (!cleaned) {
+    app.status = "Could not clean build folder: " + cleaned.error();
+    return;
+  }
+  LatexProject& project = app.document.latex_project;
+  project.output_pdf.reset();
+  project.compile_log = "Build folder cleaned.";
+  project.last_status = "Build folder cleaned.";
+  app.status = "Build folder cleaned.";
+}
+
+std::string latex_tool_summary(const LatexToolStatus& tools) {
+  const auto yes = [](bool found) { return found ? "yes" : "no"; };
+  return std::string("LaTeX tools: latexmk ") + yes(tools.latexmk) + ", pdflatex " +
+         yes(tools.pdflatex) + ", xelatex " + yes(tools.xelatex) + ", lualatex " +
+         yes(tools.lualatex) + ", bibtex " + yes(tools.bibtex) + ", biber " + yes(tools.biber);
+}
+
+void insert_latex_citation(CorvelApp& app, std::string_view key) {
+  insert_command(app, "\\cite{" + std::string(key) + "}", "citation");
+}
+
+void insert_latex_reference(CorvelApp& app, std::string_view name) {
+  insert_command(app, "\\ref{" + std::string(name) + "}", "reference");
+}
+
+}  // namespace corvel

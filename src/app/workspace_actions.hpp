@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/corvel_app.hpp"
+
+// What the workspace's panels and inspector tabs do beyond the shared actions. Each runs at
+// once on the user-interface thread and reports, where it reports, by replacing app.status.
+namespace corvel {
+
+// Builds the preview of the active section and sends it to the active provider after recording
+// a privacy event. Refused, with nothing recorded or sent, without an API key for a cloud
+// provider, and under "Local only" unless the provider is Ollama on this machine.
+void send_review(CorvelApp& app);
+// Stops listening to the running request; its partial answer stays.
+void cancel_review(CorvelApp& app);
+// Replaces or extends the active section with the answer, after a snapshot, as the action the
+// answer was produced for asks, with masked placeholders turned back into the user's words.
+void apply_review_output(CorvelApp& app);
+// Sets the route and drops the preview built for the old one.
+void choose_route(CorvelApp& app, PrivacyRoute route);
+
+// Removes the sensitive term at `index` and drops the preview that may have masked it.
+void remove_sensitive_term(CorvelApp& app, std::size_t index);
+// Puts snapshot `index` (oldest first) back; nothing happens when there is none.
+void restore_snapshot_at(CorvelApp& app, std::size_t index);
+// Shows main.tex alone and names the line to look at.
+void show_diagnostic_line(CorvelApp& app, std::uint64_t line);
+
+// Empties the build folder and forgets the PDF and log that lived there.
+void clean_latex_build(CorvelApp& app);
+// "LaTeX tools: latexmk yes, pdflatex no, ..." in the order of LatexToolStatus.
+std::string latex_tool_summary(const LatexToolStatus& tools);
+
+// Insert `\cite{key}` / `\ref{name}` into main.tex just before its last \end{document}.
+void insert_latex_citation(CorvelApp& app, std::string_view key);
+void insert_latex_reference(CorvelApp& app, std::string_view name);
+
+}  // namespace corvel

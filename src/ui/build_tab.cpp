@@ -1,0 +1,152 @@
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/actions.hpp"
+#include "app/derived_views.hpp"
+#include "app/pending.hpp"
+#include "app/workspace_actions.hpp"
+#include "ui/fonts.hpp"
+#include "ui/style.hpp"
+#include "ui/widgets.hpp"
+#include "ui/workspace_parts.hpp"
+#include "ui/workspace_widgets.hpp"
+
+namespace corvel::ui {
+namespace {
+
+constexpr std::size_t kDiagnosticsShown = 10;
+constexpr std::size_t kSnapshotsShown = 8;
+constexpr float kLogMaxHeight = 220.0F;
+
+const char* engine_label(LatexEngine engine) {
+  switch (engine) {
+    case LatexEngine::AutoLatexmk:
+      return "Auto latexmk";
+    case LatexEngine::PdfLatex:
+      return "pdfLaTeX";
+    case LatexEngine::XeLatex:
+      return "XeLaTeX";
+    case LatexEngine::LuaLatex:
+      return "LuaLaTeX";
+  }
+  return "Auto latexmk";
+}
+
+void engine_combo(CorvelApp& app) {
+  static const std::array<std::string, 4> labels = {"Auto latexmk", "pdfLaTeX", "XeLaTeX",
+                                                    "LuaLaTeX"};
+  LatexEngine& engine = app.document.latex_project.engine;
+  const auto current =
+      static_cast<std::size_t>(std::find(kAllLatexEngines.begin(), kAllLatexEngines.end(), engine) -
+                               kAllLatexEngines.begin());
+  if (auto chosen = combo("engine_select_v2", engine_label(engine), labels, current)) {
+    engine = kAllLatexEngines[*chosen];
+  }
+}
+
+// Keeps the next button on this line when it fits, else starts a new one.
+void wrap_before(const char* text, float size) {
+  const float next = sized_button_width(text, size);
+  const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine();
+  if (ImGui::GetCursorScreenPos().x + next > right) ImGui::NewLine();
+}
+
+void tool_row(CorvelApp& app) {
+  if (primary_button("Recompile##build", 12.0F))
+    request_blocking(app, BlockingAction::CompileLatex);
+  wrap_before("Open PDF", 12.0F);
+  if (button("Open PDF##build", 12.0F)) open_latex_pdf(app);
+  wrap_before("Clean", 12.0F);
+  if (button("Clean", 12.0F)) clean_latex_build(app);
+  wrap_before("Refresh tools", 12.0F);
+  if (button("Refresh tools", 12.0F)) request_blocking(app, BlockingAction::RefreshLatexTools);
+}
+
+void diagnostics_list(CorvelApp& app) {
+  const auto& diagnostics = diagnostics_of(app.document.latex_project);
+  if (diagnostics.empty()) {
+    shown_label("No local diagnostics.", 11.0F, kGrey);
+    return;
+  }
+  const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
+  std::optional<std::uint64_t> jump;
+  for (std::size_t i = 0; i < shown; ++i) {
+    const LatexDiagnostic& diagnostic = diagnostics[i];
+    ImGui::PushID(static_cast<int>(i));
+    if (diagnostic.line) {
+      if (small_button("Line " + std::to_string(*diagnostic.line) + "##diagnostic" +
+                       std::to_string(i))) {
+        jump = *diagnostic.line;
+      }
+      ImGui::SameLine();
+    }
+    text_label(diagnostic.message, 10.5F, severity_colour(diagnostic.severity));
+    ImGui::PopID();
+  }
+  // The list is cached by the project's texts, which the jump does not change; applied after
+  // the loop all the same, like every per-row action.
+  if (jump) show_diagnostic_line(app, *jump);
+}
+
+void snapshot_list(CorvelApp& app) {
+  const auto& snapshots = app.document.snapshots;
+  if (snapshots.empty()) {
+    shown_label("No snapshots yet.", 11.0F, kGrey);
+    return;
+  }
+  std::optional<std::size_t> restore;
+  const std::size_t shown = std::min(snapshots.size(), kSnapshotsShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const std::size_t index = snapshots.size() - 1 - i;
+    const DocumentSnapshot& snapshot = snapshots[index];
+    ImGui::AlignTextToFramePadding();
+    shown_label(snapshot.reason, 11.0F, kText);
+    ImGui::SameLine();
+    if (small_button("Restore##snapshot" + std::to_string(i))) restore = index;
+    shown_label(snapshot.created_at, 10.0F, kGrey);
+    space(4.0F);
+  }
+  if (restore) restore_snapshot_at(app, *restore);
+}
+
+}  // namespace
+
+void draw_build_tab(CorvelApp& app) {
+  const LatexProject& project = app.document.latex_project;
+  section_heading("PDF Build");
+  text_label(project.last_status, 11.5F, kGrey);
+  if (project.output_pdf) text_label(*project.output_pdf, 10.5F, kGrey);
+  text_label(app.dirty ? "Vault has unsaved edits." : "Vault is saved.", 10.5F, kGrey);
+  space(8.0F);
+  engine_combo(app);
+  space(6.0F);
+  checkbox("Compile after saving", app.compile_after_save);
+  space(8.0F);
+  tool_row(app);
+  space(10.0F);
+  section_heading("Diagnostics");
+  diagnostics_list(app);
+  space(8.0F);
+  if (collapsing_section("Toolchain")) {
+    text_label(latex_tool_summary(app.latex_tools), 10.5F, kGrey);
+  }
+  if (collapsing_section("Compile log")) {
+    const std::string& log = app.document.latex_project.compile_log;
+    ImGui::PushFont(mono_font(10.5F));
+    const float lines = ImGui::GetTextLineHeightWithSpacing() *
+                        static_cast<float>(std::count(log.begin(), log.end(), '\n') + 1);
+    ImGui::PopFont();
+    ImGui::BeginChild("##compile_log", ImVec2(0.0F, std::min(lines + pt(8.0F), pt(kLogMaxHeight))),
+                      false, ImGuiWindowFlags_HorizontalScrollbar);
+    mono_label(log, 10.5F, kText);
+    ImGui::EndChild();
+  }
+  if (collapsing_section("Local snapshots")) snapshot_list(app);
+}
+
+}  // namespace corvel::ui

@@ -1,0 +1,83 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <imgui.h>
+
+#include "app/actions.hpp"
+#include "app/workspace_actions.hpp"
+#include "ui/style.hpp"
+#include "ui/widgets.hpp"
+#include "ui/workspace_parts.hpp"
+#include "ui/workspace_widgets.hpp"
+
+namespace corvel::ui {
+namespace {
+
+constexpr std::size_t kHistoryShown = 6;
+constexpr float kAddButtonRoom = 52.0F;
+
+}  // namespace
+
+void draw_sensitive_terms(CorvelApp& app) {
+  const float field = ImGui::GetContentRegionAvail().x / ui_scale() - kAddButtonRoom;
+  text_field("##new_term", app.new_term, "Add term...", std::max(field, 40.0F));
+  ImGui::SameLine();
+  if (button("Add", 11.0F)) add_sensitive_term(app);
+
+  // A click is only noted here; the list changes after its last row.
+  std::optional<std::size_t> remove;
+  const auto& terms = app.document.sensitive_terms;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    ImGui::AlignTextToFramePadding();
+    shown_label(terms[i], 11.0F, kText);
+    ImGui::SameLine();
+    if (small_button("Remove##term" + std::to_string(i))) remove = i;
+  }
+  if (remove) remove_sensitive_term(app, *remove);
+}
+
+void draw_privacy_history(const CorvelApp& app) {
+  const auto& history = app.document.privacy_history;
+  if (history.empty()) {
+    shown_label("No privacy events recorded yet.", 11.0F, kGrey);
+    return;
+  }
+  const std::size_t shown = std::min(history.size(), kHistoryShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const PrivacyEvent& event = history[history.size() - 1 - i];
+    text_label(event.action + " / " + event.route + " / " + std::to_string(event.outgoing_chars) +
+                   " chars",
+               10.5F, kGrey);
+  }
+}
+
+void draw_provider_section(CorvelApp& app) {
+  static const std::vector<std::string> providers = [] {
+    std::vector<std::string> texts;
+    for (ProviderKind kind : kAllProviderKinds) texts.emplace_back(label_of(kind));
+    return texts;
+  }();
+  AppConfig& config = app.config;
+  const auto current = static_cast<std::size_t>(
+      std::find(kAllProviderKinds.begin(), kAllProviderKinds.end(), config.active_provider) -
+      kAllProviderKinds.begin());
+  if (auto chosen =
+          combo("provider_select_v2", label_of(config.active_provider), providers, current)) {
+    config.active_provider = kAllProviderKinds[*chosen];
+  }
+
+  // Read after the provider choice, so a provider chosen this frame already shows its models.
+  const ProviderConfig& active = config.active_config();
+  const std::vector<std::string> models = default_models(active.kind);
+  std::optional<std::size_t> selected;
+  for (std::size_t i = 0; i < models.size(); ++i) {
+    if (models[i] == active.model) selected = i;
+  }
+  if (auto chosen = combo("model_select_v2", active.model, models, selected)) {
+    config.active_config_mut().model = models[*chosen];
+  }
+}
+
+}  // namespace corvel::ui

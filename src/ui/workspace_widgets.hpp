@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+// The workspace's own widgets. Like the shared ones they record themselves in the frame's
+// widget registry, so the harness can click them by their visible text or their full id.
+namespace corvel::ui {
+
+// One 24-point row of the sidebar; true when clicked this frame. `id` keeps rows with the same
+// text apart.
+bool sidebar_item(std::string_view text, bool selected, std::string_view id);
+void sidebar_heading(std::string_view text);
+void sidebar_dim_label(std::string_view text);
+// A section title of the inspector.
+void section_heading(std::string_view text);
+
+// The toolkit's compact button; `id` may carry a "##" suffix to tell equal texts apart.
+bool small_button(const std::string& id);
+// A button with its text at `size` points; the primary one is white on accent green.
+bool sized_button(const std::string& id, float size, bool primary = false);
+// A button whose frame shows only when selected or hovered (view and tab buttons).
+bool toggle_button(const std::string& id, bool selected, float size, const ImVec4& selected_text,
+                   const ImVec4& text);
+
+// Width a sized button takes, for groups laid out from the right edge.
+float sized_button_width(std::string_view text, float size);
+
+// A combo box named by `id` showing `shown`, listing `entries`; returns the entry chosen this
+// frame. `width` in points, or negative for the width available. `current` is highlighted.
+std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
+                                 std::span<const std::string> entries,
+                                 std::optional<std::size_t> current, float width = -1.0F);
+
+// A collapsible section keyed by its title; starts closed.
+bool collapsing_section(const std::string& title);
+
+// Multi-line text field with an inner margin, `rows` lines of the current font high.
+bool text_box(const std::string& id, std::string& text, const char* hint, float rows,
+              const ImVec2& margin, bool monospace, float width = -1.0F);
+
+// Labels that also record themselves (as "text##label"), so tests can find what is shown.
+void shown_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
+// A label in the monospace face at `size`.
+void mono_label(std::string_view text, float size, const ImVec4& colour, bool wrap = false);
+// A wrapped label at a size, optionally strong.
+void text_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
+
+// Moves the cursor so that a group `width` wide ends at the right edge of the content region.
+void align_right(float width);
+
+}  // namespace corvel::ui
