@@ -17,13 +17,6 @@ bool begin_floating(const char* title, float width, float height, bool resizable
   return ImGui::Begin(title, nullptr, resizable ? 0 : ImGuiWindowFlags_NoResize);
 }
 
-void align_right(float width) {
-  const float right = ImGui::GetWindowContentRegionMax().x;
-  // Never onto the item already on the row.
-  const float after_last =
-      ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
-  ImGui::SameLine(std::max(after_last, right - width));
-}
 
 
 }  // namespace corvel::ui

@@ -9,7 +9,5 @@ namespace corvel::ui {
 // returns false.
 bool begin_floating(const char* title, float width, float height, bool resizable);
 
-// Moves the cursor so that an item `width` pixels wide ends at the right edge of the row.
-void align_right(float width);
 
 }  // namespace corvel::ui

@@ -1,5 +1,6 @@
 #include "ui/widgets.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui_stdlib.h>
@@ -188,9 +189,22 @@ bool int_field(const char* id, int& value, int min, int max, float width) {
 }
 
 bool collapsing_section(const char* title) {
+  // Borderless, so stacked sections read as a quiet list rather than a column of boxes.
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
+  ImGui::PushStyleColor(ImGuiCol_Header, rgb(240, 243, 239));
   const bool open = ImGui::CollapsingHeader(title);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
   record_last_item(title);
   return open;
+}
+
+void align_right(float width) {
+  const float right = ImGui::GetWindowContentRegionMax().x;
+  // Never onto the item already on the row.
+  const float after_last =
+      ImGui::GetItemRectMax().x - ImGui::GetWindowPos().x + ImGui::GetStyle().ItemSpacing.x;
+  ImGui::SameLine(std::max(after_last, right - width));
 }
 
 }  // namespace corvel::ui

@@ -61,5 +61,8 @@ bool password_field(const char* id, std::string& text, float width = -1.0F);
 bool int_field(const char* id, int& value, int min, int max, float width = -1.0F);
 // A section with a title row that opens and closes it; closed at first.
 bool collapsing_section(const char* title);
+// Moves the cursor onto the current row so that an item `width` pixels wide ends at the right
+// edge, never onto the item already there.
+void align_right(float width);
 
 }  // namespace corvel::ui

@@ -106,16 +106,6 @@ std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
   return chosen;
 }
 
-bool collapsing_section(const std::string& title) {
-  // Borderless, so stacked sections read as a quiet list rather than a column of boxes.
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0F);
-  ImGui::PushStyleColor(ImGuiCol_Header, rgb(240, 243, 239));
-  const bool open = ImGui::CollapsingHeader(title.c_str());
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-  record_last_item(title);
-  return open;
-}
 
 bool text_box(const std::string& id, std::string& text, const char* hint, float rows,
               const ImVec2& margin, bool monospace, float width) {
@@ -171,11 +161,5 @@ void text_label(std::string_view text, float size, const ImVec4& colour, bool st
   record_text(text);
 }
 
-void align_right(float width) {
-  const float right = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SameLine();
-  const float x = right - width;
-  if (x > ImGui::GetCursorPosX()) ImGui::SetCursorPosX(x);
-}
 
 }  // namespace corvel::ui

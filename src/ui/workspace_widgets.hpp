@@ -36,8 +36,6 @@ std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
                                  std::span<const std::string> entries,
                                  std::optional<std::size_t> current, float width = -1.0F);
 
-// A collapsible section keyed by its title; starts closed.
-bool collapsing_section(const std::string& title);
 
 // Multi-line text field with an inner margin, `rows` lines of the current font high.
 bool text_box(const std::string& id, std::string& text, const char* hint, float rows,
@@ -50,7 +48,5 @@ void mono_label(std::string_view text, float size, const ImVec4& colour, bool wr
 // A wrapped label at a size, optionally strong.
 void text_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
 
-// Moves the cursor so that a group `width` wide ends at the right edge of the content region.
-void align_right(float width);
 
 }  // namespace corvel::ui
