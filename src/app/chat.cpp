@@ -40,6 +40,8 @@ void send_chat_message(CorvelApp& app) {
     return;
   }
   ChatRequestTexts texts = chat_request_texts(app.document, app.route, message);
+  // The session's answer is a chat reply from now on, not the last review's.
+  app.review_request.reset();
   app.ai_session.start_chat(std::move(settings), std::move(texts.system), std::move(texts.user));
 }
 

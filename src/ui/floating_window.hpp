@@ -9,5 +9,4 @@ namespace corvel::ui {
 // returns false.
 bool begin_floating(const char* title, float width, float height, bool resizable);
 
-
 }  // namespace corvel::ui

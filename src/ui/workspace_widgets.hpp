@@ -36,7 +36,6 @@ std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
                                  std::span<const std::string> entries,
                                  std::optional<std::size_t> current, float width = -1.0F);
 
-
 // Multi-line text field with an inner margin, `rows` lines of the current font high.
 bool text_box(const std::string& id, std::string& text, const char* hint, float rows,
               const ImVec2& margin, bool monospace, float width = -1.0F);
@@ -47,6 +46,5 @@ void shown_label(std::string_view text, float size, const ImVec4& colour, bool s
 void mono_label(std::string_view text, float size, const ImVec4& colour, bool wrap = false);
 // A wrapped label at a size, optionally strong.
 void text_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
-
 
 }  // namespace corvel::ui

@@ -93,6 +93,12 @@ TEST_F(ChatPanel, OllamaWithoutKeyAsksAndTheAnswerJoinsTheHistory) {
   EXPECT_EQ(messages[1]["content"], "hello");
 }
 
+TEST_F(ChatPanel, AChatAnswerIsNeverAppliedAsTheLastReview) {
+  app_.review_request = ReviewRequest{ReviewAction::Summarize, {"Aster Lab -> [ORGANIZATION_2]"}};
+  send("hello");
+  EXPECT_FALSE(app_.review_request.has_value());
+}
+
 TEST_F(ChatPanel, EnterKeepsTheFieldReadyForTheNextMessage) {
   send("first");
   ASSERT_TRUE(answered());
