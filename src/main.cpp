@@ -122,6 +122,8 @@ class FullFonts {
     ImGui::GetIO().Fonts = atlas_.get();
     texture.upload(*atlas_);
     current = std::move(atlas_);
+    // The essential atlas just went away too; hand its memory back as well.
+    malloc_trim(0);
   }
   void wait() {
     if (ready_.valid()) ready_.wait();
