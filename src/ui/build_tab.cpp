@@ -9,6 +9,7 @@
 #include "app/derived_views.hpp"
 #include "app/pending.hpp"
 #include "app/workspace_actions.hpp"
+#include "latex/toolchain.hpp"
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -22,28 +23,17 @@ constexpr std::size_t kDiagnosticsShown = 10;
 constexpr std::size_t kSnapshotsShown = 8;
 constexpr float kLogMaxHeight = 220.0F;
 
-const char* engine_label(LatexEngine engine) {
-  switch (engine) {
-    case LatexEngine::AutoLatexmk:
-      return "Auto latexmk";
-    case LatexEngine::PdfLatex:
-      return "pdfLaTeX";
-    case LatexEngine::XeLatex:
-      return "XeLaTeX";
-    case LatexEngine::LuaLatex:
-      return "LuaLaTeX";
-  }
-  return "Auto latexmk";
-}
-
 void engine_combo(CorvelApp& app) {
-  static const std::array<std::string, 4> labels = {"Auto latexmk", "pdfLaTeX", "XeLaTeX",
-                                                    "LuaLaTeX"};
+  static const std::array<std::string, 4> labels = {
+      std::string(engine_display_name(LatexEngine::AutoLatexmk)),
+      std::string(engine_display_name(LatexEngine::PdfLatex)),
+      std::string(engine_display_name(LatexEngine::XeLatex)),
+      std::string(engine_display_name(LatexEngine::LuaLatex))};
   LatexEngine& engine = app.document.latex_project.engine;
   const auto current =
       static_cast<std::size_t>(std::find(kAllLatexEngines.begin(), kAllLatexEngines.end(), engine) -
                                kAllLatexEngines.begin());
-  if (auto chosen = combo("engine_select_v2", engine_label(engine), labels, current)) {
+  if (auto chosen = combo("engine_select_v2", labels[current].c_str(), labels, current)) {
     engine = kAllLatexEngines[*chosen];
   }
 }
