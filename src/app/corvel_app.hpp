@@ -17,7 +17,13 @@
 namespace corvel {
 
 // A slow action the window announces with a busy note for one frame before it blocks.
-enum class BlockingAction { CompileLatex, SaveVault, SaveVaultAndClose, RefreshLatexTools };
+enum class BlockingAction {
+  CompileLatex,
+  SaveVault,
+  SaveVaultAndClose,
+  RefreshLatexTools,
+  DetectLocalModels
+};
 
 struct PendingAction {
   BlockingAction action = BlockingAction::CompileLatex;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/pending.hpp"
 #include "text/unicode.hpp"
 
 namespace corvel {
@@ -33,11 +34,12 @@ void run_palette_command(CorvelApp& app, std::size_t index) {
   app.palette_query.clear();
   switch (index) {
     case 0:
-      compile_latex(app);
+      // Slow: the window shows its busy note first.
+      request_blocking(app, BlockingAction::CompileLatex);
       app.inspector_tab = InspectorTab::Build;
       break;
     case 1:
-      save_vault(app);
+      request_blocking(app, BlockingAction::SaveVault);
       break;
     case 2:
       app.show_chat = false;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/actions.hpp"
+#include "app/settings_actions.hpp"
 
 namespace corvel {
 namespace {
@@ -16,6 +17,8 @@ const char* note_of(const CorvelApp& app, BlockingAction action) {
       return app.compile_after_save ? "Compiling main.tex..." : "Saving encrypted vault...";
     case BlockingAction::RefreshLatexTools:
       return "Looking for LaTeX tools...";
+    case BlockingAction::DetectLocalModels:
+      return "Asking Ollama for its models...";
   }
   return "Working...";
 }
@@ -46,6 +49,9 @@ bool run_pending(CorvelApp& app) {
       break;
     case BlockingAction::RefreshLatexTools:
       refresh_latex_tools(app);
+      break;
+    case BlockingAction::DetectLocalModels:
+      detect_local_models(app);
       break;
   }
   return false;

@@ -125,6 +125,7 @@ TEST_F(Palette, EveryCommandRunsItsActionAndCloses) {
     // The list scrolls after a few commands; a query brings each into view.
     app_.palette_query = each.label;
     ASSERT_TRUE(harness_.click(each.label)) << each.label;
+    harness_.settle();  // slow commands run after their busy note
     EXPECT_TRUE(app_.palette_query.empty());
     EXPECT_TRUE(each.holds(app_)) << each.label << ": " << app_.status;
     EXPECT_FALSE(app_.show_palette) << each.label;

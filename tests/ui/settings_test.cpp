@@ -88,11 +88,16 @@ TEST_F(Settings, DetectLocalModelsTakesTheFirstReported) {
   app_.config.providers["Ollama"].base_url = server.base_url();
   open("Ollama");
   ASSERT_TRUE(harness_.click("Detect local models"));
+  // The window shows that it is asking before it waits on the server.
+  ASSERT_TRUE(app_.pending.has_value());
+  EXPECT_EQ(app_.pending->note, "Asking Ollama for its models...");
+  harness_.settle();
   EXPECT_EQ(app_.config.providers["Ollama"].model, "qwen3:8b");
   EXPECT_EQ(app_.status, "Detected 3 Ollama model(s).");
 
   server.set_models({});
   ASSERT_TRUE(harness_.click("Detect local models"));
+  harness_.settle();
   EXPECT_EQ(app_.config.providers["Ollama"].model, "qwen3:8b");
   EXPECT_EQ(app_.status, "Ollama is reachable but no local models were found.");
 }
@@ -115,6 +120,7 @@ TEST_F(Settings, DetectLocalModelsReportsAnUnreachableServer) {
   app_.config.providers["Ollama"].base_url = "http://127.0.0.1:" + std::to_string(closed_port());
   open("Ollama");
   ASSERT_TRUE(harness_.click("Detect local models"));
+  harness_.settle();
   EXPECT_TRUE(app_.status.starts_with("Cannot reach Ollama: ")) << app_.status;
   EXPECT_EQ(app_.config.providers["Ollama"].model, model);
 }
@@ -135,6 +141,7 @@ TEST_F(Settings, DetectLocalModelsGivesUpOnAServerThatNeverAnswers) {
 
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(harness_.click("Detect local models"));
+  harness_.settle();
   const auto waited = std::chrono::steady_clock::now() - start;
   ::close(listener);
   EXPECT_FALSE(app_.status.starts_with("Detected")) << app_.status;
@@ -183,6 +190,7 @@ TEST_F(Settings, RefreshToolStatusUpdatesBothLinesAndTheStatus) {
   app_.latex_tools = LatexToolStatus{};
   ASSERT_TRUE(harness_.click("LaTeX Toolchain"));
   ASSERT_TRUE(harness_.click("Refresh tool status"));
+  harness_.settle();
   EXPECT_EQ(app_.latex_tools, tool_status());
   EXPECT_TRUE(app_.status.starts_with("LaTeX tools: latexmk ")) << app_.status;
   // TeX Live is installed here.
