@@ -65,4 +65,20 @@ bool begin_central_area(float left, float top, float right) {
   return open;
 }
 
+void paint_panel_background(const ImVec4& fill, PanelEdge edge) {
+  const ImVec2 min = ImGui::GetWindowPos();
+  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PushClipRect(min, max, false);
+  draw->AddRectFilled(min, max, ImGui::GetColorU32(fill));
+  if (edge == PanelEdge::Right) {
+    draw->AddLine(ImVec2(max.x - 0.5F, min.y), ImVec2(max.x - 0.5F, max.y),
+                  ImGui::GetColorU32(kBorder), 1.0F);
+  } else {
+    draw->AddLine(ImVec2(min.x, max.y - 0.5F), ImVec2(max.x, max.y - 0.5F),
+                  ImGui::GetColorU32(kBorder), 1.0F);
+  }
+  draw->PopClipRect();
+}
+
 }  // namespace corvel::ui

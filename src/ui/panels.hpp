@@ -12,4 +12,9 @@ bool begin_left_panel(const char* name, float top, float width, float min_width,
 bool begin_right_panel(const char* name, float top, float width, float min_width, float max_width);
 bool begin_central_area(float left, float top, float right);
 
+// Which edge of a panel carries its one-pixel border.
+enum class PanelEdge { Right, Bottom };
+// Fills the current panel window and draws the border line on one edge.
+void paint_panel_background(const ImVec4& fill, PanelEdge edge);
+
 }  // namespace corvel::ui

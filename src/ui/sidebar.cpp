@@ -4,6 +4,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -11,17 +12,6 @@
 
 namespace corvel::ui {
 namespace {
-
-void paint_background() {
-  const ImVec2 min = ImGui::GetWindowPos();
-  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PushClipRect(min, max, false);
-  draw->AddRectFilled(min, max, ImGui::GetColorU32(rgb(245, 247, 244)));
-  draw->AddLine(ImVec2(max.x - 0.5F, min.y), ImVec2(max.x - 0.5F, max.y),
-                ImGui::GetColorU32(kBorder), 1.0F);
-  draw->PopClipRect();
-}
 
 const char* short_name(SectionKind kind) {
   switch (kind) {
@@ -52,7 +42,7 @@ std::string section_label(const DocumentSection& section) {
 }  // namespace
 
 void draw_sidebar(CorvelApp& app) {
-  paint_background();
+  paint_panel_background(rgb(245, 247, 244), PanelEdge::Right);
   const CorvelDocument& document = app.document;
   const LatexProject& project = document.latex_project;
 

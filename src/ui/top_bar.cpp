@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "app/pending.hpp"
+#include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -13,17 +14,6 @@
 namespace corvel::ui {
 namespace {
 
-void paint_background() {
-  const ImVec2 min = ImGui::GetWindowPos();
-  const ImVec2 max(min.x + ImGui::GetWindowWidth(), min.y + ImGui::GetWindowHeight());
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  draw->PushClipRect(min, max, false);
-  draw->AddRectFilled(min, max, ImGui::GetColorU32(rgb(252, 253, 251)));
-  draw->AddLine(ImVec2(min.x, max.y - 0.5F), ImVec2(max.x, max.y - 0.5F),
-                ImGui::GetColorU32(kBorder), 1.0F);
-  draw->PopClipRect();
-}
-
 void view_button(CorvelApp& app, const char* text, EditorView view) {
   if (selectable_button(text, app.editor_view == view, 12.5F, kText)) app.editor_view = view;
 }
@@ -31,7 +21,7 @@ void view_button(CorvelApp& app, const char* text, EditorView view) {
 }  // namespace
 
 void draw_top_bar(CorvelApp& app) {
-  paint_background();
+  paint_panel_background(rgb(252, 253, 251), PanelEdge::Bottom);
   space(7.0F);
   ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
   ImGui::SameLine();
