@@ -50,8 +50,8 @@ void label(std::string_view text, float size, const ImVec4& colour, bool strong)
   ImGui::PopFont();
 }
 
-void wrapped_label(std::string_view text, float size, const ImVec4& colour) {
-  ImGui::PushFont(text_font(size));
+void wrapped_label(std::string_view text, float size, const ImVec4& colour, bool strong) {
+  ImGui::PushFont(text_font(size, strong));
   ImGui::PushStyleColor(ImGuiCol_Text, colour);
   ImGui::PushTextWrapPos(0.0F);
   ImGui::TextUnformatted(text.data(), text.data() + text.size());

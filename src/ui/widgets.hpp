@@ -27,7 +27,7 @@ void space(float points);
 // A label at a size in points, optionally strong, in a colour.
 void label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
 // A label that wraps at the right edge of the current window.
-void wrapped_label(std::string_view text, float size, const ImVec4& colour);
+void wrapped_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
 
 // Buttons return true in the frame they are clicked.
 bool button(const char* text, float size = 12.0F);

@@ -106,7 +106,6 @@ std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
   return chosen;
 }
 
-
 bool text_box(const std::string& id, std::string& text, const char* hint, float rows,
               const ImVec2& margin, bool monospace, float width) {
   if (monospace) ImGui::PushFont(mono_font(kDefaultTextSize));
@@ -151,15 +150,8 @@ void mono_label(std::string_view text, float size, const ImVec4& colour, bool wr
 }
 
 void text_label(std::string_view text, float size, const ImVec4& colour, bool strong) {
-  ImGui::PushFont(text_font(size, strong));
-  ImGui::PushStyleColor(ImGuiCol_Text, colour);
-  ImGui::PushTextWrapPos(0.0F);
-  ImGui::TextUnformatted(text.data(), text.data() + text.size());
-  ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
+  wrapped_label(text, size, colour, strong);
   record_text(text);
 }
-
 
 }  // namespace corvel::ui

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/closed_port.hpp"
+
 namespace corvel::testing {
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -224,19 +226,6 @@ class LoopbackServer {
   std::atomic<bool> stopping_{false};
   std::atomic<int> completed_{0};
 };
-
-// A loopback port with nothing listening on it.
-inline int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // A loopback port that accepts connections (through the backlog) and never answers.
 class SilentListener {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/settings_actions.hpp"
+#include "support/closed_port.hpp"
 #include "ui/headless.hpp"
 #include "ui_test_support.hpp"
 
@@ -102,22 +103,10 @@ TEST_F(Settings, DetectLocalModelsTakesTheFirstReported) {
   EXPECT_EQ(app_.status, "Ollama is reachable but no local models were found.");
 }
 
-// A port on loopback that nothing listens on.
-int closed_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 TEST_F(Settings, DetectLocalModelsReportsAnUnreachableServer) {
   const std::string model = app_.config.providers["Ollama"].model;
-  app_.config.providers["Ollama"].base_url = "http://127.0.0.1:" + std::to_string(closed_port());
+  app_.config.providers["Ollama"].base_url =
+      "http://127.0.0.1:" + std::to_string(testing::closed_port());
   open("Ollama");
   ASSERT_TRUE(harness_.click("Detect local models"));
   harness_.settle();
