@@ -157,8 +157,9 @@ int run() {
   // window and its GL context are created.
   const float scale = monitor_scale();
   auto atlas = std::make_unique<ImFontAtlas>();
-  auto fonts_ready = std::async(
-      std::launch::async, [&atlas, scale] { return corvel::ui::build_font_atlas(*atlas, scale); });
+  auto fonts_ready = std::async(std::launch::async, [&atlas, scale] {
+    return corvel::ui::build_font_atlas(*atlas, scale, corvel::ui::GlyphSet::Essential);
+  });
   auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
 
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -191,9 +192,18 @@ int run() {
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   ImGui_ImplOpenGL3_Init("#version 150");
 
-  // The backend's shaders, without its RGBA font texture.
-  ImGui_ImplOpenGL3_CreateDeviceObjects();
-  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
+  // context holds, so it gets a one-pixel stand-in instead of a four-times copy of ours.
+  {
+    ImFontAtlas stand_in;
+    stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *stand_in.TexPixelsRGBA32 = 0;
+    stand_in.TexWidth = stand_in.TexHeight = 1;
+    io.Fonts = &stand_in;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = atlas.get();
+  }
   FontTexture font_texture;
   font_texture.upload(*atlas);
   corvel::CorvelApp app = app_ready.get();

@@ -1,6 +1,6 @@
 #include "provider/http_client.hpp"
 
-#include <curl/curl.h>
+#include "provider/curl_library.hpp"
 
 #include <memory>
 #include <mutex>
@@ -17,12 +17,8 @@ std::string current_test_ca_file() {
   return test_ca_file;
 }
 
-bool init_curl() {
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ok;
-}
-
 struct Transfer {
+  const CurlLibrary* curl = nullptr;
   HttpResponseHandler* handler = nullptr;
   CURL* easy = nullptr;
   bool status_reported = false;
@@ -32,7 +28,7 @@ struct Transfer {
   void report_status() {
     if (status_reported) return;
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     status_reported = true;
     handler->on_status(status);
   }
@@ -58,18 +54,22 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
 }
 
 struct Waker {
+  const CurlLibrary* curl;
   CURLM* multi;
-  void operator()() const noexcept { curl_multi_wakeup(multi); }
+  void operator()() const noexcept { curl->multi_wakeup(multi); }
 };
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  const CurlLibrary* curl;
+  void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+  const CurlLibrary* curl;
+  void operator()(CURLM* multi) const { curl->multi_cleanup(multi); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  const CurlLibrary* curl;
+  void operator()(curl_slist* list) const { curl->slist_free_all(list); }
 };
 
 std::string without_query(std::string message, const std::string& url) {
@@ -96,19 +96,22 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
   const auto fail = [&](Stage stage, std::string message) {
     return std::unexpected(HttpFailure{stage, without_query(std::move(message), request.url)});
   };
-  if (!init_curl()) return fail(Stage::Setup, "curl_global_init failed");
+  const auto library = curl_library();
+  if (!library) return fail(Stage::Setup, library.error());
+  const CurlLibrary& curl = **library;
   // Declared before the handles: libcurl may use them until the handles are cleaned up.
-  std::unique_ptr<curl_slist, ListDeleter> headers;
+  std::unique_ptr<curl_slist, ListDeleter> headers(nullptr, ListDeleter{&curl});
   char error_buffer[CURL_ERROR_SIZE] = {};
   Transfer transfer;
+  transfer.curl = &curl;
   transfer.handler = &handler;
-  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  std::unique_ptr<CURL, EasyDeleter> easy(curl.easy_init(), EasyDeleter{&curl});
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl.multi_init(), MultiDeleter{&curl});
   if (!easy || !multi) return fail(Stage::Setup, "curl_easy_init failed");
   transfer.easy = easy.get();
 
   const auto add_header = [&](const std::string& line) {
-    curl_slist* appended = curl_slist_append(headers.get(), line.c_str());
+    curl_slist* appended = curl.slist_append(headers.get(), line.c_str());
     if (appended == nullptr) return false;
     (void)headers.release();
     headers.reset(appended);
@@ -124,26 +127,26 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
   if (!add_header("Expect:")) return fail(Stage::Setup, "out of memory");
 
   CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
+  curl.easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl.easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl.easy_setopt(e, CURLOPT_ERRORBUFFER, error_buffer);
+  curl.easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+  curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, on_write);
+  curl.easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
   if (request.method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl.easy_setopt(e, CURLOPT_POST, 1L);
+    curl.easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+    curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
-  if (request.time_limit_ms > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.time_limit_ms);
+  if (request.time_limit_ms > 0) curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, request.time_limit_ms);
   const std::string ca_file = current_test_ca_file();
-  if (!ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca_file.c_str());
+  if (!ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, ca_file.c_str());
 
-  if (curl_multi_add_handle(multi.get(), e) != CURLM_OK) {
+  if (curl.multi_add_handle(multi.get(), e) != CURLM_OK) {
     return fail(Stage::Setup, "curl_multi_add_handle failed");
   }
   std::optional<CURLcode> result;
@@ -152,16 +155,16 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
     // Wakes the wait below the moment a stop is requested, so shutdown never waits on the
     // network.
     std::optional<std::stop_callback<Waker>> wake;
-    if (stop.stop_possible()) wake.emplace(stop, Waker{multi.get()});
+    if (stop.stop_possible()) wake.emplace(stop, Waker{&curl, multi.get()});
     for (;;) {
       int running = 0;
-      CURLMcode code = curl_multi_perform(multi.get(), &running);
+      CURLMcode code = curl.multi_perform(multi.get(), &running);
       if (code != CURLM_OK) {
-        loop_error = curl_multi_strerror(code);
+        loop_error = curl.multi_strerror(code);
         break;
       }
       int queued = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      while (CURLMsg* message = curl.multi_info_read(multi.get(), &queued)) {
         if (message->msg == CURLMSG_DONE) result = message->data.result;
       }
       if (result || running == 0) break;
@@ -169,24 +172,24 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
         loop_error = "transfer stopped: the application is shutting down";
         break;
       }
-      code = curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      code = curl.multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
       if (code != CURLM_OK) {
-        loop_error = curl_multi_strerror(code);
+        loop_error = curl.multi_strerror(code);
         break;
       }
     }
   }
-  curl_multi_remove_handle(multi.get(), e);
+  curl.multi_remove_handle(multi.get(), e);
 
   long status = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  curl.easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   const Stage late_stage = status != 0 ? Stage::Read : Stage::Send;
   if (transfer.callback_error) return fail(Stage::Read, *transfer.callback_error);
   if (!result) {
     return fail(late_stage, loop_error.empty() ? "transfer ended unexpectedly" : loop_error);
   }
   if (*result != CURLE_OK && !(transfer.stopped_by_handler && *result == CURLE_WRITE_ERROR)) {
-    std::string message = error_buffer[0] != '\0' ? error_buffer : curl_easy_strerror(*result);
+    std::string message = error_buffer[0] != '\0' ? error_buffer : curl.easy_strerror(*result);
     return fail(late_stage, std::move(message));
   }
   try {

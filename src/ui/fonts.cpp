@@ -17,7 +17,9 @@ namespace corvel::ui {
 namespace {
 
 // What researchers type: Latin with its extensions, Greek, Cyrillic, general punctuation,
-// arrows and mathematical operators, and the replacement character.
+// arrows and mathematical operators. No replacement character: a face's lookup tables run up to
+// its highest code point, and U+FFFD would make each of them 64 K entries long. A character
+// without a glyph is drawn as "?".
 constexpr ImWchar kEssentialRanges[] = {
     0x0020, 0x00FF,  // Basic Latin and Latin-1
     0x2000, 0x206F,  // General Punctuation
@@ -33,7 +35,6 @@ constexpr ImWchar kFullRanges[] = {
     0x20AC, 0x20AC,  // Euro sign
     0x2190, 0x21FF,  // Arrows
     0x2200, 0x22FF,  // Mathematical Operators
-    0xFFFD, 0xFFFD,  // Replacement character
     0,
 };
 
@@ -43,7 +44,7 @@ constexpr std::size_t kExpectedFonts = 2 * kTextCount + kMonoSizes.size();
 ImFont* add_face(ImFontAtlas& atlas, const unsigned char* data, std::size_t size, float pixels,
                  const ImWchar* ranges) {
   ImFontConfig config;
-  // The embedded bytes live for the whole run; the atlas must not free them.
+  // The embedded bytes live for the whole run; the atlas copies them and must not free ours.
   config.FontDataOwnedByAtlas = false;
   config.OversampleH = 1;
   config.OversampleV = 1;
@@ -88,7 +89,11 @@ bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs) {
     add_face(atlas, font_jetbrains_mono_regular, font_jetbrains_mono_regular_size, size * scale,
              ranges);
   }
-  return atlas.Build();
+  if (!atlas.Build()) return false;
+  // The atlas keeps its own copy of every face's font file for rebuilding, several megabytes
+  // that are never read again: each build makes a new atlas.
+  atlas.ClearInputData();
+  return true;
 }
 
 ImFont* text_font(float size, bool strong) {
