@@ -47,10 +47,10 @@ float monitor_scale() {
 }
 
 #ifdef CORVEL_STARTUP_PROBE
-// Benchmark build only: the wall-clock time of the first presented frame.
+// Benchmark build only: the wall-clock time of the first presented frame that shows something.
 void report_first_frame() {
   static bool reported = false;
-  if (reported) return;
+  if (reported || ImGui::GetDrawData()->TotalVtxCount == 0) return;
   reported = true;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);

@@ -1,6 +1,8 @@
 // The floor for start-up figures: an empty Dear ImGui window on GLFW and OpenGL 3, made the same
 // way as Corvel's but with ImGui's built-in font and no document. Prints the wall-clock time of
-// its first presented frame, then idles until closed.
+// first presented frame that shows its window, then idles until closed. ImGui hides a new window
+// for one frame while it measures it, so the very first frame is only the clear colour; timing
+// that one would leave the floor's first shader compilation and drawing out of the figure.
 #include <cstdio>
 #include <ctime>
 
@@ -36,14 +38,19 @@ int main() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    if (first) {
+    if (first && ImGui::GetDrawData()->TotalVtxCount > 0) {
       first = false;
       timespec now{};
       clock_gettime(CLOCK_REALTIME, &now);
       std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec),
                    now.tv_nsec);
     }
-    glfwWaitEvents();
+    // Like Corvel, the next frame comes at once until the window has been shown.
+    if (first) {
+      glfwPollEvents();
+    } else {
+      glfwWaitEvents();
+    }
   }
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
