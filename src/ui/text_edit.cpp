@@ -164,27 +164,29 @@ void TextEditState::insert(std::string& text, std::string_view insertion, EditKi
   replace(text, selection_begin(), selection_end(), insertion, kind);
 }
 
-bool TextEditState::undo(std::string& text) {
-  if (undo_.empty()) return false;
+std::optional<TextSplice> TextEditState::undo(std::string& text) {
+  if (undo_.empty()) return std::nullopt;
   Change change = std::move(undo_.back());
   undo_.pop_back();
   text.replace(change.pos, change.inserted.size(), change.removed);
   cursor_ = change.cursor_before;
   anchor_ = change.anchor_before;
+  const TextSplice splice{change.pos, change.inserted.size(), change.removed.size()};
   redo_.push_back(std::move(change));
   can_merge_ = false;
-  return true;
+  return splice;
 }
 
-bool TextEditState::redo(std::string& text) {
-  if (redo_.empty()) return false;
+std::optional<TextSplice> TextEditState::redo(std::string& text) {
+  if (redo_.empty()) return std::nullopt;
   Change change = std::move(redo_.back());
   redo_.pop_back();
   text.replace(change.pos, change.removed.size(), change.inserted);
   cursor_ = anchor_ = change.pos + change.inserted.size();
+  const TextSplice splice{change.pos, change.removed.size(), change.inserted.size()};
   undo_.push_back(std::move(change));
   can_merge_ = false;
-  return true;
+  return splice;
 }
 
 }  // namespace corvel::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,13 @@ std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t p
 // characters but tab are dropped, and malformed bytes become U+FFFD.
 std::string clean_insertion(std::string_view text);
 
+// Where a text changed: bytes [pos, pos + removed) became `inserted` bytes.
+struct TextSplice {
+  std::size_t pos;
+  std::size_t removed;
+  std::size_t inserted;
+};
+
 class TextEditState {
  public:
   // Byte offsets into the text, always at character starts. The selection runs between the
@@ -52,9 +60,9 @@ class TextEditState {
   // Replaces the selection, or inserts at the cursor.
   void insert(std::string& text, std::string_view insertion, EditKind kind);
 
-  // Both return false when there is nothing to undo or redo.
-  bool undo(std::string& text);
-  bool redo(std::string& text);
+  // Both return what they changed, nothing when there is nothing to undo or redo.
+  std::optional<TextSplice> undo(std::string& text);
+  std::optional<TextSplice> redo(std::string& text);
   // The next change starts a new undo step (the cursor was moved in between).
   void end_undo_group() { can_merge_ = false; }
 

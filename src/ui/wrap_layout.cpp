@@ -1,5 +1,7 @@
 #include "ui/wrap_layout.hpp"
 
+#include <algorithm>
+
 #include <imgui.h>
 
 #include "text/utf8.hpp"
@@ -75,6 +77,33 @@ std::vector<WrappedLine> wrap_lines(std::string_view text, float width, const Im
   }
   lines.push_back({begin, text.size()});
   return lines;
+}
+
+void rewrap_edit(std::vector<WrappedLine>& lines, std::string_view text, std::size_t begin,
+                 std::size_t removed, std::size_t inserted, float width, const ImFont& font) {
+  // The hard line the edit starts in begins at the same place before and after it.
+  const std::size_t newline_before =
+      begin == 0 ? std::string_view::npos : text.rfind('\n', begin - 1);
+  const std::size_t start = newline_before == std::string_view::npos ? 0 : newline_before + 1;
+  const std::size_t end = std::min(text.find('\n', begin + inserted), text.size());
+  const std::size_t old_end = end + removed - inserted;
+  const auto first =
+      std::lower_bound(lines.begin(), lines.end(), start,
+                       [](const WrappedLine& line, std::size_t at) { return line.begin < at; });
+  const auto last =
+      std::upper_bound(first, lines.end(), old_end,
+                       [](std::size_t at, const WrappedLine& line) { return at < line.begin; });
+  for (auto line = last; line != lines.end(); ++line) {
+    line->begin = line->begin + inserted - removed;
+    line->end = line->end + inserted - removed;
+  }
+  std::vector<WrappedLine> middle = wrap_lines(text.substr(start, end - start), width, font);
+  for (WrappedLine& line : middle) {
+    line.begin += start;
+    line.end += start;
+  }
+  const auto at = lines.erase(first, last);
+  lines.insert(at, middle.begin(), middle.end());
 }
 
 float x_of(std::string_view text, const WrappedLine& line, std::size_t pos, const ImFont& font) {

@@ -25,6 +25,12 @@ float char_advance(const ImFont& font, char32_t code_point);
 // holds at least one character unless it is empty; empty text is one empty line.
 std::vector<WrappedLine> wrap_lines(std::string_view text, float width, const ImFont& font);
 
+// Brings `lines`, the layout of a text before an edit, up to date with `text` after it: bytes
+// [begin, begin + removed) were replaced by `inserted` bytes. Only the hard lines the edit
+// touched are wrapped again; the result equals wrap_lines on the new text.
+void rewrap_edit(std::vector<WrappedLine>& lines, std::string_view text, std::size_t begin,
+                 std::size_t removed, std::size_t inserted, float width, const ImFont& font);
+
 // How far from the line's left edge the character at `pos` (within the line) starts.
 float x_of(std::string_view text, const WrappedLine& line, std::size_t pos, const ImFont& font);
 

@@ -34,6 +34,11 @@ struct EditorState {
   // upper line (after End, or a click past a line's end) rather than the start of the lower.
   bool upstream = false;
   bool dragging = false;
+  // The field had the keyboard before its scroll bar took the mouse; it gets it back after.
+  bool had_focus = false;
+  // The context and frame that last drew the field: a state from another context is stale.
+  const ImGuiContext* context = nullptr;
+  int frame = -1;
 };
 
 std::unordered_map<ImGuiID, EditorState>& editor_states() {
@@ -132,26 +137,28 @@ std::pair<std::size_t, bool> hit(View& view, ImVec2 point) {
   return {pos, upstream_at(lines, index, pos)};
 }
 
+// After a change of the text by the field itself: the layout follows for the lines it touched.
+void changed(View& view, const TextSplice& splice) {
+  EditorState& state = view.state;
+  if (state.layout_valid) {
+    rewrap_edit(state.lines, view.text, splice.pos, splice.removed, splice.inserted,
+                state.layout_width, *state.layout_font);
+  }
+  state.upstream = false;
+  state.preferred_x = -1.0F;
+  view.changed = view.moved = true;
+}
+
 void edit(View& view, std::size_t begin, std::size_t end, std::string_view insertion,
           EditKind kind) {
   if (begin == end && insertion.empty()) return;
   view.state.edit.replace(view.text, begin, end, insertion, kind);
-  view.state.layout_valid = false;
-  view.state.upstream = false;
-  view.state.preferred_x = -1.0F;
-  view.changed = view.moved = true;
+  changed(view, {begin, end - begin, insertion.size()});
 }
 
 void insert(View& view, std::string_view insertion, EditKind kind) {
   const TextEditState& cursor = view.state.edit;
   edit(view, cursor.selection_begin(), cursor.selection_end(), insertion, kind);
-}
-
-void after_history_step(View& view) {
-  view.state.layout_valid = false;
-  view.state.upstream = false;
-  view.state.preferred_x = -1.0F;
-  view.changed = view.moved = true;
 }
 
 std::string_view selected(const View& view) {
@@ -206,8 +213,12 @@ void handle_clipboard_and_history(View& view) {
   }
   const bool undo = ctrl && !io.KeyShift && pressed(ImGuiKey_Z);
   const bool redo = ctrl && (pressed(ImGuiKey_Y) || (io.KeyShift && pressed(ImGuiKey_Z)));
-  if (undo && cursor.undo(view.text)) after_history_step(view);
-  if (redo && cursor.redo(view.text)) after_history_step(view);
+  if (undo) {
+    if (const auto splice = cursor.undo(view.text)) changed(view, *splice);
+  }
+  if (redo) {
+    if (const auto splice = cursor.redo(view.text)) changed(view, *splice);
+  }
 }
 
 void handle_editing_keys(View& view) {
@@ -407,6 +418,9 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiID item_id = window->GetID("##text");
     EditorState& state = editor_states()[state_id];
+    if (state.context != &g || state.frame >= g.FrameCount) state = EditorState{};
+    state.context = &g;
+    state.frame = g.FrameCount;
     if (state.address != &text || state.seen != text) {
       // A new text (another section, an applied answer, a template): nothing of the old one
       // may be applied to it.
@@ -435,7 +449,12 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     const ImGuiIO& io = ImGui::GetIO();
     if (hovered && io.MouseClicked[0] && g.ActiveId != item_id) activate(item_id, window);
+    const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y);
+    if (state.had_focus && g.ActiveId == 0 && g.ActiveIdPreviousFrame == scroll_bar) {
+      activate(item_id, window);
+    }
     bool active = g.ActiveId == item_id;
+    state.had_focus = active || (state.had_focus && g.ActiveId == scroll_bar);
     if (active) {
       handle_mouse(view, hovered);
       type_characters(view);
@@ -445,6 +464,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
       if (ImGui::IsKeyPressedMap(ImGuiKey_Escape, false) || (io.MouseClicked[0] && !hovered)) {
         ImGui::ClearActiveID();
         active = false;
+        state.had_focus = false;
       } else {
         // Other widgets stay hoverable while the field holds the keyboard.
         g.ActiveIdAllowOverlap = !io.MouseDown[0];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,36 @@ TEST_F(WrapLayout, FallbackAndWideCharactersStayWithinTheWidth) {
   }
   // Wide enough for everything: the hard lines as they are.
   EXPECT_EQ(ui::wrap_lines("one\ntwo", 1.0e6F, mono()), (std::vector<WrappedLine>{{0, 3}, {4, 7}}));
+}
+
+// Typing, deleting, pasting and joining lines: the layout updated in place always equals the
+// layout of the new text made afresh.
+TEST_F(WrapLayout, EditedLayoutEqualsAFreshOne) {
+  const std::vector<std::string> pieces = {
+      "a", " ", "word ", "\n", "\n\n", "\u00e9", "\u6570", "long-unbroken-piece-of-text", "\t"};
+  std::mt19937 random(20240611);
+  const auto pick = [&](std::size_t below) {
+    return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+  };
+  // A character start at or before a byte offset.
+  const auto start_at = [](const std::string& text, std::size_t pos) {
+    return utf8::floor_boundary(text, pos);
+  };
+  for (int width : {4, 9, 23}) {
+    std::string text = "Sleep onset was measured.\nSecond paragraph here.\n";
+    std::vector<WrappedLine> lines = ui::wrap_lines(text, columns(width), mono());
+    for (int step = 0; step < 400; ++step) {
+      const std::size_t begin = start_at(text, pick(text.size() + 1));
+      std::size_t end = begin;
+      if (pick(3) == 0) end = start_at(text, std::min(text.size(), begin + pick(12)));
+      std::string inserted;
+      for (std::size_t n = pick(3); n > 0; --n) inserted += pieces[pick(pieces.size())];
+      text.replace(begin, end - begin, inserted);
+      ui::rewrap_edit(lines, text, begin, end - begin, inserted.size(), columns(width), mono());
+      ASSERT_EQ(lines, ui::wrap_lines(text, columns(width), mono()))
+          << "step " << step << " width " << width;
+    }
+  }
 }
 
 TEST_F(WrapLayout, PositionsAndColumnsRoundTrip) {

@@ -340,5 +340,24 @@ TEST_F(DraftEditor, TakesTheKeyboardOnlyWhileFocused) {
   EXPECT_FALSE(app_.dirty);
 }
 
+// Dragging the scroll bar moves the view and hands the keyboard back to the field after.
+TEST_F(DraftEditor, ScrollBarDragKeepsTheKeyboard) {
+  std::string numbered;
+  for (int i = 0; i < 200; ++i) numbered += "line " + std::to_string(1000 + i) + "\n";
+  open(numbered);
+  play({key(keys::kHome, kCtrl)});
+  const ui::WidgetRecord* field = harness_.find("##draft_editor");
+  const float bar_x = field->max.x - ImGui::GetStyle().ScrollbarSize * 0.5F;
+  const ImVec2 bar_top(bar_x, field->min.y + 20.0F), bar_bottom(bar_x, field->max.y - 20.0F);
+  harness_.drag(bar_top, bar_bottom);
+  harness_.type("Z");
+  EXPECT_EQ(content(), "Z" + numbered);
+  // Typing brought the cursor's row back into view; dragging again shows late lines on top.
+  harness_.drag(bar_top, bar_bottom);
+  harness_.click_at(at(0, 0.2F));
+  harness_.type("W");
+  EXPECT_GT(content().find('W'), content().size() / 2);
+}
+
 }  // namespace
 }  // namespace corvel
