@@ -399,6 +399,25 @@ void draw(View& view, ImGuiWindow* window, bool active) {
   ImGui::GetCurrentContext()->PlatformImePos = ImVec2(x - 1.0F, y);
 }
 
+// Brings the state up to the text it is about to show; true when that is another text (another
+// section), which is shown from its top.
+bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
+  if (state.context != &g || state.frame >= g.FrameCount) state = EditorState{};
+  state.context = &g;
+  state.frame = g.FrameCount;
+  if (state.address == &text && state.seen == text) return false;
+  // Changed from outside (another section, an applied answer, a template): nothing of the old
+  // text may be applied to it.
+  const bool other = state.address != &text;
+  state.edit.reset_for(text);
+  state.address = &text;
+  state.seen = text;
+  state.layout_valid = false;
+  state.upstream = false;
+  state.preferred_x = -1.0F;
+  return other;
+}
+
 }  // namespace
 
 bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
@@ -418,19 +437,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiID item_id = window->GetID("##text");
     EditorState& state = editor_states()[state_id];
-    if (state.context != &g || state.frame >= g.FrameCount) state = EditorState{};
-    state.context = &g;
-    state.frame = g.FrameCount;
-    if (state.address != &text || state.seen != text) {
-      // A new text (another section, an applied answer, a template): nothing of the old one
-      // may be applied to it.
-      state.edit.reset_for(text);
-      state.address = &text;
-      state.seen = text;
-      state.layout_valid = false;
-      state.upstream = false;
-      state.preferred_x = -1.0F;
-    }
+    const bool other_text = adopt(state, text, g);
     const float margin_y = window->WindowPadding.y;
     View view{text,
               state,
@@ -439,7 +446,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
               ImGui::GetFont()->FontSize,
               std::max(window->InnerRect.GetHeight() - margin_y * 2.0F, 1.0F),
               ImGui::GetCursorScreenPos(),
-              window->Scroll.y};
+              other_text ? 0.0F : window->Scroll.y};
     const ImVec2 content_start = view.origin;
 
     const ImRect area = window->InnerRect;

@@ -251,6 +251,14 @@ TEST_F(DraftEditor, PagesAndTheViewFollowTheCursor) {
   const std::size_t top_row = content().find('Q') / row_bytes;
   EXPECT_GE(top_row, 200 - rows - 1);
   EXPECT_LE(top_row, 200 - rows + 1);
+
+  // Another section shows from its top.
+  app_.document.sections[1].content = numbered;
+  app_.active_section = 1;
+  harness_.frame();
+  harness_.click_at(at(1, 0.2F));
+  harness_.type("R");
+  EXPECT_EQ(content(), numbered.substr(0, row_bytes) + "R" + numbered.substr(row_bytes));
 }
 
 TEST_F(DraftEditor, MouseSelectsWordsAndRanges) {
