@@ -60,10 +60,17 @@ struct View {
   bool moved = false;
 };
 
+// Whether the cached layout was made for this frame's width and font. The font is compared by
+// address only: a font swapped out since may be gone.
+bool layout_fits(const View& view) {
+  const EditorState& state = view.state;
+  return state.layout_valid && state.layout_width == view.width &&
+         state.layout_font == &view.font && state.layout_font_size == view.font.FontSize;
+}
+
 const std::vector<WrappedLine>& layout(View& view) {
   EditorState& state = view.state;
-  if (!state.layout_valid || state.layout_width != view.width || state.layout_font != &view.font ||
-      state.layout_font_size != view.font.FontSize) {
+  if (!layout_fits(view)) {
     state.lines = wrap_lines(view.text, view.width, view.font);
     state.layout_valid = true;
     state.layout_width = view.width;
@@ -140,9 +147,11 @@ std::pair<std::size_t, bool> hit(View& view, ImVec2 point) {
 // After a change of the text by the field itself: the layout follows for the lines it touched.
 void changed(View& view, const TextSplice& splice) {
   EditorState& state = view.state;
-  if (state.layout_valid) {
-    rewrap_edit(state.lines, view.text, splice.pos, splice.removed, splice.inserted,
-                state.layout_width, *state.layout_font);
+  if (layout_fits(view)) {
+    rewrap_edit(state.lines, view.text, splice.pos, splice.removed, splice.inserted, view.width,
+                view.font);
+  } else {
+    state.layout_valid = false;
   }
   state.upstream = false;
   state.preferred_x = -1.0F;
