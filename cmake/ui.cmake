@@ -55,6 +55,10 @@ if(CORVEL_BENCH)
   add_executable(bench_workspace_frame ${CMAKE_SOURCE_DIR}/bench/ui/workspace_frame_bench.cpp)
   target_link_libraries(bench_workspace_frame PRIVATE corvel_ui benchmark::benchmark
     benchmark::benchmark_main)
+  # Frames with the Draft editor on a 100 KB section, and its wrap layout.
+  add_executable(bench_draft_editor ${CMAKE_SOURCE_DIR}/bench/ui/draft_editor_bench.cpp)
+  target_link_libraries(bench_draft_editor PRIVATE corvel_ui benchmark::benchmark
+    benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
   target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)

@@ -14,6 +14,7 @@
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
 #include "ui/workspace_widgets.hpp"
+#include "ui/wrapping_editor.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -21,9 +22,13 @@ namespace {
 // Room kept to the right of a toolbar's right group.
 constexpr float kToolbarEdge = 12.0F;
 
+// How an editor lays out long lines: prose wraps at the field's width, code keeps its lines.
+enum class LongLines { Wrap, Scroll };
+
 // The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
 // height left, so the page never ends in a strip of background under the text.
-void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) {
+void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
+                 LongLines long_lines = LongLines::Scroll) {
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -34,7 +39,9 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) 
   ImGui::PushStyleColor(ImGuiCol_FrameBg, kEditorFill);
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, kEditorFill);
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, kEditorFill);
-  const bool changed = ImGui::InputTextMultiline(id, &text, ImVec2(-1.0F, height));
+  const ImVec2 size(-1.0F, height);
+  const bool changed = long_lines == LongLines::Wrap ? wrapping_editor(id, text, size)
+                                                     : ImGui::InputTextMultiline(id, &text, size);
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
@@ -80,7 +87,8 @@ void draw_draft(CorvelApp& app) {
   if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
   toolbar_end();
   if (valid) {
-    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F);
+    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
+                LongLines::Wrap);
   }
 }
 

@@ -11,11 +11,31 @@
 namespace corvel::ui {
 namespace {
 
-// GLFW key codes of the keys the backend maps for text editing.
-constexpr int kGlfwKeyEnter = 257;
-constexpr int kGlfwKeyBackspace = 259;
-constexpr int kGlfwKeyEscape = 256;
-constexpr int kGlfwKeyTab = 258;
+// The backend's map from ImGui's keys to GLFW key codes.
+void map_keys(ImGuiIO& io) {
+  io.KeyMap[ImGuiKey_Tab] = keys::kTab;
+  io.KeyMap[ImGuiKey_LeftArrow] = keys::kLeft;
+  io.KeyMap[ImGuiKey_RightArrow] = keys::kRight;
+  io.KeyMap[ImGuiKey_UpArrow] = keys::kUp;
+  io.KeyMap[ImGuiKey_DownArrow] = keys::kDown;
+  io.KeyMap[ImGuiKey_PageUp] = keys::kPageUp;
+  io.KeyMap[ImGuiKey_PageDown] = keys::kPageDown;
+  io.KeyMap[ImGuiKey_Home] = keys::kHome;
+  io.KeyMap[ImGuiKey_End] = keys::kEnd;
+  io.KeyMap[ImGuiKey_Insert] = keys::kInsert;
+  io.KeyMap[ImGuiKey_Delete] = keys::kDelete;
+  io.KeyMap[ImGuiKey_Backspace] = keys::kBackspace;
+  io.KeyMap[ImGuiKey_Space] = ' ';
+  io.KeyMap[ImGuiKey_Enter] = keys::kEnter;
+  io.KeyMap[ImGuiKey_Escape] = keys::kEscape;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
+  io.KeyMap[ImGuiKey_A] = 'A';
+  io.KeyMap[ImGuiKey_C] = 'C';
+  io.KeyMap[ImGuiKey_V] = 'V';
+  io.KeyMap[ImGuiKey_X] = 'X';
+  io.KeyMap[ImGuiKey_Y] = 'Y';
+  io.KeyMap[ImGuiKey_Z] = 'Z';
+}
 
 ImVec2 centre(const WidgetRecord& record) {
   return ImVec2((record.min.x + record.max.x) * 0.5F, (record.min.y + record.max.y) * 0.5F);
@@ -40,10 +60,7 @@ HeadlessUi::HeadlessUi(CorvelApp& app, float width, float height) : app_(app) {
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0F / 60.0F;
-  io.KeyMap[ImGuiKey_Enter] = kGlfwKeyEnter;
-  io.KeyMap[ImGuiKey_Backspace] = kGlfwKeyBackspace;
-  io.KeyMap[ImGuiKey_Escape] = kGlfwKeyEscape;
-  io.KeyMap[ImGuiKey_Tab] = kGlfwKeyTab;
+  map_keys(io);
   set_ui_scale(1.0F);
   apply_style();
   use_default_font();
@@ -90,9 +107,52 @@ bool HeadlessUi::click(std::string_view label) {
 
 bool HeadlessUi::type_into(std::string_view label, std::string_view text) {
   if (!click(label)) return false;
+  type(text);
+  return true;
+}
+
+void HeadlessUi::type(std::string_view text) {
   ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
   frame();
-  return true;
+}
+
+void HeadlessUi::hold(unsigned mods, bool down) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = down && (mods & kCtrl) != 0;
+  io.KeyShift = down && (mods & kShift) != 0;
+}
+
+void HeadlessUi::click_at(ImVec2 point, unsigned mods) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = point;
+  hold(mods, true);
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+  hold(mods, false);
+}
+
+void HeadlessUi::double_click_at(ImVec2 point) {
+  click_at(point);
+  ImGuiIO& io = ImGui::GetIO();
+  io.MouseDown[0] = true;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
+}
+
+void HeadlessUi::drag(ImVec2 from, ImVec2 to) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = from;
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  io.MousePos = to;
+  frame();
+  io.MouseDown[0] = false;
+  frame();
 }
 
 void HeadlessUi::press_ctrl_k() {
@@ -105,12 +165,14 @@ void HeadlessUi::press_ctrl_k() {
   frame();
 }
 
-void HeadlessUi::press_key(int key) {
+void HeadlessUi::press_key(int key, unsigned mods) {
   ImGuiIO& io = ImGui::GetIO();
+  hold(mods, true);
   io.KeysDown[key] = true;
   frame();
   io.KeysDown[key] = false;
   frame();
+  hold(mods, false);
 }
 
 }  // namespace corvel::ui

@@ -10,6 +10,16 @@ struct ImFontAtlas;
 
 namespace corvel::ui {
 
+// GLFW key codes, as the backend reports them (letters are their ASCII capitals).
+namespace keys {
+inline constexpr int kEscape = 256, kEnter = 257, kTab = 258, kBackspace = 259, kInsert = 260,
+                     kDelete = 261, kRight = 262, kLeft = 263, kDown = 264, kUp = 265,
+                     kPageUp = 266, kPageDown = 267, kHome = 268, kEnd = 269;
+}  // namespace keys
+
+// Modifier keys held around a key press or a click.
+enum KeyMods : unsigned { kNoMods = 0, kCtrl = 1, kShift = 2 };
+
 // Runs real frames of ui(app) with a built font atlas and no renderer, and plays the part of the
 // user: moves the pointer, clicks, types and presses keys the way the GLFW backend reports them.
 class HeadlessUi {
@@ -33,10 +43,21 @@ class HeadlessUi {
   bool type_into(std::string_view label, std::string_view text);
   // Holds Ctrl and presses K for one frame, then releases both.
   void press_ctrl_k();
-  // Presses and releases a key by its GLFW code (letters are their ASCII capitals).
-  void press_key(int key);
+  // Presses and releases a key by its GLFW code (letters are their ASCII capitals), with the
+  // modifiers held until it is released.
+  void press_key(int key, unsigned mods = kNoMods);
+  // Types UTF-8 text into whatever field holds the keyboard, in one frame.
+  void type(std::string_view text);
+  // Moves the pointer to a point and clicks there: three frames.
+  void click_at(ImVec2 point, unsigned mods = kNoMods);
+  // Two clicks at one point within the double-click time.
+  void double_click_at(ImVec2 point);
+  // Presses at `from`, moves to `to` with the button held, releases there.
+  void drag(ImVec2 from, ImVec2 to);
 
  private:
+  void hold(unsigned mods, bool down);
+
   CorvelApp& app_;
   ImGuiContext* context_ = nullptr;
 };

@@ -59,6 +59,25 @@ std::vector<Screen> screens() {
          app.active_section = 2;
          app.dirty = true;
        }},
+      {"draft_wrapped",
+       [](CorvelApp& app) {
+         app.editor_view = EditorView::Draft;
+         app.active_section = 2;
+         std::string& text = app.document.sections[2].content;
+         text.clear();
+         for (int i = 0; i < 24; ++i) {
+           text +=
+               "Sleep onset was measured with wrist actigraphy over fourteen nights per "
+               "participant, and every exclusion is reported with its reason. The protocol was "
+               "preregistered before recruitment; deviations from it are listed in the "
+               "appendix, with the \u03b1 level fixed at 0.05 and effect sizes as Cohen's d.\n\n";
+         }
+         text.insert(
+             0,
+             "https://example.org/a/very/long/address/that/has/no/blanks/at/all/and/"
+             "must/break/between/characters/to/fit/the/field/width/of/the/editor/"
+             "so/that/it/takes/two/rows/in/any/window/the/researcher/may/choose/to/open\n\n");
+       }},
       {"bibliography", [](CorvelApp& app) { app.editor_view = EditorView::Bibliography; }},
       {"review_preview",
        [](CorvelApp& app) {

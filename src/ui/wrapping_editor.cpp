@@ -1,0 +1,509 @@
+#include "ui/wrapping_editor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <imgui_internal.h>
+
+#include "text/utf8.hpp"
+#include "text/utf8_steps.hpp"
+#include "ui/text_edit.hpp"
+#include "ui/wrap_layout.hpp"
+
+namespace corvel::ui {
+namespace {
+
+// Everything one field keeps between frames. The wrap layout is derived from the text, the
+// width and the font, and rebuilt only when one of them changes.
+struct EditorState {
+  TextEditState edit;
+  // The text as the field last left it, and where it lives: anything else is a new text.
+  const std::string* address = nullptr;
+  std::string seen;
+  std::vector<WrappedLine> lines;
+  bool layout_valid = false;
+  float layout_width = 0.0F;
+  const ImFont* layout_font = nullptr;
+  float layout_font_size = 0.0F;
+  // Up and Down keep to this column while they repeat; negative when unset.
+  float preferred_x = -1.0F;
+  // The cursor sits where a wrapped line ends and the next begins: show it at the end of the
+  // upper line (after End, or a click past a line's end) rather than the start of the lower.
+  bool upstream = false;
+  bool dragging = false;
+  // The field had the keyboard before its scroll bar took the mouse; it gets it back after.
+  bool had_focus = false;
+  // The context and frame that last drew the field: a state from another context is stale.
+  const ImGuiContext* context = nullptr;
+  int frame = -1;
+};
+
+std::unordered_map<ImGuiID, EditorState>& editor_states() {
+  static std::unordered_map<ImGuiID, EditorState> states;
+  return states;
+}
+
+// What one frame of one field works with.
+struct View {
+  std::string& text;
+  EditorState& state;
+  const ImFont& font;
+  float width;        // wrap width, inside the margins
+  float line_height;  // one visual line
+  float page_height;  // the visible part of the text area, inside the margins
+  ImVec2 origin;      // screen position of the first line's top left, scrolled
+  float scroll;       // where the field will be scrolled to at the end of the frame
+  bool changed = false;
+  bool moved = false;
+};
+
+// Whether the cached layout was made for this frame's width and font. The font is compared by
+// address only: a font swapped out since may be gone.
+bool layout_fits(const View& view) {
+  const EditorState& state = view.state;
+  return state.layout_valid && state.layout_width == view.width &&
+         state.layout_font == &view.font && state.layout_font_size == view.font.FontSize;
+}
+
+const std::vector<WrappedLine>& layout(View& view) {
+  EditorState& state = view.state;
+  if (!layout_fits(view)) {
+    state.lines = wrap_lines(view.text, view.width, view.font);
+    state.layout_valid = true;
+    state.layout_width = view.width;
+    state.layout_font = &view.font;
+    state.layout_font_size = view.font.FontSize;
+  }
+  return state.lines;
+}
+
+bool wraps_into_next(const std::vector<WrappedLine>& lines, std::size_t index) {
+  return index + 1 < lines.size() && lines[index].end == lines[index + 1].begin;
+}
+
+// Whether a position at the end of this line should show there rather than on the next.
+bool upstream_at(const std::vector<WrappedLine>& lines, std::size_t index, std::size_t pos) {
+  return pos == lines[index].end && pos > lines[index].begin && wraps_into_next(lines, index);
+}
+
+std::size_t line_index(View& view, std::size_t pos, bool upstream) {
+  const std::vector<WrappedLine>& lines = layout(view);
+  const auto after =
+      std::upper_bound(lines.begin(), lines.end(), pos,
+                       [](std::size_t at, const WrappedLine& line) { return at < line.begin; });
+  std::size_t index =
+      after == lines.begin() ? 0 : static_cast<std::size_t>(after - lines.begin()) - 1;
+  if (upstream && index > 0 && lines[index].begin == pos && lines[index - 1].end == pos) --index;
+  return index;
+}
+
+std::size_t caret_line(View& view) {
+  return line_index(view, view.state.edit.cursor(), view.state.upstream);
+}
+
+float caret_x(View& view) {
+  const std::size_t index = caret_line(view);
+  return x_of(view.text, layout(view)[index], view.state.edit.cursor(), view.font);
+}
+
+void move_to(View& view, std::size_t pos, bool extend, bool upstream = false) {
+  view.state.edit.move_to(pos, extend);
+  view.state.upstream = upstream;
+  view.state.preferred_x = -1.0F;
+  view.moved = true;
+}
+
+void move_lines(View& view, long delta, bool extend) {
+  const std::vector<WrappedLine>& lines = layout(view);
+  EditorState& state = view.state;
+  const float x = state.preferred_x >= 0.0F ? state.preferred_x : caret_x(view);
+  const long target = static_cast<long>(caret_line(view)) + delta;
+  std::size_t pos = 0;
+  bool upstream = false;
+  if (target >= static_cast<long>(lines.size())) {
+    pos = view.text.size();
+  } else if (target >= 0) {
+    const auto index = static_cast<std::size_t>(target);
+    pos = offset_at_x(view.text, lines[index], x, view.font);
+    upstream = upstream_at(lines, index, pos);
+  }
+  move_to(view, pos, extend, upstream);
+  state.preferred_x = x;
+}
+
+// The character position under a point on the screen, and whether it shows upstream.
+std::pair<std::size_t, bool> hit(View& view, ImVec2 point) {
+  const std::vector<WrappedLine>& lines = layout(view);
+  const float row = std::floor((point.y - view.origin.y) / view.line_height);
+  const auto index =
+      static_cast<std::size_t>(std::clamp(row, 0.0F, static_cast<float>(lines.size() - 1)));
+  const std::size_t pos = offset_at_x(view.text, lines[index], point.x - view.origin.x, view.font);
+  return {pos, upstream_at(lines, index, pos)};
+}
+
+// After a change of the text by the field itself: the layout follows for the lines it touched.
+void changed(View& view, const TextSplice& splice) {
+  EditorState& state = view.state;
+  if (layout_fits(view)) {
+    rewrap_edit(state.lines, view.text, splice.pos, splice.removed, splice.inserted, view.width,
+                view.font);
+  } else {
+    state.layout_valid = false;
+  }
+  state.upstream = false;
+  state.preferred_x = -1.0F;
+  view.changed = view.moved = true;
+}
+
+void edit(View& view, std::size_t begin, std::size_t end, std::string_view insertion,
+          EditKind kind) {
+  if (begin == end && insertion.empty()) return;
+  view.state.edit.replace(view.text, begin, end, insertion, kind);
+  changed(view, {begin, end - begin, insertion.size()});
+}
+
+void insert(View& view, std::string_view insertion, EditKind kind) {
+  const TextEditState& cursor = view.state.edit;
+  edit(view, cursor.selection_begin(), cursor.selection_end(), insertion, kind);
+}
+
+std::string_view selected(const View& view) {
+  const TextEditState& cursor = view.state.edit;
+  return std::string_view(view.text).substr(cursor.selection_begin(),
+                                            cursor.selection_end() - cursor.selection_begin());
+}
+
+bool pressed(ImGuiKey key) {
+  return ImGui::IsKeyPressedMap(key, true);
+}
+
+void type_characters(View& view) {
+  const ImGuiIO& io = ImGui::GetIO();
+  // Ctrl+letter reaches the field as a shortcut, not as text; AltGr (Ctrl+Alt) types.
+  if (io.KeyCtrl && !io.KeyAlt) return;
+  for (const ImWchar wide : io.InputQueueCharacters) {
+    const auto code_point = static_cast<char32_t>(wide);
+    if (code_point == U'\n' || code_point == U'\t') {
+      insert(view, code_point == U'\n' ? "\n" : "\t", EditKind::Other);
+      continue;
+    }
+    // Control characters, surrogate halves and the private-use keys some platforms send.
+    if (code_point < 0x20 || code_point == 0x7F) continue;
+    if (code_point >= 0xD800 && code_point <= 0xDFFF) continue;
+    if (code_point >= 0xE000 && code_point <= 0xF8FF) continue;
+    std::string typed;
+    utf8::append(typed, code_point);
+    insert(view, typed, EditKind::Typing);
+  }
+}
+
+void handle_clipboard_and_history(View& view) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl && !io.KeyAlt;
+  TextEditState& cursor = view.state.edit;
+  const bool copy = (ctrl && (pressed(ImGuiKey_C) || pressed(ImGuiKey_Insert)));
+  const bool cut = (ctrl && pressed(ImGuiKey_X)) || (io.KeyShift && pressed(ImGuiKey_Delete));
+  const bool paste = (ctrl && pressed(ImGuiKey_V)) || (io.KeyShift && pressed(ImGuiKey_Insert));
+  if ((copy || cut) && cursor.has_selection()) {
+    ImGui::SetClipboardText(std::string(selected(view)).c_str());
+    if (cut) insert(view, {}, EditKind::Other);
+  }
+  if (paste) {
+    const char* clipboard = ImGui::GetClipboardText();
+    if (clipboard != nullptr) insert(view, clean_insertion(clipboard), EditKind::Other);
+  }
+  if (ctrl && pressed(ImGuiKey_A)) {
+    cursor.select(0, view.text.size());
+    view.state.upstream = false;
+    view.moved = true;
+  }
+  const bool undo = ctrl && !io.KeyShift && pressed(ImGuiKey_Z);
+  const bool redo = ctrl && (pressed(ImGuiKey_Y) || (io.KeyShift && pressed(ImGuiKey_Z)));
+  if (undo) {
+    if (const auto splice = cursor.undo(view.text)) changed(view, *splice);
+  }
+  if (redo) {
+    if (const auto splice = cursor.redo(view.text)) changed(view, *splice);
+  }
+}
+
+void handle_editing_keys(View& view) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl && !io.KeyAlt;
+  TextEditState& cursor = view.state.edit;
+  if (pressed(ImGuiKey_Backspace)) {
+    if (cursor.has_selection()) {
+      insert(view, {}, EditKind::Other);
+    } else {
+      const std::size_t to = cursor.cursor();
+      const std::size_t from =
+          ctrl ? previous_word_start(view.text, to) : utf8::previous_boundary(view.text, to);
+      edit(view, from, to, {}, ctrl ? EditKind::Other : EditKind::Backspace);
+    }
+  }
+  if (pressed(ImGuiKey_Delete) && !io.KeyShift) {
+    if (cursor.has_selection()) {
+      insert(view, {}, EditKind::Other);
+    } else {
+      const std::size_t from = cursor.cursor();
+      const std::size_t to =
+          ctrl ? next_word_start(view.text, from) : utf8::next_boundary(view.text, from);
+      edit(view, from, to, {}, ctrl ? EditKind::Other : EditKind::Delete);
+    }
+  }
+  if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)) insert(view, "\n", EditKind::Other);
+  if (pressed(ImGuiKey_Tab) && !io.KeyCtrl && !io.KeyAlt) insert(view, "\t", EditKind::Other);
+}
+
+void handle_movement_keys(View& view) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const bool ctrl = io.KeyCtrl && !io.KeyAlt;
+  const bool shift = io.KeyShift;
+  TextEditState& cursor = view.state.edit;
+  const std::string_view text = view.text;
+  if (pressed(ImGuiKey_LeftArrow)) {
+    if (ctrl) {
+      move_to(view, previous_word_start(text, cursor.cursor()), shift);
+    } else if (cursor.has_selection() && !shift) {
+      move_to(view, cursor.selection_begin(), false);
+    } else {
+      move_to(view, utf8::previous_boundary(text, cursor.cursor()), shift);
+    }
+  }
+  if (pressed(ImGuiKey_RightArrow)) {
+    if (ctrl) {
+      move_to(view, next_word_start(text, cursor.cursor()), shift);
+    } else if (cursor.has_selection() && !shift) {
+      move_to(view, cursor.selection_end(), false);
+    } else {
+      move_to(view, utf8::next_boundary(text, cursor.cursor()), shift);
+    }
+  }
+  if (pressed(ImGuiKey_UpArrow)) move_lines(view, -1, shift);
+  if (pressed(ImGuiKey_DownArrow)) move_lines(view, 1, shift);
+  const long page = std::max(1L, static_cast<long>(view.page_height / view.line_height));
+  if (pressed(ImGuiKey_PageUp)) {
+    view.scroll -= static_cast<float>(page) * view.line_height;
+    move_lines(view, -page, shift);
+  }
+  if (pressed(ImGuiKey_PageDown)) {
+    view.scroll += static_cast<float>(page) * view.line_height;
+    move_lines(view, page, shift);
+  }
+  if (pressed(ImGuiKey_Home)) {
+    const std::size_t home = ctrl ? 0 : layout(view)[caret_line(view)].begin;
+    move_to(view, home, shift);
+  }
+  if (pressed(ImGuiKey_End)) {
+    if (ctrl) {
+      move_to(view, text.size(), shift);
+    } else {
+      const std::size_t index = caret_line(view);
+      const std::vector<WrappedLine>& lines = layout(view);
+      move_to(view, lines[index].end, shift, upstream_at(lines, index, lines[index].end));
+    }
+  }
+}
+
+void handle_mouse(View& view, bool hovered) {
+  const ImGuiIO& io = ImGui::GetIO();
+  EditorState& state = view.state;
+  if (hovered && io.MouseClicked[0]) {
+    const auto [pos, upstream] = hit(view, io.MousePos);
+    if (io.MouseDoubleClicked[0]) {
+      const auto [begin, end] = word_at(view.text, pos);
+      state.edit.select(begin, end);
+      state.upstream = false;
+      state.preferred_x = -1.0F;
+      view.moved = true;
+    } else {
+      move_to(view, pos, io.KeyShift, upstream);
+    }
+    state.dragging = true;
+  } else if (state.dragging && io.MouseDown[0] &&
+             (io.MouseDelta.x != 0.0F || io.MouseDelta.y != 0.0F)) {
+    const auto [pos, upstream] = hit(view, io.MousePos);
+    move_to(view, pos, true, upstream);
+  }
+  if (!io.MouseDown[0]) state.dragging = false;
+}
+
+void activate(ImGuiID id, ImGuiWindow* window) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGui::FocusWindow(window);
+  ImGui::SetActiveID(id, window);
+  ImGui::SetFocusID(id, window);
+  // The arrows, Home/End, Page keys and Escape are the field's, not navigation's.
+  g.ActiveIdUsingNavDirMask |=
+      (1U << ImGuiDir_Left) | (1U << ImGuiDir_Right) | (1U << ImGuiDir_Up) | (1U << ImGuiDir_Down);
+  g.ActiveIdUsingNavInputMask |= (1U << ImGuiNavInput_Cancel);
+  g.ActiveIdUsingKeyInputMask |= (ImU64{1} << ImGuiKey_Home) | (ImU64{1} << ImGuiKey_End) |
+                                 (ImU64{1} << ImGuiKey_PageUp) | (ImU64{1} << ImGuiKey_PageDown) |
+                                 (ImU64{1} << ImGuiKey_Tab);
+}
+
+// Keeps the cursor's line inside the visible part, moving the view as little as possible.
+void follow_cursor(View& view) {
+  const float top = static_cast<float>(caret_line(view)) * view.line_height;
+  if (top + view.line_height > view.scroll + view.page_height) {
+    view.scroll = top + view.line_height - view.page_height;
+  }
+  if (top < view.scroll) view.scroll = top;
+}
+
+// Scrolls the field to view.scroll within its range, in this frame already.
+void apply_scroll(View& view, ImGuiWindow* window, float margin_y) {
+  const float content = static_cast<float>(layout(view).size()) * view.line_height;
+  const float most = std::max(0.0F, content + margin_y * 2.0F - window->InnerRect.GetHeight());
+  const float scroll = std::clamp(view.scroll, 0.0F, most);
+  view.origin.y += window->Scroll.y - scroll;
+  window->Scroll.y = scroll;
+}
+
+void draw(View& view, ImGuiWindow* window, bool active) {
+  const std::vector<WrappedLine>& lines = layout(view);
+  ImDrawList* draw_list = window->DrawList;
+  const ImRect clip = window->ClipRect;
+  const float lh = view.line_height;
+  const auto first = static_cast<std::size_t>(std::clamp(
+      std::floor((clip.Min.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
+  const auto last = static_cast<std::size_t>(std::clamp(
+      std::ceil((clip.Max.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
+  const TextEditState& cursor = view.state.edit;
+  if (cursor.has_selection()) {
+    const ImU32 fill = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
+    const std::size_t from = cursor.selection_begin(), to = cursor.selection_end();
+    // A selected newline shows as a sliver, so selected empty lines can be seen.
+    const float newline = std::floor(char_advance(view.font, U' ') * 0.5F);
+    for (std::size_t i = first; i < last; ++i) {
+      const WrappedLine& line = lines[i];
+      if (from > line.end || to < line.begin) continue;
+      const bool hard_end = i + 1 < lines.size() && !wraps_into_next(lines, i);
+      const float x0 = x_of(view.text, line, std::max(from, line.begin), view.font);
+      float x1 = x_of(view.text, line, std::min(to, line.end), view.font);
+      if (hard_end && to > line.end) x1 += newline;
+      if (x1 <= x0) continue;
+      const float y = view.origin.y + static_cast<float>(i) * lh;
+      draw_list->AddRectFilled(ImVec2(view.origin.x + x0, y), ImVec2(view.origin.x + x1, y + lh),
+                               fill);
+    }
+  }
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  const char* base = view.text.data();
+  for (std::size_t i = first; i < last; ++i) {
+    const WrappedLine& line = lines[i];
+    if (line.begin == line.end) continue;
+    draw_list->AddText(&view.font, view.font.FontSize,
+                       ImVec2(view.origin.x, view.origin.y + static_cast<float>(i) * lh), ink,
+                       base + line.begin, base + line.end);
+  }
+  if (!active) return;
+  // Blanks may hang past the edge; the caret stays where it can be seen.
+  const float x = std::floor(view.origin.x + std::min(caret_x(view), view.width));
+  const float y = view.origin.y + static_cast<float>(caret_line(view)) * lh;
+  draw_list->AddLine(ImVec2(x, y + 0.5F), ImVec2(x, y + lh - 1.5F), ink);
+  ImGui::GetCurrentContext()->PlatformImePos = ImVec2(x - 1.0F, y);
+}
+
+// Brings the state up to the text it is about to show; true when that is another text (another
+// section), which is shown from its top.
+bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
+  if (state.context != &g || state.frame >= g.FrameCount) state = EditorState{};
+  state.context = &g;
+  state.frame = g.FrameCount;
+  if (state.address == &text && state.seen == text) return false;
+  // Changed from outside (another section, an applied answer, a template): nothing of the old
+  // text may be applied to it.
+  const bool other = state.address != &text;
+  state.edit.reset_for(text);
+  state.address = &text;
+  state.seen = text;
+  state.layout_valid = false;
+  state.upstream = false;
+  state.preferred_x = -1.0F;
+  return other;
+}
+
+}  // namespace
+
+bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImGuiID state_id = ImGui::GetID(id);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, style.FramePadding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, style.FrameRounding);
+  ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, style.FrameBorderSize);
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, style.Colors[ImGuiCol_FrameBg]);
+  const bool visible = ImGui::BeginChild(
+      id, size, false, ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoMove);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  bool changed = false;
+  if (visible) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImGuiID item_id = window->GetID("##text");
+    EditorState& state = editor_states()[state_id];
+    const bool other_text = adopt(state, text, g);
+    const float margin_y = window->WindowPadding.y;
+    View view{text,
+              state,
+              *ImGui::GetFont(),
+              std::max(ImGui::GetContentRegionAvail().x, 1.0F),
+              ImGui::GetFont()->FontSize,
+              std::max(window->InnerRect.GetHeight() - margin_y * 2.0F, 1.0F),
+              ImGui::GetCursorScreenPos(),
+              other_text ? 0.0F : window->Scroll.y};
+    const ImVec2 content_start = view.origin;
+
+    const ImRect area = window->InnerRect;
+    ImGui::KeepAliveID(item_id);
+    ImGui::ItemAdd(area, item_id);
+    const bool hovered = ImGui::ItemHoverable(area, item_id);
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
+    const ImGuiIO& io = ImGui::GetIO();
+    if (hovered && io.MouseClicked[0] && g.ActiveId != item_id) activate(item_id, window);
+    const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y);
+    if (state.had_focus && g.ActiveId == 0 && g.ActiveIdPreviousFrame == scroll_bar) {
+      activate(item_id, window);
+    }
+    bool active = g.ActiveId == item_id;
+    state.had_focus = active || (state.had_focus && g.ActiveId == scroll_bar);
+    if (active) {
+      handle_mouse(view, hovered);
+      type_characters(view);
+      handle_clipboard_and_history(view);
+      handle_editing_keys(view);
+      handle_movement_keys(view);
+      if (ImGui::IsKeyPressedMap(ImGuiKey_Escape, false) || (io.MouseClicked[0] && !hovered)) {
+        ImGui::ClearActiveID();
+        active = false;
+        state.had_focus = false;
+      } else {
+        // Other widgets stay hoverable while the field holds the keyboard.
+        g.ActiveIdAllowOverlap = !io.MouseDown[0];
+        g.WantTextInputNextFrame = 1;
+      }
+    } else {
+      state.dragging = false;
+    }
+    if (view.moved) follow_cursor(view);
+    if (view.scroll != window->Scroll.y) apply_scroll(view, window, margin_y);
+
+    // The content's height sets the scroll range; its width never exceeds the field.
+    ImGui::SetCursorScreenPos(content_start);
+    ImGui::Dummy(ImVec2(view.width, static_cast<float>(layout(view).size()) * view.line_height));
+    draw(view, window, active);
+    if (view.changed) {
+      state.seen = text;
+      ImGui::MarkItemEdited(item_id);
+      changed = true;
+    }
+  }
+  ImGui::EndChild();
+  return changed;
+}
+
+}  // namespace corvel::ui
