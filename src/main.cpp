@@ -86,8 +86,6 @@ class FontTexture {
     // Once the atlas is a texture, ImGui's own copies of its pixels are dead weight.
     atlas.ClearTexData();
     corvel::ui::use_default_font();
-    // The rasteriser's scratch memory went back to the allocator; give it back to the system.
-    malloc_trim(0);
   }
 
   // Deletes the texture while its GL context still exists.
@@ -122,7 +120,8 @@ class FullFonts {
     ImGui::GetIO().Fonts = atlas_.get();
     texture.upload(*atlas_);
     current = std::move(atlas_);
-    // The essential atlas just went away too; hand its memory back as well.
+    // The rasteriser's scratch memory and the essential atlas went back to the allocator; give
+    // them back to the system. Not at start-up: trimming costs milliseconds before the first frame.
     malloc_trim(0);
   }
   void wait() {

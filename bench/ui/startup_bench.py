@@ -3,8 +3,9 @@
 
 Usage: startup_bench.py BUILD_DIR [RUNS]
 Runs under a private Xvfb with Mesa's software renderer and a fresh data folder per run.
-Prints, per program: median time from exec to the first presented frame, RssAnon and RSS after
-the window settled, and CPU seconds used over 10 idle seconds.
+Prints, per program: median time from exec to the first presented frame that shows something
+(the two programs run in turns), RssAnon and RSS after the window settled, and CPU seconds used
+over 10 idle seconds.
 """
 import os
 import statistics
@@ -75,16 +76,27 @@ def main():
     build = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     xvfb, display = start_xvfb()
+    names = ["bench_bare_window", "bench_corvel_startup"]
+    programs = [os.path.join(build, name) for name in names]
     try:
-        for name in ["bench_bare_window", "bench_corvel_startup"]:
-            program = os.path.join(build, name)
+        for program in programs:
             one_run(program, display, 0)  # warm the page cache
-            results = [one_run(program, display, 10 if i == 0 else 0) for i in range(runs)]
-            firsts = [r[0] * 1000 for r in results]
-            print(f"{name}: first frame median {statistics.median(firsts):.0f} ms "
-                  f"(min {min(firsts):.0f}, max {max(firsts):.0f}, {runs} runs); "
-                  f"RssAnon {results[0][1] / 1024:.1f} MiB; VmRSS {results[0][2] / 1024:.1f} MiB; "
-                  f"CPU over 10 idle s {results[0][3]:.2f} s")
+        # The two programs take turns, so a change in the machine's speed during the runs shows
+        # in both figures alike.
+        results = {program: [] for program in programs}
+        for i in range(runs):
+            for program in programs:
+                results[program].append(one_run(program, display, 10 if i == 0 else 0))
+        floor = None
+        for name, program in zip(names, programs):
+            firsts = [r[0] * 1000 for r in results[program]]
+            median = statistics.median(firsts)
+            floor = median if floor is None else floor
+            print(f"{name}: first frame median {median:.0f} ms (+{median - floor:.0f} over the "
+                  f"floor; min {min(firsts):.0f}, max {max(firsts):.0f}, {runs} runs); "
+                  f"RssAnon {results[program][0][1] / 1024:.1f} MiB; "
+                  f"VmRSS {results[program][0][2] / 1024:.1f} MiB; "
+                  f"CPU over 10 idle s {results[program][0][3]:.2f} s")
     finally:
         xvfb.terminate()
         xvfb.wait()

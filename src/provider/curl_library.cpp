@@ -1,50 +1,35 @@
 #include "provider/curl_library.hpp"
 
-#include <dlfcn.h>
+#include "platform/shared_library.hpp"
 
 namespace corvel {
 namespace {
 
-// The soname of the libcurl the headers belong to.
-constexpr const char* kCurlSoname = "libcurl.so.4";
-
-template <typename Function>
-bool bind(void* library, const char* name, Function& target, std::string& missing) {
-  target = reinterpret_cast<Function>(dlsym(library, name));
-  if (target == nullptr && missing.empty()) missing = name;
-  return target != nullptr;
-}
-
 std::expected<CurlLibrary, std::string> open_curl() {
-  void* library = dlopen(kCurlSoname, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = dlerror();
-    return std::unexpected(std::string("could not load ") + kCurlSoname + ": " +
-                           (reason != nullptr ? reason : "unknown error"));
-  }
-  // Stays loaded for the rest of the run: transfers may be running on any thread.
+  // The soname of the libcurl the headers belong to.
+  auto library = platform::SharedLibrary::open("libcurl.so.4");
+  if (!library) return std::unexpected(library.error());
   CurlLibrary curl{};
   decltype(&::curl_global_init) global_init = nullptr;
-  std::string missing;
-  bind(library, "curl_global_init", global_init, missing);
-  bind(library, "curl_easy_init", curl.easy_init, missing);
-  bind(library, "curl_easy_setopt", curl.easy_setopt, missing);
-  bind(library, "curl_easy_getinfo", curl.easy_getinfo, missing);
-  bind(library, "curl_easy_cleanup", curl.easy_cleanup, missing);
-  bind(library, "curl_easy_strerror", curl.easy_strerror, missing);
-  bind(library, "curl_multi_init", curl.multi_init, missing);
-  bind(library, "curl_multi_add_handle", curl.multi_add_handle, missing);
-  bind(library, "curl_multi_remove_handle", curl.multi_remove_handle, missing);
-  bind(library, "curl_multi_perform", curl.multi_perform, missing);
-  bind(library, "curl_multi_poll", curl.multi_poll, missing);
-  bind(library, "curl_multi_wakeup", curl.multi_wakeup, missing);
-  bind(library, "curl_multi_info_read", curl.multi_info_read, missing);
-  bind(library, "curl_multi_strerror", curl.multi_strerror, missing);
-  bind(library, "curl_multi_cleanup", curl.multi_cleanup, missing);
-  bind(library, "curl_slist_append", curl.slist_append, missing);
-  bind(library, "curl_slist_free_all", curl.slist_free_all, missing);
-  if (!missing.empty()) {
-    return std::unexpected(std::string(kCurlSoname) + " lacks " + missing);
+  library->bind("curl_global_init", global_init);
+  library->bind("curl_easy_init", curl.easy_init);
+  library->bind("curl_easy_setopt", curl.easy_setopt);
+  library->bind("curl_easy_getinfo", curl.easy_getinfo);
+  library->bind("curl_easy_cleanup", curl.easy_cleanup);
+  library->bind("curl_easy_strerror", curl.easy_strerror);
+  library->bind("curl_multi_init", curl.multi_init);
+  library->bind("curl_multi_add_handle", curl.multi_add_handle);
+  library->bind("curl_multi_remove_handle", curl.multi_remove_handle);
+  library->bind("curl_multi_perform", curl.multi_perform);
+  library->bind("curl_multi_poll", curl.multi_poll);
+  library->bind("curl_multi_wakeup", curl.multi_wakeup);
+  library->bind("curl_multi_info_read", curl.multi_info_read);
+  library->bind("curl_multi_strerror", curl.multi_strerror);
+  library->bind("curl_multi_cleanup", curl.multi_cleanup);
+  library->bind("curl_slist_append", curl.slist_append);
+  library->bind("curl_slist_free_all", curl.slist_free_all);
+  if (std::string missing = library->missing(); !missing.empty()) {
+    return std::unexpected(missing);
   }
   if (global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return std::unexpected(std::string("curl_global_init failed"));

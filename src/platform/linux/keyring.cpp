@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/linux/secret_key.hpp"
+#include "platform/linux/secret_library.hpp"
 
 namespace corvel::platform::linux_keys {
 namespace {
@@ -36,15 +37,22 @@ const SecretSchema* key_schema() {
 }
 
 struct GErrorFree {
-  void operator()(GError* e) const { g_error_free(e); }
+  const SecretLibrary* lib;
+  void operator()(GError* e) const { lib->error_free(e); }
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 template <typename T>
 struct Unref {
-  void operator()(T* p) const { g_object_unref(p); }
+  const SecretLibrary* lib;
+  void operator()(T* p) const { lib->object_unref(p); }
 };
 template <typename T>
 using ObjectPtr = std::unique_ptr<T, Unref<T>>;
+
+// GLib's G_VARIANT_TYPE without its checking call: the strings below are valid type strings.
+const GVariantType* variant_type(const char* text) {
+  return reinterpret_cast<const GVariantType*>(text);
+}
 
 std::string service_error(std::string_view what, const GError* error) {
   return "the desktop keyring could not " + std::string(what) + ": " +
@@ -62,58 +70,59 @@ bool session_bus_configured() {
   return ::stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-bool bus_answers_true(GDBusConnection* bus, const char* method, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(
+bool bus_answers_true(const SecretLibrary& lib, GDBusConnection* bus, const char* method,
+                      const char* name) {
+  GVariant* reply = lib.dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      lib.variant_new("(s)", name), variant_type("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
       nullptr);
   if (reply == nullptr) return false;
   gboolean answer = FALSE;
-  g_variant_get(reply, "(b)", &answer);
-  g_variant_unref(reply);
+  lib.variant_get(reply, "(b)", &answer);
+  lib.variant_unref(reply);
   return answer;
 }
 
-bool name_activatable(GDBusConnection* bus, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(
+bool name_activatable(const SecretLibrary& lib, GDBusConnection* bus, const char* name) {
+  GVariant* reply = lib.dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000,
-      nullptr, nullptr);
+      "ListActivatableNames", nullptr, variant_type("(as)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      nullptr);
   if (reply == nullptr) return false;
   bool found = false;
   GVariantIter* names = nullptr;
-  g_variant_get(reply, "(as)", &names);
+  lib.variant_get(reply, "(as)", &names);
   const gchar* each = nullptr;
-  while (g_variant_iter_loop(names, "&s", &each)) {
+  while (lib.variant_iter_loop(names, "&s", &each)) {
     if (std::string_view(each) == name) found = true;
   }
-  g_variant_iter_free(names);
-  g_variant_unref(reply);
+  lib.variant_iter_free(names);
+  lib.variant_unref(reply);
   return found;
 }
 
-std::expected<ObjectPtr<SecretService>, std::string> open_service() {
+std::expected<ObjectPtr<SecretService>, std::string> open_service(const SecretLibrary& lib) {
   GError* raw = nullptr;
   SecretService* service =
-      secret_service_get_sync(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
-                                                              SECRET_SERVICE_LOAD_COLLECTIONS),
-                              nullptr, &raw);
-  ErrorPtr error(raw);
+      lib.service_get_sync(static_cast<SecretServiceFlags>(SECRET_SERVICE_OPEN_SESSION |
+                                                           SECRET_SERVICE_LOAD_COLLECTIONS),
+                           nullptr, &raw);
+  ErrorPtr error(raw, GErrorFree{&lib});
   if (service == nullptr) return std::unexpected(service_error("be reached", error.get()));
-  return ObjectPtr<SecretService>(service);
+  return ObjectPtr<SecretService>(service, Unref<SecretService>{&lib});
 }
 
-GHashTable* key_attributes() {
-  GHashTable* attributes = g_hash_table_new(g_str_hash, g_str_equal);
-  g_hash_table_insert(attributes, const_cast<char*>(kPurposeAttribute),
-                      const_cast<char*>(kPurposeValue));
+GHashTable* key_attributes(const SecretLibrary& lib) {
+  GHashTable* attributes = lib.hash_table_new(lib.str_hash, lib.str_equal);
+  lib.hash_table_insert(attributes, const_cast<char*>(kPurposeAttribute),
+                        const_cast<char*>(kPurposeValue));
   return attributes;
 }
 
-std::optional<SecretKey> decode_secret(SecretValue* value) {
+std::optional<SecretKey> decode_secret(const SecretLibrary& lib, SecretValue* value) {
   if (value == nullptr) return std::nullopt;
   gsize length = 0;
-  const gchar* text = secret_value_get(value, &length);
+  const gchar* text = lib.value_get(value, &length);
   unsigned char bytes[kKeyBytes] = {};
   size_t decoded = 0;
   std::optional<SecretKey> key;
@@ -125,13 +134,13 @@ std::optional<SecretKey> decode_secret(SecretValue* value) {
   return key;
 }
 
-bool any_collection_locked(SecretService* service) {
-  GList* collections = secret_service_get_collections(service);
+bool any_collection_locked(const SecretLibrary& lib, SecretService* service) {
+  GList* collections = lib.service_get_collections(service);
   bool locked = false;
   for (GList* each = collections; each != nullptr; each = each->next) {
-    if (secret_collection_get_locked(SECRET_COLLECTION(each->data))) locked = true;
+    if (lib.collection_get_locked(static_cast<SecretCollection*>(each->data))) locked = true;
   }
-  g_list_free_full(collections, g_object_unref);
+  lib.list_free_full(collections, lib.object_unref);
   return locked;
 }
 
@@ -139,52 +148,61 @@ bool any_collection_locked(SecretService* service) {
 
 ServicePresence secret_service_presence() {
   if (!session_bus_configured()) return ServicePresence::NoBus;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  auto library = secret_library();
+  // A bus without the library to speak to it: report a service, so that the key lookup that
+  // follows fails with the reason instead of quietly moving the key to a file.
+  if (!library) return ServicePresence::Present;
+  const SecretLibrary& lib = **library;
+  GDBusConnection* bus = lib.bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) return ServicePresence::NoBus;
   constexpr const char* kName = "org.freedesktop.secrets";
-  bool present = bus_answers_true(bus, "NameHasOwner", kName) || name_activatable(bus, kName);
-  g_object_unref(bus);
+  bool present =
+      bus_answers_true(lib, bus, "NameHasOwner", kName) || name_activatable(lib, bus, kName);
+  lib.object_unref(bus);
   return present ? ServicePresence::Present : ServicePresence::NoProvider;
 }
 
 std::expected<std::optional<SecretKey>, std::string> find_keyring_key(
     const std::optional<KeyId>& wanted) {
-  auto service = open_service();
+  auto library = secret_library();
+  if (!library) return std::unexpected(library.error());
+  const SecretLibrary& lib = **library;
+  auto service = open_service(lib);
   if (!service) return std::unexpected(service.error());
 
-  GHashTable* attributes = key_attributes();
+  GHashTable* attributes = key_attributes(lib);
   GError* raw = nullptr;
-  GList* items = secret_service_search_sync(service->get(), key_schema(), attributes,
-                                            SECRET_SEARCH_ALL, nullptr, &raw);
-  g_hash_table_unref(attributes);
-  ErrorPtr error(raw);
+  GList* items = lib.service_search_sync(service->get(), key_schema(), attributes,
+                                         SECRET_SEARCH_ALL, nullptr, &raw);
+  lib.hash_table_unref(attributes);
+  ErrorPtr error(raw, GErrorFree{&lib});
   if (error) return std::unexpected(service_error("be searched", error.get()));
 
   std::optional<SecretKey> found;
   bool locked_item = false;
   std::string load_failure;
   for (GList* each = items; each != nullptr && !found; each = each->next) {
-    SecretItem* item = SECRET_ITEM(each->data);
-    if (secret_item_get_locked(item)) {
+    auto* item = static_cast<SecretItem*>(each->data);
+    if (lib.item_get_locked(item)) {
       locked_item = true;
       continue;
     }
     GError* load_raw = nullptr;
-    if (!secret_item_load_secret_sync(item, nullptr, &load_raw)) {
-      ErrorPtr load_error(load_raw);
+    if (!lib.item_load_secret_sync(item, nullptr, &load_raw)) {
+      ErrorPtr load_error(load_raw, GErrorFree{&lib});
       load_failure = service_error("hand out Corvel's key", load_error.get());
       continue;
     }
-    SecretValue* value = secret_item_get_secret(item);
-    std::optional<SecretKey> key = decode_secret(value);
-    if (value != nullptr) secret_value_unref(value);
+    SecretValue* value = lib.item_get_secret(item);
+    std::optional<SecretKey> key = decode_secret(lib, value);
+    if (value != nullptr) lib.value_unref(value);
     if (key && (!wanted || key->id() == *wanted)) found = key;
   }
-  g_list_free_full(items, g_object_unref);
+  lib.list_free_full(items, lib.object_unref);
 
   if (found) return found;
   // A locked item, or a locked collection that may hide one, means we cannot know the answer.
-  if (locked_item || any_collection_locked(service->get())) {
+  if (locked_item || any_collection_locked(lib, service->get())) {
     return std::unexpected(std::string(kLocked));
   }
   if (!load_failure.empty()) return std::unexpected(load_failure);
@@ -192,36 +210,39 @@ std::expected<std::optional<SecretKey>, std::string> find_keyring_key(
 }
 
 std::expected<SecretKey, std::string> create_keyring_key() {
-  auto service = open_service();
+  auto library = secret_library();
+  if (!library) return std::unexpected(library.error());
+  const SecretLibrary& lib = **library;
+  auto service = open_service(lib);
   if (!service) return std::unexpected(service.error());
 
   GError* raw = nullptr;
-  SecretCollection* collection = secret_collection_for_alias_sync(
+  SecretCollection* collection = lib.collection_for_alias_sync(
       service->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
-  ErrorPtr error(raw);
+  ErrorPtr error(raw, GErrorFree{&lib});
   if (collection == nullptr) {
     if (error) return std::unexpected(service_error("open its default keyring", error.get()));
     return std::unexpected(
         std::string("the desktop keyring has no default keyring to keep Corvel's key in"));
   }
-  ObjectPtr<SecretCollection> owned(collection);
-  if (secret_collection_get_locked(collection)) return std::unexpected(std::string(kLocked));
+  ObjectPtr<SecretCollection> owned(collection, Unref<SecretCollection>{&lib});
+  if (lib.collection_get_locked(collection)) return std::unexpected(std::string(kLocked));
 
   SecretKey key = SecretKey::random();
   char text[sodium_base64_ENCODED_LEN(kKeyBytes, sodium_base64_VARIANT_ORIGINAL)];
   sodium_bin2base64(text, sizeof text, key.data(), kKeyBytes, sodium_base64_VARIANT_ORIGINAL);
-  SecretValue* value = secret_value_new(text, -1, "text/plain");
+  SecretValue* value = lib.value_new(text, -1, "text/plain");
   sodium_memzero(text, sizeof text);
 
-  GHashTable* attributes = key_attributes();
+  GHashTable* attributes = key_attributes(lib);
   raw = nullptr;
-  SecretItem* item = secret_item_create_sync(collection, key_schema(), attributes, kItemLabel,
-                                             value, SECRET_ITEM_CREATE_NONE, nullptr, &raw);
-  g_hash_table_unref(attributes);
-  secret_value_unref(value);
-  ErrorPtr create_error(raw);
+  SecretItem* item = lib.item_create_sync(collection, key_schema(), attributes, kItemLabel, value,
+                                          SECRET_ITEM_CREATE_NONE, nullptr, &raw);
+  lib.hash_table_unref(attributes);
+  lib.value_unref(value);
+  ErrorPtr create_error(raw, GErrorFree{&lib});
   if (item == nullptr) return std::unexpected(service_error("store a new key", create_error.get()));
-  g_object_unref(item);
+  lib.object_unref(item);
   return key;
 }
 

@@ -2,15 +2,14 @@
 
 #include <cstdlib>
 
-#include <glib.h>
+#include "text/utf8_repair.hpp"
 
 namespace corvel::platform {
 namespace {
 
 std::optional<std::filesystem::path> absolute_from_env(const char* variable) {
   const char* value = std::getenv(variable);
-  if (value == nullptr || value[0] != '/' || !g_utf8_validate(value, -1, nullptr))
-    return std::nullopt;
+  if (value == nullptr || value[0] != '/' || !utf8::is_valid(value)) return std::nullopt;
   return std::filesystem::path(value);
 }
 

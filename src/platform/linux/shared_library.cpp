@@ -1,0 +1,25 @@
+#include "platform/shared_library.hpp"
+
+#include <dlfcn.h>
+
+namespace corvel::platform {
+
+std::expected<SharedLibrary, std::string> SharedLibrary::open(const char* soname) {
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = dlerror();
+    return std::unexpected(std::string("could not load ") + soname + ": " +
+                           (reason != nullptr ? reason : "unknown error"));
+  }
+  return SharedLibrary(handle, soname);
+}
+
+void* SharedLibrary::symbol(const char* name) const {
+  return dlsym(handle_, name);
+}
+
+std::string SharedLibrary::missing() const {
+  return missing_.empty() ? std::string() : soname_ + " lacks " + missing_;
+}
+
+}  // namespace corvel::platform

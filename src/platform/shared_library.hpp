@@ -1,0 +1,35 @@
+#pragma once
+
+#include <expected>
+#include <string>
+
+namespace corvel::platform {
+
+// A system library opened at run time rather than linked, so that its load cost is paid where
+// it is first needed instead of before the window can open. It stays loaded for the rest of the
+// run: its functions may be in use on any thread.
+class SharedLibrary {
+ public:
+  // Opens the library by its soname ("libcurl.so.4"); the message names it and says why not.
+  static std::expected<SharedLibrary, std::string> open(const char* soname);
+
+  // Looks up each named function into `target`. The first name not found is kept for
+  // missing(), so a table can be filled in one go and checked once.
+  template <typename Function>
+  void bind(const char* name, Function& target) {
+    target = reinterpret_cast<Function>(symbol(name));
+    if (target == nullptr && missing_.empty()) missing_ = name;
+  }
+  // Empty when every bind() found its function; otherwise "{soname} lacks {name}".
+  std::string missing() const;
+
+ private:
+  SharedLibrary(void* handle, const char* soname) : handle_(handle), soname_(soname) {}
+  void* symbol(const char* name) const;
+
+  void* handle_;
+  std::string soname_;
+  std::string missing_;
+};
+
+}  // namespace corvel::platform
