@@ -32,4 +32,14 @@ class SharedLibrary {
   std::string missing_;
 };
 
+// The table of functions `open` fills, filled the first time and kept for the run: every later
+// call returns the same table, or the same error. One table type has one opener.
+template <typename Table>
+std::expected<const Table*, std::string> open_once(std::expected<Table, std::string> (*open)()) {
+  // A function-local static: filled once, and safely when two threads ask together.
+  static const std::expected<Table, std::string> opened = open();
+  if (!opened) return std::unexpected(opened.error());
+  return &*opened;
+}
+
 }  // namespace corvel::platform

@@ -40,10 +40,7 @@ std::expected<CurlLibrary, std::string> open_curl() {
 }  // namespace
 
 std::expected<const CurlLibrary*, std::string> curl_library() {
-  // A function-local static: opened once, and safely when two requests start together.
-  static const std::expected<CurlLibrary, std::string> opened = open_curl();
-  if (!opened) return std::unexpected(opened.error());
-  return &*opened;
+  return platform::open_once(&open_curl);
 }
 
 }  // namespace corvel

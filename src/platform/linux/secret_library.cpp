@@ -46,9 +46,7 @@ std::expected<SecretLibrary, std::string> open_secret() {
 }  // namespace
 
 std::expected<const SecretLibrary*, std::string> secret_library() {
-  static const std::expected<SecretLibrary, std::string> opened = open_secret();
-  if (!opened) return std::unexpected(opened.error());
-  return &*opened;
+  return open_once(&open_secret);
 }
 
 }  // namespace corvel::platform::linux_keys
