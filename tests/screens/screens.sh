@@ -5,21 +5,16 @@
 set -euo pipefail
 tool=$1
 out=$2
-for need in Xvfb convert; do
+for need in Xvfb xwininfo convert; do
   command -v "$need" >/dev/null || { echo "missing $need"; exit 77; }
 done
 mkdir -p "$out"
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1600x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
-display=""
-for _ in $(seq 50); do
-  read -r -t 0.2 -u "$fd" display && break || true
-done
-[[ -n "$display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+xvfb_pid=""
+trap '[[ -z "$xvfb_pid" ]] || kill "$xvfb_pid" 2>/dev/null || true' EXIT
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb "$out/xvfb.log"
 # Mesa keeps a little memory to the end; not ours to report.
-DISPLAY=":$display" LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 "$tool" "$out"
+LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 "$tool" "$out"
 for ppm in "$out"/*.ppm; do
   convert "$ppm" "${ppm%.ppm}.png" && rm "$ppm"
 done

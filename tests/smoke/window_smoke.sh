@@ -31,16 +31,8 @@ set -e
 [[ $code -eq 1 ]] || fail "without a display the exit code was $code"
 grep -q '^Error: .' "$out/nodisplay.err" || fail "no 'Error: ' line: $(cat "$out/nodisplay.err")"
 
-# A free display number, chosen by the server itself.
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1600x1000x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-for _ in $(seq 50); do
-  read -r -t 0.2 -u "$fd" display && break || true
-done
-[[ -n "$display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$display"
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb "$out/xvfb.log" || fail "no display"
 
 HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
   "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
