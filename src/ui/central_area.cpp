@@ -22,13 +22,10 @@ namespace {
 // Room kept to the right of a toolbar's right group.
 constexpr float kToolbarEdge = 12.0F;
 
-// How an editor lays out long lines: prose wraps at the field's width, code keeps its lines.
-enum class LongLines { Wrap, Scroll };
-
 // The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
-// height left, so the page never ends in a strip of background under the text.
-void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
-                 LongLines long_lines = LongLines::Scroll) {
+// height left, so the page never ends in a strip of background under the text. Long lines wrap
+// at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
+void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) {
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -40,8 +37,7 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, kEditorFill);
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, kEditorFill);
   const ImVec2 size(-1.0F, height);
-  const bool changed = long_lines == LongLines::Wrap ? wrapping_editor(id, text, size)
-                                                     : ImGui::InputTextMultiline(id, &text, size);
+  const bool changed = wrapping_editor(id, text, size);
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
@@ -87,8 +83,7 @@ void draw_draft(CorvelApp& app) {
   if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
   toolbar_end();
   if (valid) {
-    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
-                LongLines::Wrap);
+    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F);
   }
 }
 

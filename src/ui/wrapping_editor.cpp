@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -36,6 +37,9 @@ struct EditorState {
   bool dragging = false;
   // The field had the keyboard before its scroll bar took the mouse; it gets it back after.
   bool had_focus = false;
+  // The same text changed from outside since the last frame (a sync, an applied answer): the
+  // layout still describes the old text and follows for the lines that changed.
+  std::optional<TextSplice> outside_change;
   // The context and frame that last drew the field: a state from another context is stale.
   const ImGuiContext* context = nullptr;
   int frame = -1;
@@ -70,6 +74,16 @@ bool layout_fits(const View& view) {
 
 const std::vector<WrappedLine>& layout(View& view) {
   EditorState& state = view.state;
+  if (state.outside_change) {
+    const TextSplice splice = *state.outside_change;
+    state.outside_change.reset();
+    if (layout_fits(view)) {
+      rewrap_edit(state.lines, view.text, splice.pos, splice.removed, splice.inserted, view.width,
+                  view.font);
+    } else {
+      state.layout_valid = false;
+    }
+  }
   if (!layout_fits(view)) {
     state.lines = wrap_lines(view.text, view.width, view.font);
     state.layout_valid = true;
@@ -408,6 +422,20 @@ void draw(View& view, ImGuiWindow* window, bool active) {
   ImGui::GetCurrentContext()->PlatformImePos = ImVec2(x - 1.0F, y);
 }
 
+// The one replaced run that turns `before` into `after`: what lies between their common start
+// and their common end.
+TextSplice splice_between(std::string_view before, std::string_view after) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t prefix = 0;
+  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
+  std::size_t suffix = 0;
+  while (suffix < shorter - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
+}
+
 // Brings the state up to the text it is about to show; true when that is another text (another
 // section), which is shown from its top.
 bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
@@ -419,9 +447,14 @@ bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
   // text may be applied to it.
   const bool other = state.address != &text;
   state.edit.reset_for(text);
+  if (other) {
+    state.layout_valid = false;
+    state.outside_change.reset();
+  } else if (state.layout_valid) {
+    state.outside_change = splice_between(state.seen, text);
+  }
   state.address = &text;
   state.seen = text;
-  state.layout_valid = false;
   state.upstream = false;
   state.preferred_x = -1.0F;
   return other;
@@ -456,6 +489,9 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
               std::max(window->InnerRect.GetHeight() - margin_y * 2.0F, 1.0F),
               ImGui::GetCursorScreenPos(),
               other_text ? 0.0F : window->Scroll.y};
+    // Before any key of this frame edits the text, the layout catches up with changes made
+    // from outside.
+    layout(view);
     const ImVec2 content_start = view.origin;
 
     const ImRect area = window->InnerRect;

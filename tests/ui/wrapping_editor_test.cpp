@@ -321,6 +321,37 @@ TEST_F(DraftEditor, TextChangedUnderneathDropsHistoryAndClampsTheCursor) {
   EXPECT_EQ(content(), "xY");
 }
 
+// A sync or an applied answer rewrites the text the field shows; its rows must be those of the
+// new text, whichever part changed.
+TEST_F(DraftEditor, RowsFollowATextRewrittenUnderneath) {
+  const std::string prose = paragraph();
+  const std::string before = prose + "\n\n" + prose + "\n" + prose;
+  const std::vector<std::string> rewrites = {
+      prose.substr(0, 30) + "a few words put in early " + prose.substr(30) + "\n\n" + prose + "\n" +
+          prose,                                        // grows the first paragraph
+      prose + "\n" + prose + "\n" + prose,              // drops a blank line
+      prose + "\n\n" + prose + " " + prose,             // joins two paragraphs
+      prose.substr(0, 50) + "\n" + prose.substr(50),    // splits and shortens
+      prose + "\n\n" + prose + "\n" + prose + " tail",  // the end only
+      "\u00e9" + before.substr(1),                      // one byte becomes two
+  };
+  for (const std::string& after : rewrites) {
+    SCOPED_TRACE(after.substr(0, 60));
+    open(before);
+    content() = after;
+    harness_.frame();
+    const std::vector<ui::WrappedLine> fresh = wrapped();
+    for (std::size_t row : {std::size_t{1}, fresh.size() / 2, fresh.size() - 1}) {
+      harness_.click_at(at(row, 0.2F));
+      harness_.type("X");
+      EXPECT_EQ(content(), after.substr(0, fresh[row].begin) + "X" + after.substr(fresh[row].begin))
+          << "row " << row;
+      harness_.press_key('Z', kCtrl);
+      ASSERT_EQ(content(), after);
+    }
+  }
+}
+
 TEST_F(DraftEditor, TakesTheKeyboardOnlyWhileFocused) {
   content() = "text";
   harness_.frame();
