@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "latex/toolchain.hpp"
 #include "platform/build_file.hpp"
@@ -64,21 +65,16 @@ void append_step(StepResult& sequence, const StepResult& step) {
 }
 
 std::string no_compiler_message(LatexEngine engine, const LatexToolStatus& tools) {
-  const auto yes_no = [](bool found) { return found ? "yes" : "no"; };
   std::string message = "No compatible LaTeX compiler was found on PATH for ";
   message += engine_display_name(engine);
-  message += ".\n\nDetected tools:\nlatexmk: ";
-  message += yes_no(tools.latexmk);
-  message += "\npdflatex: ";
-  message += yes_no(tools.pdflatex);
-  message += "\nxelatex: ";
-  message += yes_no(tools.xelatex);
-  message += "\nlualatex: ";
-  message += yes_no(tools.lualatex);
-  message += "\nbibtex: ";
-  message += yes_no(tools.bibtex);
-  message += "\nbiber: ";
-  message += yes_no(tools.biber);
+  message += ".\n\nDetected tools:";
+  const std::pair<const char*, bool> found[] = {
+      {"latexmk", tools.latexmk},   {"pdflatex", tools.pdflatex}, {"xelatex", tools.xelatex},
+      {"lualatex", tools.lualatex}, {"bibtex", tools.bibtex},     {"biber", tools.biber},
+  };
+  for (const auto& [name, present] : found) {
+    message += std::string("\n") + name + ": " + (present ? "yes" : "no");
+  }
   message += "\n\nInstall MiKTeX or TeX Live, then restart Corvel or click refresh tools.";
   return message;
 }

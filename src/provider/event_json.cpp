@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "text/utf8.hpp"
+
 namespace corvel {
 namespace {
 
@@ -19,24 +21,6 @@ constexpr std::array<bool, 256> kStringStop = [] {
   table['\\'] = true;
   return table;
 }();
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -199,15 +183,7 @@ class EventScanner {
   // Calls `on_member(key)` with the cursor on each member's value; it must consume the value.
   template <class OnMember>
   bool object(OnMember&& on_member) {
-    if (++depth_ > kMaxDepth) return false;
-    ++p_;  // '{'
-    skip_space();
-    if (p_ != end_ && *p_ == '}') {
-      ++p_;
-      --depth_;
-      return true;
-    }
-    for (;;) {
+    return sequence('}', [&] {
       if (p_ == end_ || *p_ != '"') return false;
       std::string_view key;
       if (!string_value(&key, /*is_key=*/true)) return false;
@@ -215,34 +191,30 @@ class EventScanner {
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       skip_space();
-      if (p_ == end_ || !on_member(key)) return false;
-      skip_space();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        skip_space();
-        continue;
-      }
-      if (*p_ != '}') return false;
-      ++p_;
-      --depth_;
-      return true;
-    }
+      return p_ != end_ && on_member(key);
+    });
   }
 
   // Calls `on_element()` with the cursor on each element; it must consume the element.
   template <class OnElement>
   bool array(OnElement&& on_element) {
+    return sequence(']', [&] { return p_ != end_ && on_element(); });
+  }
+
+  // The part objects and arrays share: the cursor is on the opening bracket; `on_item()` reads
+  // one member or element; items are separated by commas up to `close`.
+  template <class OnItem>
+  bool sequence(char close, OnItem&& on_item) {
     if (++depth_ > kMaxDepth) return false;
-    ++p_;  // '['
+    ++p_;  // '{' or '['
     skip_space();
-    if (p_ != end_ && *p_ == ']') {
+    if (p_ != end_ && *p_ == close) {
       ++p_;
       --depth_;
       return true;
     }
     for (;;) {
-      if (p_ == end_ || !on_element()) return false;
+      if (!on_item()) return false;
       skip_space();
       if (p_ == end_) return false;
       if (*p_ == ',') {
@@ -250,7 +222,7 @@ class EventScanner {
         skip_space();
         continue;
       }
-      if (*p_ != ']') return false;
+      if (*p_ != close) return false;
       ++p_;
       --depth_;
       return true;
@@ -397,7 +369,7 @@ class EventScanner {
           } else if (code >= 0xDC00 && code <= 0xDFFF) {
             return false;
           }
-          if (text) append_utf8(*text, code);
+          if (text) utf8::append(*text, static_cast<char32_t>(code));
           ++p_;
           continue;
         }

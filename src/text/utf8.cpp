@@ -2,15 +2,14 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "text/utf8_steps.hpp"
+
 namespace corvel::utf8 {
 namespace {
-
-bool is_continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
 
 // Length in bytes of the character that starts at `pos`; a malformed byte counts as one.
 std::size_t char_length_at(std::string_view text, std::size_t pos) {
@@ -18,7 +17,7 @@ std::size_t char_length_at(std::string_view text, std::size_t pos) {
   std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   if (pos + length > text.size()) return 1;
   for (std::size_t i = 1; i < length; ++i) {
-    if (!is_continuation(static_cast<unsigned char>(text[pos + i]))) return 1;
+    if (!is_continuation(text[pos + i])) return 1;
   }
   return length;
 }
@@ -40,7 +39,7 @@ char32_t decode_at(std::string_view text, std::size_t pos, std::size_t length) {
 
 }  // namespace
 
-Decoded decode(std::string_view text, std::size_t pos) {
+Decoded decode_multibyte(std::string_view text, std::size_t pos) {
   const std::size_t length = char_length_at(text, pos);
   return {decode_at(text, pos, length), length};
 }
@@ -110,14 +109,10 @@ std::string_view trim(std::string_view text) {
   }
   std::size_t end = text.size();
   while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && is_continuation(static_cast<unsigned char>(text[start]))) --start;
-    const std::size_t length = char_length_at(text, start);
-    if (start + length != end) {
-      // A malformed tail: treat its last byte as one character.
-      start = end - 1;
-    }
-    if (!u_isUWhiteSpace(static_cast<UChar32>(decode_at(text, start, end - start)))) break;
+    // Bounded at `end`, so a malformed tail reads as its last byte alone.
+    const std::string_view head = text.substr(0, end);
+    const std::size_t start = std::max(begin, previous_boundary(head, end));
+    if (!u_isUWhiteSpace(static_cast<UChar32>(decode(head, start).code_point))) break;
     end = start;
   }
   return text.substr(begin, end - begin);

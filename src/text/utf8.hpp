@@ -24,8 +24,21 @@ struct Decoded {
   std::size_t length;
 };
 
+// Whether a byte continues a character rather than starting one.
+inline bool is_continuation(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// decode() past its ASCII shortcut.
+Decoded decode_multibyte(std::string_view text, std::size_t pos);
+
 // Decodes the character that starts at byte `pos` (< text.size()); a malformed byte counts as one.
-Decoded decode(std::string_view text, std::size_t pos);
+// Inline for ASCII, which most of a text is, so that scanning loops need no shortcut of their own.
+inline Decoded decode(std::string_view text, std::size_t pos) {
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  if (lead < 0x80) return {lead, 1};
+  return decode_multibyte(text, pos);
+}
 
 // Appends the UTF-8 form of a code point.
 void append(std::string& out, char32_t code_point);

@@ -5,10 +5,6 @@
 namespace corvel::utf8 {
 namespace {
 
-bool is_continuation(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
 // The nearest byte at or before `pos` that is not a continuation byte, looking back at most as
 // far as a character can reach.
 std::size_t lead_before(std::string_view text, std::size_t pos) {

@@ -7,22 +7,6 @@
 #include "text/utf8.hpp"
 
 namespace corvel::ui {
-namespace {
-
-struct Step {
-  char32_t code_point;
-  std::size_t length;
-};
-
-// ASCII without a call: most prose is ASCII.
-Step step_at(std::string_view text, std::size_t pos) {
-  const auto byte = static_cast<unsigned char>(text[pos]);
-  if (byte < 0x80) return {byte, 1};
-  const utf8::Decoded decoded = utf8::decode(text, pos);
-  return {decoded.code_point, decoded.length};
-}
-
-}  // namespace
 
 float char_advance(const ImFont& font, char32_t code_point) {
   // ImGui skips carriage returns when drawing, and its characters stop at its ImWchar range.
@@ -40,7 +24,7 @@ std::vector<WrappedLine> wrap_lines(std::string_view text, float width, const Im
   float x_at_break = 0.0F;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const Step step = step_at(text, pos);
+    const utf8::Decoded step = utf8::decode(text, pos);
     if (step.code_point == U'\n') {
       lines.push_back({begin, pos});
       begin = pos + 1;
@@ -109,7 +93,7 @@ void rewrap_edit(std::vector<WrappedLine>& lines, std::string_view text, std::si
 float x_of(std::string_view text, const WrappedLine& line, std::size_t pos, const ImFont& font) {
   float x = 0.0F;
   for (std::size_t at = line.begin; at < pos && at < line.end;) {
-    const Step step = step_at(text, at);
+    const utf8::Decoded step = utf8::decode(text, at);
     x += char_advance(font, step.code_point);
     at += step.length;
   }
@@ -120,7 +104,7 @@ std::size_t offset_at_x(std::string_view text, const WrappedLine& line, float x,
                         const ImFont& font) {
   float left = 0.0F;
   for (std::size_t at = line.begin; at < line.end;) {
-    const Step step = step_at(text, at);
+    const utf8::Decoded step = utf8::decode(text, at);
     const float advance = char_advance(font, step.code_point);
     if (x < left + advance * 0.5F) return at;
     left += advance;

@@ -17,6 +17,7 @@ namespace {
 
 using testing::shown;
 using testing::shown_count;
+using testing::undefined_sequence_log;
 using testing::workspace_app;
 
 TEST(Inspector, HeaderTabsAndFooter) {
@@ -105,12 +106,7 @@ TEST(BuildTab, ListsTenDiagnosticsPreflightFirst) {
   app.inspector_tab = InspectorTab::Build;
   // No \end{document}: the preflight finds it before anything of the log.
   app.document.latex_project.main_tex = "\\documentclass{article}\n\\begin{document}\nText\n";
-  std::string log;
-  for (int line = 1; line <= 11; ++line) {
-    log += "./main.tex:" + std::to_string(line + 41) + ": Undefined control sequence " +
-           std::to_string(line) + ".\n";
-  }
-  app.document.latex_project.compile_log = log;
+  app.document.latex_project.compile_log = undefined_sequence_log(11, 42);
   const auto diagnostics = latex_diagnostics(app.document.latex_project);
   ASSERT_GE(diagnostics.size(), 12U);
   ui::HeadlessUi harness(app);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "app/corvel_app.hpp"
@@ -28,6 +29,16 @@ inline std::size_t shown_count(std::string_view text) {
 
 inline bool shown(std::string_view text) {
   return shown_count(text) > 0;
+}
+
+// A compile log with `count` "Undefined control sequence" errors, the first on line `first_line`.
+inline std::string undefined_sequence_log(int count, int first_line = 1) {
+  std::string log;
+  for (int error = 1; error <= count; ++error) {
+    log += "./main.tex:" + std::to_string(first_line + error - 1) +
+           ": Undefined control sequence " + std::to_string(error) + ".\n";
+  }
+  return log;
 }
 
 }  // namespace corvel::testing

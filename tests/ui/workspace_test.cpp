@@ -11,6 +11,7 @@ namespace {
 
 using testing::shown;
 using testing::shown_count;
+using testing::undefined_sequence_log;
 using testing::workspace_app;
 
 TEST(Workspace, SidebarRowsFollowTheDocument) {
@@ -115,12 +116,7 @@ TEST(Workspace, ViewButtonsAndLayoutComboSwitchTheCentralArea) {
 
 TEST(Workspace, PdfCardShowsTheFirstFourDiagnostics) {
   CorvelApp app = workspace_app();
-  std::string log;
-  for (int line = 1; line <= 5; ++line) {
-    log += "./main.tex:" + std::to_string(line) + ": Undefined control sequence " +
-           std::to_string(line) + ".\n";
-  }
-  app.document.latex_project.compile_log = log;
+  app.document.latex_project.compile_log = undefined_sequence_log(5);
   const auto diagnostics = latex_diagnostics(app.document.latex_project);
   ASSERT_EQ(diagnostics.size(), 5U);
   ui::HeadlessUi harness(app);
