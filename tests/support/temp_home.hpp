@@ -22,8 +22,9 @@ class TempHome {
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+    // Neither an inherited bus nor the systemd user bus under XDG_RUNTIME_DIR.
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::filesystem::create_directories(root_ / "data" / "Corvel");
+    unsetenv("XDG_RUNTIME_DIR");
   }
   ~TempHome() {
     std::error_code ignored;
@@ -46,6 +47,7 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 

@@ -37,7 +37,7 @@ class ChatPanel : public ::testing::Test {
     return testing::frames_until(harness_, [&] { return !app_.ai_session.streaming; });
   }
 
-  testing::ScratchHome home_;
+  testing::TempHome home_;
   testing::EnteredRuntime runtime_;
   LoopbackModelServer server_;
   CorvelApp app_ = testing::fresh_app();

@@ -28,7 +28,7 @@ class Palette : public ::testing::Test {
     return labels;
   }
 
-  testing::ScratchHome home_;
+  testing::TempHome home_;
   CorvelApp app_ = testing::fresh_app();
   ui::HeadlessUi harness_{app_};
 };

@@ -28,7 +28,7 @@ class Settings : public ::testing::Test {
   // Opens a provider's section by its title row.
   void open(const char* title) { ASSERT_TRUE(harness_.click(title)); }
 
-  testing::ScratchHome home_;
+  testing::TempHome home_;
   testing::EnteredRuntime runtime_;
   CorvelApp app_ = testing::fresh_app();
   ui::HeadlessUi harness_{app_};

@@ -12,7 +12,7 @@ namespace {
 
 class StartDialog : public ::testing::Test {
  protected:
-  testing::ScratchHome home_;
+  testing::TempHome home_;
   CorvelApp app_ = testing::fresh_app();
   ui::HeadlessUi harness_{app_};
 };

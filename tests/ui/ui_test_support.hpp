@@ -22,35 +22,11 @@
 #include "app/corvel_app.hpp"
 #include "model/sample.hpp"
 #include "platform/runtime.hpp"
+#include "support/temp_home.hpp"
 #include "ui/headless.hpp"
 #include "vault/vault.hpp"
 
 namespace corvel::testing {
-
-// HOME and the XDG folders point into a fresh temporary folder for the life of the value; no
-// session bus is reachable, so secrets are protected with a key file there.
-class ScratchHome {
- public:
-  ScratchHome() {
-    char pattern[] = "/tmp/corvel-ui-test-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    ::setenv("HOME", root_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
-  ~ScratchHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-  ScratchHome(const ScratchHome&) = delete;
-  ScratchHome& operator=(const ScratchHome&) = delete;
-  const std::filesystem::path& root() const { return root_; }
-
- private:
-  std::filesystem::path root_;
-};
 
 // The runtime the window's thread has entered, as in the program.
 class EnteredRuntime {
@@ -170,7 +146,7 @@ class LoopbackModelServer {
 };
 
 // The state right after a start with no vault: the sample document and the dialog. Call it
-// after ScratchHome, so the vault and settings paths lie in the scratch folder.
+// after TempHome, so the vault and settings paths lie in the scratch folder.
 inline CorvelApp fresh_app() {
   CorvelApp app;
   app.vault_file = vault_path();
