@@ -17,6 +17,7 @@
 #include "ai/ai_session.hpp"
 #include "platform/runtime.hpp"
 #include "provider/stream_decoder.hpp"
+#include "support/loopback_socket.hpp"
 
 namespace {
 
@@ -109,15 +110,8 @@ BENCHMARK(BM_LineReaderOnly)->Unit(benchmark::kMillisecond);
 class TickServer {
  public:
   TickServer() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen_fd_ = corvel::testing::bind_loopback(port_);
     ::listen(listen_fd_, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { run(); });
   }
   ~TickServer() {

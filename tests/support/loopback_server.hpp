@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/closed_port.hpp"
+#include "support/loopback_socket.hpp"
 
 namespace corvel::testing {
 
@@ -231,17 +231,8 @@ class LoopbackServer {
 class SilentListener {
  public:
   SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(fd_, 8) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    fd_ = bind_loopback(port_);
+    if (fd_ < 0 || ::listen(fd_, 8) != 0) throw std::runtime_error("cannot listen on loopback");
   }
   ~SilentListener() { ::close(fd_); }
   SilentListener(const SilentListener&) = delete;

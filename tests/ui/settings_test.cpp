@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/settings_actions.hpp"
-#include "support/closed_port.hpp"
+#include "support/loopback_socket.hpp"
 #include "ui/headless.hpp"
 #include "ui_test_support.hpp"
 
