@@ -1,20 +1,44 @@
 # The user interface: Dear ImGui with GLFW and OpenGL 3, fonts embedded at build time.
-pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
-find_package(OpenGL REQUIRED)
+if(WIN32)
+  # The sysroot's ImGui brings its FreeType, GLFW and opengl32.
+  find_package(imgui CONFIG REQUIRED)
+  set(corvel_imgui_libs imgui::imgui)
+  set(corvel_window_libs imgui::imgui)
+else()
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+  pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+  find_package(OpenGL REQUIRED)
+  set(corvel_imgui_libs PkgConfig::IMGUI PkgConfig::FREETYPE)
+  set(corvel_window_libs PkgConfig::GLFW OpenGL::GL)
+endif()
 
-# Host tool that turns a font file into a C++ byte array.
-add_executable(corvel_embed_binary ${CMAKE_SOURCE_DIR}/cmake/embed_binary.cpp)
-set_target_properties(corvel_embed_binary PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+# Host tool that turns a font file into a C++ byte array. A cross build compiles it for the
+# build machine with its own compiler, once at configure time.
+if(CMAKE_CROSSCOMPILING)
+  set(corvel_embed_binary ${CMAKE_BINARY_DIR}/host/corvel_embed_binary)
+  if(NOT EXISTS ${corvel_embed_binary})
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/host)
+    execute_process(COMMAND c++ -std=c++17 -O1 ${CMAKE_SOURCE_DIR}/cmake/embed_binary.cpp
+                            -o ${corvel_embed_binary}
+                    RESULT_VARIABLE embed_result)
+    if(NOT embed_result EQUAL 0)
+      message(FATAL_ERROR "Could not build the font embedding tool for the build machine")
+    endif()
+  endif()
+else()
+  add_executable(corvel_embed_binary ${CMAKE_SOURCE_DIR}/cmake/embed_binary.cpp)
+  set_target_properties(corvel_embed_binary PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+  set(corvel_embed_binary corvel_embed_binary)
+endif()
 
 find_file(CORVEL_FONT_TEXT Inter-Regular.otf
-  PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter REQUIRED NO_DEFAULT_PATH)
+  PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_file(CORVEL_FONT_TEXT_STRONG Inter-SemiBold.otf
-  PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter REQUIRED NO_DEFAULT_PATH)
+  PATHS /usr/share/fonts/opentype/inter /usr/share/fonts/truetype/inter REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 find_file(CORVEL_FONT_MONO JetBrainsMono-Regular.ttf
   PATHS /usr/share/fonts/truetype/jetbrains-mono /usr/share/fonts/opentype/jetbrains-mono
-  REQUIRED NO_DEFAULT_PATH)
+  REQUIRED NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 
 set(corvel_font_sources)
 foreach(pair IN ITEMS "TEXT;font_inter_regular" "TEXT_STRONG;font_inter_semibold"
@@ -25,8 +49,8 @@ foreach(pair IN ITEMS "TEXT;font_inter_regular" "TEXT_STRONG;font_inter_semibold
   add_custom_command(
     OUTPUT ${generated}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND corvel_embed_binary ${CORVEL_FONT_${var}} ${generated} ${symbol}
-    DEPENDS corvel_embed_binary ${CORVEL_FONT_${var}}
+    COMMAND ${corvel_embed_binary} ${CORVEL_FONT_${var}} ${generated} ${symbol}
+    DEPENDS ${corvel_embed_binary} ${CORVEL_FONT_${var}}
     COMMENT "Embedding ${symbol}"
     VERBATIM)
   list(APPEND corvel_font_sources ${generated})
@@ -39,11 +63,13 @@ target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
 file(GLOB corvel_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
 add_library(corvel_ui STATIC ${corvel_ui_sources})
 target_include_directories(corvel_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(corvel_ui PUBLIC corvel_core PkgConfig::IMGUI PkgConfig::FREETYPE
-  PRIVATE corvel_fonts)
+target_link_libraries(corvel_ui PUBLIC corvel_core ${corvel_imgui_libs} PRIVATE corvel_fonts)
 
 add_executable(corvel ${CMAKE_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(corvel PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)
+target_link_libraries(corvel PRIVATE corvel_ui ${corvel_window_libs})
+if(WIN32)
+  include(${CMAKE_SOURCE_DIR}/cmake/windows/program.cmake)
+endif()
 
 if(CORVEL_BENCH)
   find_package(benchmark REQUIRED)

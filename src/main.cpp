@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <imgui.h>
 
 #include "app/startup.hpp"
+#include "platform/memory.hpp"
 #include "platform/runtime.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
@@ -52,9 +51,11 @@ void report_first_frame() {
   static bool reported = false;
   if (reported || ImGui::GetDrawData()->TotalVtxCount == 0) return;
   reported = true;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
+  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds);
+  std::fprintf(stderr, "first-frame %lld.%09lld\n", static_cast<long long>(seconds.count()),
+               static_cast<long long>(nanoseconds.count()));
 }
 #endif
 
@@ -122,7 +123,7 @@ class FullFonts {
     current = std::move(atlas_);
     // The rasteriser's scratch memory and the essential atlas went back to the allocator; give
     // them back to the system. Not at start-up: trimming costs milliseconds before the first frame.
-    malloc_trim(0);
+    corvel::platform::return_free_memory();
   }
   void wait() {
     if (ready_.valid()) ready_.wait();

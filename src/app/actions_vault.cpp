@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "app/actions.hpp"
+#include "platform/utf8_path.hpp"
 #include "text/unicode.hpp"
 #include "vault/vault.hpp"
 
@@ -29,7 +30,7 @@ void save_vault(CorvelApp& app) {
     app.status =
         "Saved encrypted vault and " + unicode::to_lower(app.document.latex_project.last_status);
   } else {
-    app.status = "Saved encrypted vault to " + app.vault_file.string();
+    app.status = "Saved encrypted vault to " + platform::path_to_utf8(app.vault_file);
   }
   if (kept_aside) {
     app.status += ". The unreadable vault was kept as " + kept_aside->string() + ".";

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/sample.hpp"
+#include "platform/utf8_path.hpp"
 #include "vault/vault.hpp"
 
 namespace corvel {
@@ -17,7 +18,7 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
   auto loaded = load_document(vault);
   if (loaded && *loaded) {
     app.document = std::move(**loaded);
-    app.status = "Loaded encrypted vault from " + vault.string();
+    app.status = "Loaded encrypted vault from " + platform::path_to_utf8(vault);
     app.show_start_dialog = false;
   } else {
     app.document = sample();

@@ -12,6 +12,7 @@
 #include "platform/files.hpp"
 #include "platform/process.hpp"
 #include "platform/temp_folder.hpp"
+#include "platform/utf8_path.hpp"
 #include "text/utf8_repair.hpp"
 
 namespace corvel {
@@ -197,7 +198,7 @@ LatexCompileResult compile_project_in(const LatexProject& project,
   LatexCompileResult result;
   result.success = run.success && pdf_exists && !contains(log, "! LaTeX Error");
   result.log = std::move(log);
-  if (result.success) result.pdf = pdf.string();
+  if (result.success) result.pdf = platform::path_to_utf8(pdf);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/open_file.hpp"
 #include "platform/program_lookup.hpp"
 #include "platform/temp_folder.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace corvel {
 namespace {
@@ -78,7 +79,7 @@ std::expected<std::filesystem::path, std::string> prepare_build_root() {
 }
 
 std::expected<void, std::string> clean_build_dir(const std::filesystem::path& root) {
-  if (root.filename().string() != kBuildFolderName) {
+  if (platform::path_to_utf8(root.filename()) != kBuildFolderName) {
     return std::unexpected("Refusing to clean an unexpected build directory.");
   }
   std::error_code error;
@@ -92,7 +93,7 @@ std::expected<void, std::string> clean_build_dir(const std::filesystem::path& ro
 
 std::expected<void, std::string> clean_build() {
   const std::filesystem::path root = build_root();
-  if (root.filename().string() != kBuildFolderName) {
+  if (platform::path_to_utf8(root.filename()) != kBuildFolderName) {
     return std::unexpected("Refusing to clean an unexpected build directory.");
   }
   if (!platform::corvel_data_folder()) {
@@ -110,7 +111,7 @@ std::expected<void, std::string> open_pdf(std::string_view path) {
 std::expected<void, std::string> open_pdf(std::string_view path, std::string_view opener) {
   if (path.empty()) return std::unexpected("No PDF has been produced yet.");
   if (path.find('\0') != std::string_view::npos) return std::unexpected("Not a valid path.");
-  const std::filesystem::path file(path);
+  const std::filesystem::path file = platform::path_from_utf8(path);
   const std::string shown(path);
   if (!file.is_absolute()) return std::unexpected("Not an absolute path: " + shown);
   if (!path.ends_with(".pdf")) return std::unexpected("Not a PDF file: " + shown);

@@ -5,6 +5,23 @@
 namespace corvel {
 namespace {
 
+#ifdef CORVEL_CURL_LINKED
+// Where libcurl is linked into the program (Windows: one static executable), the table points
+// at the linked functions.
+std::expected<CurlLibrary, std::string> open_curl() {
+  const CurlLibrary curl{
+      &::curl_easy_init,        &::curl_easy_setopt,         &::curl_easy_getinfo,
+      &::curl_easy_cleanup,     &::curl_easy_strerror,       &::curl_multi_init,
+      &::curl_multi_add_handle, &::curl_multi_remove_handle, &::curl_multi_perform,
+      &::curl_multi_poll,       &::curl_multi_wakeup,        &::curl_multi_info_read,
+      &::curl_multi_strerror,   &::curl_multi_cleanup,       &::curl_slist_append,
+      &::curl_slist_free_all};
+  if (::curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    return std::unexpected(std::string("curl_global_init failed"));
+  }
+  return curl;
+}
+#else
 std::expected<CurlLibrary, std::string> open_curl() {
   // The soname of the libcurl the headers belong to.
   auto library = platform::SharedLibrary::open("libcurl.so.4");
@@ -36,6 +53,7 @@ std::expected<CurlLibrary, std::string> open_curl() {
   }
   return curl;
 }
+#endif
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "platform/data_folders.hpp"
 #include "platform/files.hpp"
 #include "platform/secret_protection.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace corvel {
 namespace {
@@ -77,16 +78,18 @@ std::expected<void, std::string> save_document(const CorvelDocument& document,
 std::expected<std::optional<std::filesystem::path>, std::string> move_aside_unreadable_vault(
     const std::filesystem::path& path) {
   if (!something_at(path)) return std::nullopt;
-  const std::string base = path.string() + ".unreadable-" + utc_stamp();
+  const std::string base = platform::path_to_utf8(path) + ".unreadable-" + utc_stamp();
   // Two moves within one second get a counter rather than replacing the first.
   for (int attempt = 1; attempt < 1000; ++attempt) {
-    std::filesystem::path aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    std::filesystem::path aside =
+        platform::path_from_utf8(attempt == 1 ? base : base + "-" + std::to_string(attempt));
     if (something_at(aside)) continue;
     auto moved = platform::move_file_no_replace(path, aside);
     if (moved) return std::optional<std::filesystem::path>(aside);
     if (!something_at(aside)) return std::unexpected(moved.error());
   }
-  return std::unexpected(std::string("too many unreadable vault copies beside ") + path.string());
+  return std::unexpected(std::string("too many unreadable vault copies beside ") +
+                         platform::path_to_utf8(path));
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string> save_document_after_failed_load(
@@ -99,7 +102,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> save_document_a
   if (auto written = platform::replace_file_atomically(path, *blob); !written) {
     if (!*aside) return std::unexpected(written.error());
     return std::unexpected(written.error() + " (the unreadable vault was kept as " +
-                           (*aside)->string() + ")");
+                           platform::path_to_utf8(**aside) + ")");
   }
   return aside;
 }

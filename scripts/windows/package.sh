@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds corvel.exe for Windows and packs it: the portable zip and the per-user installer,
+# both in build/windows/dist/. Installs what is missing and builds the sysroot first if needed.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/bootstrap.sh
+cmake --preset windows
+cmake --build --preset windows --target windows_packages
+ls -l build/windows/dist/

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Usage: installer_test.sh WINE_DIR SETUP_EXE PROGRAM
+# Installs Corvel silently under Wine (/S), checks the files and the Start-menu shortcut, then
+# uninstalls silently and checks that everything it installed is gone while the user's vault and
+# configuration are still there.
+set -euo pipefail
+wine_dir=$1
+setup=$2
+program=$3
+wine_script=$(cd "$(dirname "$0")/../../scripts/windows" && pwd)/wine.sh
+fail() { echo "FAIL: $*" >&2; exit 1; }
+run() { bash "$wine_script" run "$wine_dir" "$@"; }
+
+users=$wine_dir/prefix/drive_c/users
+user=$(ls "$users" | grep -vx Public | head -n 1)
+appdata=$users/$user/AppData/Roaming
+installed=$users/$user/AppData/Local/Programs/Corvel
+shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Corvel.lnk"
+
+rm -rf "$installed" "$appdata/Corvel"
+mkdir -p "$appdata/Corvel"
+printf 'the user vault' >"$appdata/Corvel/vault.corveldpapi"
+printf '{"active_provider": "Anthropic"}' >"$appdata/Corvel/config.json"
+
+run "$setup" /S || fail "the installer exited with $?"
+for file in corvel.exe README.txt "Uninstall Corvel.exe"; do
+  [[ -f "$installed/$file" ]] || fail "not installed: $file"
+done
+cmp -s "$installed/corvel.exe" "$program" || fail "the installed corvel.exe is not the built one"
+[[ -f "$shortcut" ]] || fail "no Start-menu shortcut at $shortcut"
+
+# The uninstaller runs from a copy of itself in the temporary folder and returns at once.
+run "$installed/Uninstall Corvel.exe" /S || fail "the uninstaller exited with $?"
+for _ in $(seq 300); do
+  [[ -e "$installed/corvel.exe" || -e "$shortcut" ]] || break
+  sleep 0.1
+done
+[[ ! -e "$installed/corvel.exe" ]] || fail "corvel.exe is still installed"
+[[ ! -e "$shortcut" ]] || fail "the Start-menu shortcut is still there"
+for _ in $(seq 100); do [[ -e "$installed" ]] || break; sleep 0.1; done
+[[ ! -e "$installed" ]] || fail "the install folder is still there: $(ls "$installed")"
+[[ "$(cat "$appdata/Corvel/vault.corveldpapi")" == "the user vault" ]] || fail "the vault is gone"
+[[ -f "$appdata/Corvel/config.json" ]] || fail "config.json is gone"
+echo "ok: installed and uninstalled silently; the vault and config.json stayed"
