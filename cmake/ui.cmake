@@ -36,11 +36,8 @@ add_library(corvel_fonts STATIC ${corvel_font_sources})
 # A multi-megabyte array gains nothing from instrumentation or optimisation.
 target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
 
-file(GLOB corvel_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
-add_library(corvel_ui STATIC ${corvel_ui_sources})
-target_include_directories(corvel_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(corvel_ui PUBLIC corvel_core PkgConfig::IMGUI PkgConfig::FREETYPE
-  PRIVATE corvel_fonts)
+corvel_module(ui DEPENDS corvel_app PkgConfig::IMGUI PkgConfig::FREETYPE)
+target_link_libraries(corvel_ui PRIVATE corvel_fonts)
 
 add_executable(corvel ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(corvel PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)
