@@ -1,9 +1,6 @@
-#include <malloc.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -16,6 +13,7 @@
 
 #include "app/startup.hpp"
 #include "concurrency/runtime.hpp"
+#include "platform/memory.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/style.hpp"
@@ -52,9 +50,11 @@ void report_first_frame() {
   static bool reported = false;
   if (reported || ImGui::GetDrawData()->TotalVtxCount == 0) return;
   reported = true;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  const long long nanoseconds = since_epoch.count();
+  std::fprintf(stderr, "first-frame %lld.%09lld\n", nanoseconds / 1'000'000'000,
+               nanoseconds % 1'000'000'000);
 }
 #endif
 
@@ -122,7 +122,7 @@ class FullFonts {
     current = std::move(atlas_);
     // The rasteriser's scratch memory and the essential atlas went back to the allocator; give
     // them back to the system. Not at start-up: trimming costs milliseconds before the first frame.
-    malloc_trim(0);
+    corvel::platform::release_free_memory();
   }
   void wait() {
     if (ready_.valid()) ready_.wait();

@@ -7,12 +7,13 @@
 
 namespace corvel::platform {
 
-// The desktop's opener for a file in its default viewer.
-inline constexpr std::string_view kDefaultOpener = "xdg-open";
+// Opens the file in the desktop's default viewer and forgets it: no shell, no waiting. Fails
+// only when the viewer could not be started.
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file);
 
-// Starts `opener` with the file as its only argument and forgets it: no shell, no waiting, and
-// the process is reaped when it ends. Fails only when the opener could not be started.
+// The same through the program `opener`, started with the file as its only argument and reaped
+// when it ends (a stand-in viewer for tests).
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
-                                                std::string_view opener = kDefaultOpener);
+                                                std::string_view opener);
 
 }  // namespace corvel::platform

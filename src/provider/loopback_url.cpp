@@ -1,10 +1,12 @@
 #include "provider/loopback_url.hpp"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <string>
+
+#include "platform/ip_address.hpp"
 
 namespace corvel {
 namespace {
@@ -16,19 +18,15 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// Dotted quad only: inet_pton refuses the short and octal forms that could hide another host.
 bool is_loopback_v4(const std::string& host) {
-  in_addr address{};
-  if (inet_pton(AF_INET, host.c_str(), &address) != 1) return false;
-  return (ntohl(address.s_addr) >> 24) == 127;
+  const auto address = platform::parse_ipv4(host);
+  return address && (*address)[0] == 127;
 }
 
 bool is_loopback_v6(const std::string& host) {
-  in6_addr address{};
-  if (inet_pton(AF_INET6, host.c_str(), &address) != 1) return false;
-  static const in6_addr loopback = IN6ADDR_LOOPBACK_INIT;
-  return std::equal(std::begin(address.s6_addr), std::end(address.s6_addr),
-                    std::begin(loopback.s6_addr));
+  constexpr std::array<std::uint8_t, 16> kLoopback = {0, 0, 0, 0, 0, 0, 0, 0,
+                                                      0, 0, 0, 0, 0, 0, 0, 1};
+  return platform::parse_ipv6(host) == kLoopback;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/ai_polling.hpp"
 #include "app/pending.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -12,12 +13,9 @@
 namespace corvel::ui {
 namespace {
 
-// The GLFW backend fills io.KeysDown by GLFW key code, which is ASCII for letters.
-constexpr int kKeyK = 'K';
-
 void handle_shortcuts(CorvelApp& app) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.KeyCtrl && ImGui::IsKeyPressed(kKeyK, false)) app.show_palette = true;
+  if (io.KeyCtrl && letter_pressed('K')) app.show_palette = true;
 }
 
 void draw_windows(CorvelApp& app) {

@@ -6,36 +6,11 @@
 
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
 
 namespace corvel::ui {
 namespace {
-
-// The backend's map from ImGui's keys to GLFW key codes.
-void map_keys(ImGuiIO& io) {
-  io.KeyMap[ImGuiKey_Tab] = keys::kTab;
-  io.KeyMap[ImGuiKey_LeftArrow] = keys::kLeft;
-  io.KeyMap[ImGuiKey_RightArrow] = keys::kRight;
-  io.KeyMap[ImGuiKey_UpArrow] = keys::kUp;
-  io.KeyMap[ImGuiKey_DownArrow] = keys::kDown;
-  io.KeyMap[ImGuiKey_PageUp] = keys::kPageUp;
-  io.KeyMap[ImGuiKey_PageDown] = keys::kPageDown;
-  io.KeyMap[ImGuiKey_Home] = keys::kHome;
-  io.KeyMap[ImGuiKey_End] = keys::kEnd;
-  io.KeyMap[ImGuiKey_Insert] = keys::kInsert;
-  io.KeyMap[ImGuiKey_Delete] = keys::kDelete;
-  io.KeyMap[ImGuiKey_Backspace] = keys::kBackspace;
-  io.KeyMap[ImGuiKey_Space] = ' ';
-  io.KeyMap[ImGuiKey_Enter] = keys::kEnter;
-  io.KeyMap[ImGuiKey_Escape] = keys::kEscape;
-  io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
-  io.KeyMap[ImGuiKey_A] = 'A';
-  io.KeyMap[ImGuiKey_C] = 'C';
-  io.KeyMap[ImGuiKey_V] = 'V';
-  io.KeyMap[ImGuiKey_X] = 'X';
-  io.KeyMap[ImGuiKey_Y] = 'Y';
-  io.KeyMap[ImGuiKey_Z] = 'Z';
-}
 
 ImVec2 centre(const WidgetRecord& record) {
   return ImVec2((record.min.x + record.max.x) * 0.5F, (record.min.y + record.max.y) * 0.5F);
@@ -60,7 +35,7 @@ HeadlessUi::HeadlessUi(CorvelApp& app, float width, float height) : app_(app) {
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0F / 60.0F;
-  map_keys(io);
+  map_backend_keys(io);
   set_ui_scale(1.0F);
   apply_style();
   use_default_font();
@@ -158,9 +133,9 @@ void HeadlessUi::drag(ImVec2 from, ImVec2 to) {
 void HeadlessUi::press_ctrl_k() {
   ImGuiIO& io = ImGui::GetIO();
   io.KeyCtrl = true;
-  io.KeysDown['K'] = true;
+  set_key_down(io, 'K', true);
   frame();
-  io.KeysDown['K'] = false;
+  set_key_down(io, 'K', false);
   io.KeyCtrl = false;
   frame();
 }
@@ -168,9 +143,9 @@ void HeadlessUi::press_ctrl_k() {
 void HeadlessUi::press_key(int key, unsigned mods) {
   ImGuiIO& io = ImGui::GetIO();
   hold(mods, true);
-  io.KeysDown[key] = true;
+  set_key_down(io, key, true);
   frame();
-  io.KeysDown[key] = false;
+  set_key_down(io, key, false);
   frame();
   hold(mods, false);
 }

@@ -3,19 +3,13 @@
 #include <string_view>
 
 #include "app/corvel_app.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/widgets.hpp"
 
 struct ImGuiContext;
 struct ImFontAtlas;
 
 namespace corvel::ui {
-
-// GLFW key codes, as the backend reports them (letters are their ASCII capitals).
-namespace keys {
-inline constexpr int kEscape = 256, kEnter = 257, kTab = 258, kBackspace = 259, kInsert = 260,
-                     kDelete = 261, kRight = 262, kLeft = 263, kDown = 264, kUp = 265,
-                     kPageUp = 266, kPageDown = 267, kHome = 268, kEnd = 269;
-}  // namespace keys
 
 // Modifier keys held around a key press or a click.
 enum KeyMods : unsigned { kNoMods = 0, kCtrl = 1, kShift = 2 };

@@ -1,7 +1,6 @@
 #include "ui/panels.hpp"
 
-#include <imgui_internal.h>
-
+#include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
 
 namespace corvel::ui {
@@ -18,7 +17,7 @@ float window_height() {
 // Panels stay beneath the floating windows, whichever ImGui created first.
 bool begin_panel(const char* name, ImGuiWindowFlags flags) {
   const bool open = ImGui::Begin(name, nullptr, kPanelFlags | flags);
-  ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
+  send_window_to_back();
   return open;
 }
 

@@ -2,9 +2,9 @@
 #include <string>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/pending.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -35,7 +35,7 @@ void draw_top_bar(CorvelApp& app) {
   }
 
   ImGui::SameLine(0.0F, pt(16.0F));
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  vertical_separator();
   ImGui::SameLine(0.0F, pt(8.0F));
   view_button(app, "Source", EditorView::Source);
   ImGui::SameLine();

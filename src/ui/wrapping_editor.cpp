@@ -7,10 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include <imgui_internal.h>
-
 #include "text/utf8.hpp"
 #include "text/utf8_steps.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/text_edit.hpp"
 #include "ui/wrap_layout.hpp"
 
@@ -191,7 +190,7 @@ std::string_view selected(const View& view) {
 }
 
 bool pressed(ImGuiKey key) {
-  return ImGui::IsKeyPressedMap(key, true);
+  return key_pressed(key);
 }
 
 void type_characters(View& view) {
@@ -346,17 +345,11 @@ void handle_mouse(View& view, bool hovered) {
 }
 
 void activate(ImGuiID id, ImGuiWindow* window) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
   ImGui::FocusWindow(window);
   ImGui::SetActiveID(id, window);
   ImGui::SetFocusID(id, window);
   // The arrows, Home/End, Page keys and Escape are the field's, not navigation's.
-  g.ActiveIdUsingNavDirMask |=
-      (1U << ImGuiDir_Left) | (1U << ImGuiDir_Right) | (1U << ImGuiDir_Up) | (1U << ImGuiDir_Down);
-  g.ActiveIdUsingNavInputMask |= (1U << ImGuiNavInput_Cancel);
-  g.ActiveIdUsingKeyInputMask |= (ImU64{1} << ImGuiKey_Home) | (ImU64{1} << ImGuiKey_End) |
-                                 (ImU64{1} << ImGuiKey_PageUp) | (ImU64{1} << ImGuiKey_PageDown) |
-                                 (ImU64{1} << ImGuiKey_Tab);
+  claim_editing_keys();
 }
 
 // Keeps the cursor's line inside the visible part, moving the view as little as possible.
@@ -419,7 +412,7 @@ void draw(View& view, ImGuiWindow* window, bool active) {
   const float x = std::floor(view.origin.x + std::min(caret_x(view), view.width));
   const float y = view.origin.y + static_cast<float>(caret_line(view)) * lh;
   draw_list->AddLine(ImVec2(x, y + 0.5F), ImVec2(x, y + lh - 1.5F), ink);
-  ImGui::GetCurrentContext()->PlatformImePos = ImVec2(x - 1.0F, y);
+  set_input_method_position(ImVec2(x - 1.0F, y));
 }
 
 // The one replaced run that turns `before` into `after`: what lies between their common start
@@ -513,7 +506,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
       handle_clipboard_and_history(view);
       handle_editing_keys(view);
       handle_movement_keys(view);
-      if (ImGui::IsKeyPressedMap(ImGuiKey_Escape, false) || (io.MouseClicked[0] && !hovered)) {
+      if (key_pressed(ImGuiKey_Escape, false) || (io.MouseClicked[0] && !hovered)) {
         ImGui::ClearActiveID();
         active = false;
         state.had_focus = false;

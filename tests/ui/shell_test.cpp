@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/startup.hpp"
 #include "support/temp_home.hpp"
 #include "ui/headless.hpp"
+#include "ui/imgui_compat.hpp"
 #include "vault/vault.hpp"
 
 namespace corvel {
@@ -13,7 +13,7 @@ namespace {
 using testing::TempHome;
 
 bool busy_note_shown() {
-  ImGuiWindow* window = ImGui::FindWindowByName("##busy");
+  ImGuiWindow* window = ui::find_window("##busy");
   return window != nullptr && window->Active && !window->Hidden;
 }
 

@@ -227,14 +227,16 @@ TEST_F(VaultTest, FailedWritesLeaveThePreviousVaultByteIdentical) {
 
   struct Case {
     platform::ReplaceStep step;
-    int error;
+    std::errc error;
     const char* message;
   };
   const std::vector<Case> cases = {
-      {platform::ReplaceStep::CreateTemporary, EACCES, "Permission denied (os error 13)"},
-      {platform::ReplaceStep::Write, EIO, "Input/output error (os error 5)"},
-      {platform::ReplaceStep::Flush, EIO, "Input/output error (os error 5)"},
-      {platform::ReplaceStep::Rename, EXDEV, "Invalid cross-device link (os error 18)"},
+      {platform::ReplaceStep::CreateTemporary, std::errc::permission_denied,
+       "Permission denied (os error 13)"},
+      {platform::ReplaceStep::Write, std::errc::io_error, "Input/output error (os error 5)"},
+      {platform::ReplaceStep::Flush, std::errc::io_error, "Input/output error (os error 5)"},
+      {platform::ReplaceStep::Rename, std::errc::cross_device_link,
+       "Invalid cross-device link (os error 18)"},
   };
   for (const Case& c : cases) {
     platform::set_replace_fault(platform::ReplaceFault{c.step, c.error});
@@ -357,7 +359,8 @@ TEST_F(VaultTest, NothingIsMovedAsideWhenEncryptionFails) {
 TEST_F(VaultTest, FailedWriteAfterMovingAsideSaysWhereTheOldFileIs) {
   std::filesystem::create_directories(vault().parent_path());
   write_bytes(vault(), "damaged bytes");
-  platform::set_replace_fault(platform::ReplaceFault{platform::ReplaceStep::Write, ENOSPC});
+  platform::set_replace_fault(
+      platform::ReplaceFault{platform::ReplaceStep::Write, std::errc::no_space_on_device});
   auto aside = save_document_after_failed_load(secret_document(), vault());
   platform::set_replace_fault(std::nullopt);
   ASSERT_FALSE(aside);

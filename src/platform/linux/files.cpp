@@ -17,7 +17,7 @@ std::optional<ReplaceFault> injected_fault;
 // The error a step should report: the injected one, else the real errno of a failed call.
 bool injected(ReplaceStep step) {
   if (injected_fault && injected_fault->step == step) {
-    errno = injected_fault->error;
+    errno = static_cast<int>(injected_fault->error);
     return true;
   }
   return false;

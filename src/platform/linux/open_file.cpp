@@ -16,6 +16,10 @@ extern char** environ;
 
 namespace corvel::platform {
 
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file) {
+  return open_in_viewer(file, "xdg-open");
+}
+
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
                                                 std::string_view opener) {
   std::string executable;
