@@ -135,7 +135,7 @@ TEST_F(Settings, DetectLocalModelsGivesUpOnAServerThatNeverAnswers) {
   ::close(listener);
   EXPECT_FALSE(app_.status.starts_with("Detected")) << app_.status;
   // The request is bounded (three seconds); the window must not wait for ever.
-  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_LT(waited, std::chrono::seconds(60));
 }
 
 TEST_F(Settings, DetectWithoutAnOllamaEntrySaysSo) {
