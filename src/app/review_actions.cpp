@@ -57,8 +57,9 @@ void apply_review_output(CorvelApp& app) {
       app.review_request
           ? restore_masked_text(app.ai_session.output, app.review_request->masked_items)
           : app.ai_session.output;
-  record_snapshot(app.document, "Before applying AI output");
+  // No section to apply to: nothing changes, so no snapshot is recorded either.
   if (app.active_section >= app.document.sections.size()) return;
+  record_snapshot(app.document, "Before applying AI output");
   DocumentSection& section = app.document.sections[app.active_section];
   if (is_replacing(action)) {
     section.content = answer;

@@ -40,6 +40,13 @@ void restore_snapshot_at(CorvelApp& app, std::size_t index) {
   app.status = "Restored local snapshot. Save to keep it.";
 }
 
+void choose_latex_engine(CorvelApp& app, LatexEngine engine) {
+  LatexEngine& current = app.document.latex_project.engine;
+  if (current == engine) return;
+  current = engine;
+  app.dirty = true;
+}
+
 void show_diagnostic_line(CorvelApp& app, std::uint64_t line) {
   app.editor_view = EditorView::Source;
   app.pdf_layout = PdfLayout::SourceOnly;

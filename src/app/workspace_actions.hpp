@@ -30,6 +30,8 @@ void restore_snapshot_at(CorvelApp& app, std::size_t index);
 // Shows main.tex alone and names the line to look at.
 void show_diagnostic_line(CorvelApp& app, std::uint64_t line);
 
+// Sets the engine main.tex is built with; a change is an edit of the document.
+void choose_latex_engine(CorvelApp& app, LatexEngine engine);
 // Empties the build folder and forgets the PDF and log that lived there.
 void clean_latex_build(CorvelApp& app);
 // "LaTeX tools: latexmk yes, pdflatex no, ..." in the order of LatexToolStatus.

@@ -29,12 +29,12 @@ void engine_combo(CorvelApp& app) {
       std::string(engine_display_name(LatexEngine::PdfLatex)),
       std::string(engine_display_name(LatexEngine::XeLatex)),
       std::string(engine_display_name(LatexEngine::LuaLatex))};
-  LatexEngine& engine = app.document.latex_project.engine;
+  const LatexEngine engine = app.document.latex_project.engine;
   const auto current =
       static_cast<std::size_t>(std::find(kAllLatexEngines.begin(), kAllLatexEngines.end(), engine) -
                                kAllLatexEngines.begin());
-  if (auto chosen = combo("engine_select_v2", labels[current].c_str(), labels, current)) {
-    engine = kAllLatexEngines[*chosen];
+  if (auto chosen = combo("engine_select", labels[current].c_str(), labels, current)) {
+    choose_latex_engine(app, kAllLatexEngines[*chosen]);
   }
 }
 
