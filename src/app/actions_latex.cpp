@@ -70,12 +70,4 @@ void insert_bib_template(CorvelApp& app) {
   app.status = "Added BibTeX entry template NewSource" + n;
 }
 
-std::vector<LatexDiagnostic> latex_diagnostics(const LatexProject& project) {
-  std::vector<LatexDiagnostic> diagnostics = preflight_diagnostics(project);
-  std::vector<LatexDiagnostic> from_log = extract_diagnostics(project.compile_log);
-  diagnostics.insert(diagnostics.end(), std::make_move_iterator(from_log.begin()),
-                     std::make_move_iterator(from_log.end()));
-  return diagnostics;
-}
-
 }  // namespace corvel

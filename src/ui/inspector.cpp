@@ -43,7 +43,7 @@ void draw_tab_row(CorvelApp& app) {
 
 }  // namespace
 
-void right_panel_contents_v2(CorvelApp& app) {
+void right_panel_contents(CorvelApp& app) {
   space(10.0F);
   draw_header(app);
   space(8.0F);
@@ -70,7 +70,7 @@ void right_panel_contents_v2(CorvelApp& app) {
 }
 
 void draw_inspector(CorvelApp& app) {
-  right_panel_contents_v2(app);
+  right_panel_contents(app);
 }
 
 }  // namespace corvel::ui

@@ -64,7 +64,7 @@ void draw_provider_section(CorvelApp& app) {
       std::find(kAllProviderKinds.begin(), kAllProviderKinds.end(), config.active_provider) -
       kAllProviderKinds.begin());
   if (auto chosen =
-          combo("provider_select_v2", label_of(config.active_provider), providers, current)) {
+          combo("provider_select", label_of(config.active_provider), providers, current)) {
     config.active_provider = kAllProviderKinds[*chosen];
   }
 
@@ -75,7 +75,7 @@ void draw_provider_section(CorvelApp& app) {
   for (std::size_t i = 0; i < models.size(); ++i) {
     if (models[i] == active.model) selected = i;
   }
-  if (auto chosen = combo("model_select_v2", active.model, models, selected)) {
+  if (auto chosen = combo("model_select", active.model, models, selected)) {
     config.active_config_mut().model = models[*chosen];
   }
 }

@@ -54,7 +54,7 @@ void action_combo(CorvelApp& app) {
   const auto current = static_cast<std::size_t>(
       std::find(kAllReviewActions.begin(), kAllReviewActions.end(), app.review_action) -
       kAllReviewActions.begin());
-  if (auto chosen = combo("action_select_v2", label_of(app.review_action), labels, current)) {
+  if (auto chosen = combo("action_select", label_of(app.review_action), labels, current)) {
     app.review_action = kAllReviewActions[*chosen];
   }
 }

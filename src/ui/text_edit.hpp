@@ -63,8 +63,6 @@ class TextEditState {
   // Both return what they changed, nothing when there is nothing to undo or redo.
   std::optional<TextSplice> undo(std::string& text);
   std::optional<TextSplice> redo(std::string& text);
-  // The next change starts a new undo step (the cursor was moved in between).
-  void end_undo_group() { can_merge_ = false; }
 
  private:
   struct Change {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "app/derived_views.hpp"
 #include "latex/source_analysis.hpp"
 #include "model/sample.hpp"
 #include "support/temp_home.hpp"
@@ -149,7 +150,7 @@ TEST(InsertBibTemplate, NumbersAfterTheExistingEntries) {
             "Added BibTeX entry template NewSource" + std::to_string(existing + 1));
 }
 
-TEST(LatexDiagnostics, PreflightFirstThenTheLog) {
+TEST(DiagnosticsOf, PreflightFirstThenTheLog) {
   LatexProject project = sample().latex_project;
   project.main_tex = "no document environment [cite]";
   project.compile_log = "./main.tex:3: Undefined control sequence.\n";
@@ -158,7 +159,7 @@ TEST(LatexDiagnostics, PreflightFirstThenTheLog) {
   const std::vector<LatexDiagnostic> from_log = extract_diagnostics(project.compile_log);
   ASSERT_FALSE(from_log.empty());
   expected.insert(expected.end(), from_log.begin(), from_log.end());
-  EXPECT_EQ(latex_diagnostics(project), expected);
+  EXPECT_EQ(diagnostics_of(project), expected);
 }
 
 }  // namespace

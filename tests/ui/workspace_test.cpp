@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/derived_views.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
 
@@ -117,7 +118,7 @@ TEST(Workspace, ViewButtonsAndLayoutComboSwitchTheCentralArea) {
 TEST(Workspace, PdfCardShowsTheFirstFourDiagnostics) {
   CorvelApp app = workspace_app();
   app.document.latex_project.compile_log = undefined_sequence_log(5);
-  const auto diagnostics = latex_diagnostics(app.document.latex_project);
+  const auto diagnostics = diagnostics_of(app.document.latex_project);
   ASSERT_EQ(diagnostics.size(), 5U);
   ui::HeadlessUi harness(app);
   harness.frame();
