@@ -138,48 +138,27 @@ struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
 };
 
-int run() {
-  // Every AI request runs on this runtime; the user-interface thread keeps it entered.
-  auto runtime = corvel::concurrency::Runtime::create();
-  if (!runtime) return fail("Could not start the background runtime: " + runtime.error());
-  struct Shutdown {
-    corvel::concurrency::Runtime& runtime;
-    ~Shutdown() { runtime.shutdown(); }  // running requests are dropped
-  } shutdown{**runtime};
-  const auto entered = (*runtime)->enter();
-
-  glfwSetErrorCallback(on_glfw_error);
-  if (glfwInit() == GLFW_FALSE) return fail(g_glfw_error);
-  GlfwSession glfw;
-
-  // The font atlas and the document load are the slow parts of start-up; both run while the
-  // window and its GL context are created.
-  const float scale = monitor_scale();
-  auto atlas = std::make_unique<ImFontAtlas>();
-  auto fonts_ready = std::async(std::launch::async, [&atlas, scale] {
-    return corvel::ui::build_font_atlas(*atlas, scale, corvel::ui::GlyphSet::Essential);
-  });
-  auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
-
+// Stage one: the window and its GL context, sized for the monitor's scale. Null on failure.
+GLFWwindow* open_window(float scale) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // texture swizzle
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
-  if (window == nullptr) {
-    fonts_ready.wait();
-    app_ready.wait();
-    return fail(g_glfw_error);
-  }
+  if (window == nullptr) return nullptr;
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
                           static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
+  return window;
+}
 
-  fonts_ready.wait();
+// Stage two: the toolkit's context on the built atlas, our style, and its GLFW and OpenGL
+// backends.
+void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
   IMGUI_CHECKVERSION();
-  ImGui::CreateContext(atlas.get());
+  ImGui::CreateContext(&atlas);
   ImGuiIO& io = ImGui::GetIO();
   // Nothing of the toolkit's own state is kept between runs.
   io.IniFilename = nullptr;
@@ -193,19 +172,20 @@ int run() {
 
   // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
   // context holds, so it gets a one-pixel stand-in instead of a four-times copy of ours.
-  {
-    ImFontAtlas stand_in;
-    stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-    *stand_in.TexPixelsRGBA32 = 0;
-    stand_in.TexWidth = stand_in.TexHeight = 1;
-    io.Fonts = &stand_in;
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    io.Fonts = atlas.get();
-  }
-  FontTexture font_texture;
-  font_texture.upload(*atlas);
-  corvel::CorvelApp app = app_ready.get();
+  ImFontAtlas stand_in;
+  stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *stand_in.TexPixelsRGBA32 = 0;
+  stand_in.TexWidth = stand_in.TexHeight = 1;
+  io.Fonts = &stand_in;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = &atlas;
+}
+
+// Stage three: frames until the user quits. Redraws on input only, and continuously while
+// something (a streaming answer) asks for it.
+void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFontAtlas>& atlas,
+                FontTexture& font_texture, float scale) {
   FullFonts full_fonts;
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
@@ -247,13 +227,54 @@ int run() {
       settle = kSettleFrames;
     }
   }
-
   full_fonts.wait();
+}
+
+// Stage four: the font texture while its GL context still exists, then the toolkit and window.
+void stop_toolkit(GLFWwindow* window, FontTexture& font_texture) {
   font_texture.reset();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
   glfwDestroyWindow(window);
+}
+
+int run() {
+  // Every AI request runs on this runtime; the user-interface thread keeps it entered.
+  auto runtime = corvel::concurrency::Runtime::create();
+  if (!runtime) return fail("Could not start the background runtime: " + runtime.error());
+  struct Shutdown {
+    corvel::concurrency::Runtime& runtime;
+    ~Shutdown() { runtime.shutdown(); }  // running requests are dropped
+  } shutdown{**runtime};
+  const auto entered = (*runtime)->enter();
+
+  glfwSetErrorCallback(on_glfw_error);
+  if (glfwInit() == GLFW_FALSE) return fail(g_glfw_error);
+  GlfwSession glfw;
+
+  // The font atlas and the document load are the slow parts of start-up; both run while the
+  // window and its GL context are created.
+  const float scale = monitor_scale();
+  auto atlas = std::make_unique<ImFontAtlas>();
+  auto fonts_ready = std::async(std::launch::async, [&atlas, scale] {
+    return corvel::ui::build_font_atlas(*atlas, scale, corvel::ui::GlyphSet::Essential);
+  });
+  auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
+
+  GLFWwindow* window = open_window(scale);
+  if (window == nullptr) {
+    fonts_ready.wait();
+    app_ready.wait();
+    return fail(g_glfw_error);
+  }
+  fonts_ready.wait();
+  start_toolkit(window, *atlas, scale);
+  FontTexture font_texture;
+  font_texture.upload(*atlas);
+  corvel::CorvelApp app = app_ready.get();
+  run_frames(window, app, atlas, font_texture, scale);
+  stop_toolkit(window, font_texture);
   return 0;
 }
 
