@@ -9,6 +9,7 @@
 namespace corvel {
 namespace {
 
+#ifdef CORVEL_TEST_HOOKS
 std::mutex test_ca_mutex;
 std::string test_ca_file;
 
@@ -16,6 +17,7 @@ std::string current_test_ca_file() {
   std::lock_guard lock(test_ca_mutex);
   return test_ca_file;
 }
+#endif
 
 struct Transfer {
   const CurlLibrary* curl = nullptr;
@@ -85,10 +87,12 @@ std::string without_query(std::string message, const std::string& url) {
 
 }  // namespace
 
+#ifdef CORVEL_TEST_HOOKS
 void trust_ca_file_for_testing(std::string path) {
   std::lock_guard lock(test_ca_mutex);
   test_ca_file = std::move(path);
 }
+#endif
 
 std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
                                               HttpResponseHandler& handler, std::stop_token stop) {
@@ -143,8 +147,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
     curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
   if (request.time_limit_ms > 0) curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, request.time_limit_ms);
+#ifdef CORVEL_TEST_HOOKS
   const std::string ca_file = current_test_ca_file();
   if (!ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, ca_file.c_str());
+#endif
 
   if (curl.multi_add_handle(multi.get(), e) != CURLM_OK) {
     return fail(Stage::Setup, "curl_multi_add_handle failed");

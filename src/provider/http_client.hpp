@@ -49,8 +49,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
                                               HttpResponseHandler& handler,
                                               std::stop_token stop = {});
 
-// Tests only: trust the certificates in this PEM file instead of the system store (empty
+#ifdef CORVEL_TEST_HOOKS
+// Test builds only: trust the certificates in this PEM file instead of the system store (empty
 // restores the system store).
 void trust_ca_file_for_testing(std::string path);
+#endif
 
 }  // namespace corvel

@@ -12,11 +12,34 @@
 namespace corvel::ui {
 namespace {
 
+std::vector<WidgetRecord>& registry() {
+  static std::vector<WidgetRecord> records;
+  return records;
+}
+
+std::string visible_part(std::string_view id) {
+  const auto hashes = id.find("##");
+  if (hashes == std::string_view::npos) return std::string(id);
+  if (hashes == 0) return std::string(id.substr(2));
+  return std::string(id.substr(0, hashes));
+}
+
+constexpr WidgetObserver kRecorder = {
+    [] { registry().clear(); },
+    [](std::string_view id) {
+      registry().push_back(WidgetRecord{visible_part(id), std::string(id), ImGui::GetItemRectMin(),
+                                        ImGui::GetItemRectMax()});
+    }};
+
 ImVec2 centre(const WidgetRecord& record) {
   return ImVec2((record.min.x + record.max.x) * 0.5F, (record.min.y + record.max.y) * 0.5F);
 }
 
 }  // namespace
+
+const std::vector<WidgetRecord>& widget_records() {
+  return registry();
+}
 
 ImFontAtlas& headless_font_atlas() {
   static ImFontAtlas* atlas = [] {
@@ -42,11 +65,13 @@ HeadlessUi::HeadlessUi(CorvelApp& app, float width, float height) : app_(app) {
 }
 
 HeadlessUi::~HeadlessUi() {
+  set_widget_observer(nullptr);
   ImGui::DestroyContext(context_);
 }
 
 bool HeadlessUi::frame() {
   ImGui::SetCurrentContext(context_);
+  set_widget_observer(&kRecorder);
   ImGui::NewFrame();
   const bool again = ui(app_);
   ImGui::Render();

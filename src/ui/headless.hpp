@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/corvel_app.hpp"
 #include "ui/imgui_compat.hpp"
@@ -10,6 +12,16 @@ struct ImGuiContext;
 struct ImFontAtlas;
 
 namespace corvel::ui {
+
+// One interactive widget drawn in the last frame: what the user sees and where.
+struct WidgetRecord {
+  std::string label;  // the visible text ("Save changes"), or the id of an unlabelled field
+  std::string id;     // the full ImGui label, "##" suffix included
+  ImVec2 min;
+  ImVec2 max;
+};
+// The widgets drawn in the last frame run while a HeadlessUi exists.
+const std::vector<WidgetRecord>& widget_records();
 
 // Modifier keys held around a key press or a click.
 enum KeyMods : unsigned { kNoMods = 0, kCtrl = 1, kShift = 2 };

@@ -12,6 +12,7 @@
 namespace corvel::platform {
 namespace {
 
+#ifdef CORVEL_TEST_HOOKS
 std::optional<ReplaceFault> injected_fault;
 
 // The error a step should report: the injected one, else the real errno of a failed call.
@@ -22,6 +23,11 @@ bool injected(ReplaceStep step) {
   }
   return false;
 }
+#else
+constexpr bool injected(ReplaceStep) {
+  return false;
+}
+#endif
 
 std::unexpected<std::string> last_error() {
   return std::unexpected(os_error_text(errno));
@@ -66,9 +72,11 @@ std::string folder_of(const std::filesystem::path& target) {
 
 }  // namespace
 
+#ifdef CORVEL_TEST_HOOKS
 void set_replace_fault(std::optional<ReplaceFault> fault) {
   injected_fault = fault;
 }
+#endif
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
