@@ -11,6 +11,8 @@ packages=(
   fonts-inter fonts-jetbrains-mono
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
+  # fuzz targets: clang 16 reads libstdc++ 12's <expected> (clang 14 cannot); libFuzzer
+  clang-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   dbus dbus-x11 gnome-keyring

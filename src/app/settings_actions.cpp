@@ -27,7 +27,12 @@ void detect_local_models(CorvelApp& app) {
 
 void save_settings(CorvelApp& app) {
   const auto saved = app.config.save();
-  app.status = saved ? "Settings saved." : "Settings save failed: " + saved.error();
+  if (!saved) {
+    app.status = "Settings save failed: " + saved.error();
+    return;
+  }
+  app.status = "Settings saved.";
+  if (*saved) app.status += " The unreadable settings file was kept as " + (*saved)->string() + ".";
 }
 
 const std::string& api_key_storage(CorvelApp& app) {

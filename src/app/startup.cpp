@@ -31,6 +31,12 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
     }
   }
   app.config = AppConfig::load(config);
+  if (app.config.unreadable_file) {
+    // Stored keys may be in that file: say so now, and keep it when the settings are saved.
+    if (!app.status.ends_with('.')) app.status += '.';
+    app.status += " Settings could not be read (" + *app.config.unreadable_file +
+                  "); factory settings are in use and the file is kept aside when you save them.";
+  }
   app.latex_tools = tool_status();
   return app;
 }

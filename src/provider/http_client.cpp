@@ -2,6 +2,8 @@
 
 #include "provider/curl_library.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -42,7 +44,8 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
   try {
     transfer->report_status();
-    if (!transfer->handler->on_body(std::string_view(data, bytes))) {
+    if (transfer->handler->abandoned() ||
+        !transfer->handler->on_body(std::string_view(data, bytes))) {
       transfer->stopped_by_handler = true;
       return 0;
     }
@@ -83,6 +86,20 @@ std::string without_query(std::string message, const std::string& url) {
     message.replace(pos, url.size(), bare);
   }
   return message;
+}
+
+// "120 seconds", "1.5 seconds".
+std::string duration_text(std::chrono::milliseconds duration) {
+  const auto count = duration.count();
+  std::string text = std::to_string(count / 1000);
+  if (count % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(count % 1000));
+    std::string digits = fraction;
+    while (digits.back() == '0') digits.pop_back();
+    text += digits;
+  }
+  return text + (count == 1000 ? " second" : " seconds");
 }
 
 }  // namespace
@@ -162,6 +179,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
     // network.
     std::optional<std::stop_callback<Waker>> wake;
     if (stop.stop_possible()) wake.emplace(stop, Waker{&curl, multi.get()});
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds idle_limit(request.idle_limit_ms);
+    Clock::time_point last_activity = Clock::now();
+    curl_off_t bytes_seen = 0;
     for (;;) {
       int running = 0;
       CURLMcode code = curl.multi_perform(multi.get(), &running);
@@ -178,7 +199,27 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
         loop_error = "transfer stopped: the application is shutting down";
         break;
       }
-      code = curl.multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      if (handler.abandoned()) {
+        loop_error = "transfer stopped: the answer is no longer wanted";
+        break;
+      }
+      const Clock::time_point now = Clock::now();
+      if (idle_limit.count() > 0) {
+        long header_bytes = 0;
+        curl_off_t body_bytes = 0;
+        curl.easy_getinfo(e, CURLINFO_HEADER_SIZE, &header_bytes);
+        curl.easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &body_bytes);
+        const curl_off_t seen = header_bytes + body_bytes;
+        if (seen != bytes_seen) {
+          bytes_seen = seen;
+          last_activity = now;
+        } else if (now - last_activity >= idle_limit) {
+          loop_error = "the server sent nothing for " + duration_text(idle_limit);
+          break;
+        }
+      }
+      // Short waits, so an abandoned transfer or a silent server is noticed within a second.
+      code = curl.multi_poll(multi.get(), nullptr, 0, 250, nullptr);
       if (code != CURLM_OK) {
         loop_error = curl.multi_strerror(code);
         break;

@@ -229,6 +229,8 @@ TEST(DocumentJson, ReadingRulesRejectBadDocuments) {
        {"output_pdf"}},
       {"array at the top", "[]", {"object"}},
       {"trailing content", minimal() + " x", {}},
+      {"content after a NUL byte", minimal() + std::string(1, '\0') + R"({"title":"x"})", {"NUL"}},
+      {"NUL inside a string", R"({"title":")" + std::string(1, '\0') + R"("})", {"NUL"}},
       {"second object", minimal() + minimal(), {}},
       {"truncated", minimal().substr(0, 20), {}},
       {"empty text", "", {}},
