@@ -40,7 +40,7 @@ file(GLOB corvel_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
 add_library(corvel_ui STATIC ${corvel_ui_sources})
 target_include_directories(corvel_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(corvel_ui PUBLIC corvel_core PkgConfig::IMGUI PkgConfig::FREETYPE
-  PRIVATE corvel_fonts)
+  PRIVATE corvel_fonts corvel_version)
 
 add_executable(corvel ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(corvel PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)

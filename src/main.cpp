@@ -19,6 +19,7 @@
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/style.hpp"
+#include "window/window_icon.hpp"
 
 namespace {
 
@@ -172,6 +173,7 @@ int run() {
     app_ready.wait();
     return fail(g_glfw_error);
   }
+  corvel::window::set_window_icon(window);
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
                           static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);

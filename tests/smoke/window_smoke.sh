@@ -2,7 +2,8 @@
 # Usage: window_smoke.sh CORVEL OUTPUT_DIR
 # Runs Corvel under Xvfb with Mesa's software renderer and a fresh data folder, waits for the
 # "Corvel" window, checks its size and minimum size, screenshots it and checks the picture has
-# content. Also checks that without a display the program says why and exits with 1.
+# content, and that the window carries its icon. Also checks that without a display the program
+# says why and exits with 1.
 set -euo pipefail
 
 corvel=$1
@@ -53,6 +54,8 @@ height=$(awk '/Height:/ {print $2}' <<<"$info")
 [[ "$width" == 1440 && "$height" == 920 ]] || fail "window is ${width}x${height}, not 1440x920"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 1040 by 720' ||
   fail "minimum size hint missing: $(xprop -id "$window" WM_NORMAL_HINTS)"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
+  fail "the window carries no icon: $(xprop -id "$window" _NET_WM_ICON | head -c 200)"
 
 # Let the first frames land, then look at the picture.
 shot="$out/window.png"
