@@ -61,37 +61,18 @@ echo 'a researcher note' >"$data/notes.txt"
 echo '\documentclass{article}' >"$data/latex-build/main.tex"
 
 source "$(dirname "$0")/../support/private_xvfb.sh"
+source "$(dirname "$0")/../support/corvel_window.sh"
 start_private_xvfb "$out/xvfb.log" || fail "no display"
 # Found through PATH, with nothing of the caller's session: no bus, no keyring, no XDG folders.
 env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" LIBGL_ALWAYS_SOFTWARE=1 \
   corvel >"$out/corvel.out" 2>"$out/corvel.err" &
 app_pid=$!
 
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "corvel exited early: $(cat "$out/corvel.err")"
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window named Corvel appeared"
+wait_for_window "$app_pid" "$out/corvel.err"
 
-shot="$out/window.png"
-colours=0
-deviation=0
-for _ in $(seq 50); do
-  sleep 0.2
-  import -window "$window" "$shot" 2>/dev/null || continue
-  colours=$(convert "$shot" -format '%k' info:)
-  deviation=$(convert "$shot" -format '%[fx:int(standard_deviation*1000)]' info:)
-  if ((colours > 50 && deviation > 20)); then break; fi
-done
-((colours > 50 && deviation > 20)) || fail "window looks blank: $colours colours, deviation $deviation/1000"
+screenshot_with_content "$window" "$out/window.png"
 
-icon=$(xprop -id "$window" _NET_WM_ICON)
-for size in 16 32 48 64 128; do
-  grep -q "Icon ($size x $size)" <<<"$icon" || fail "the window carries no $size px icon: $(head -c 300 <<<"$icon")"
-done
+check_window_icon "$window"
 # Docks match the window to the launcher entry by its class.
 wm_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/corvel.desktop)
 xprop -id "$window" WM_CLASS | grep -q "\"$wm_class\"\$" ||
