@@ -23,8 +23,8 @@ packages=(
   poppler-utils
   # real-window smoke test
   xvfb x11-utils xdotool imagemagick
-  # checks of the Debian package's launcher entry and metadata
-  desktop-file-utils appstream
+  # checks of the Debian package, its launcher entry and metadata
+  lintian desktop-file-utils appstream
   # CPack's Debian generator: dpkg-shlibdeps, and file to find the programs it reads
   dpkg-dev file
 )

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Usage: package_test.sh PACKAGE.deb OUTPUT_DIR
-# Installs the Debian package system-wide, validates the installed launcher entry and metadata,
-# starts `corvel` from PATH under a private Xvfb with a private home, checks the window has
-# content and carries the icon, then removes the package and checks the user's data folder is
-# untouched. Needs root (apt); skips without it or without the package file.
+# Checks the Debian package with lintian, installs it system-wide, validates the installed
+# launcher entry and metadata, starts `corvel` from PATH under a private Xvfb with a private home,
+# checks the window has content and carries the icon, then removes the package and checks the
+# user's data folder is untouched. Needs root (apt); skips without it or without the package file.
 set -euo pipefail
 
 deb=$(realpath -m "$1")
@@ -35,6 +35,12 @@ cleanup() {
   if ((installed_here)); then apt purge corvel >>"$out/apt.log" 2>&1 || true; fi
 }
 trap cleanup EXIT
+
+# Debian's own checks of the package: errors fail, warnings are listed in lintian.log.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 ||
+    fail "lintian reports errors: $(cat "$out/lintian.log")"
+fi
 
 if dpkg-query -W -f='${Status}' corvel 2>/dev/null | grep -q 'install ok installed'; then
   skip "corvel is already installed on this machine; not replacing it"
