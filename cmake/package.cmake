@@ -7,9 +7,10 @@ set(CPACK_PACKAGE_VENDOR "Corvel")
 set(CPACK_PACKAGE_CONTACT ${CORVEL_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "offline workspace for writing research papers in LaTeX")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Corvel keeps one research paper - its structured draft, sources and LaTeX project - in an\n"
-  "encrypted vault on the local machine. It compiles with the TeX programs installed on the\n"
-  "system and can ask an AI model for a review after showing exactly what will be sent.")
+  "Corvel keeps one research paper - its structured draft, sources and LaTeX\n"
+  "project - in an encrypted vault on the local machine. It compiles with the TeX\n"
+  "programs installed on the system and can ask an AI model for a review after\n"
+  "showing exactly what will be sent.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -16,8 +16,11 @@ endforeach()
 add_library(corvel_window_icon STATIC ${CMAKE_SOURCE_DIR}/src/window/window_icon.cpp
   ${corvel_icon_sources})
 target_include_directories(corvel_window_icon PUBLIC ${CMAKE_SOURCE_DIR}/src)
-# stb_image comes with Dear ImGui's package (pkg-config imgui names its folder and -lstb).
-target_link_libraries(corvel_window_icon PRIVATE PkgConfig::GLFW PkgConfig::IMGUI)
+# stb_image comes with Dear ImGui's package (pkg-config imgui names its folder); linking all of
+# ImGui again here would put its static library after FreeType on the program's link line.
+find_library(CORVEL_STB_LIBRARY stb REQUIRED)
+target_include_directories(corvel_window_icon PRIVATE ${IMGUI_INCLUDE_DIRS})
+target_link_libraries(corvel_window_icon PRIVATE PkgConfig::GLFW ${CORVEL_STB_LIBRARY})
 
 foreach(program corvel bench_corvel_startup)
   if(TARGET ${program})

@@ -38,7 +38,7 @@ trap cleanup EXIT
 
 # Debian's own checks of the package: errors fail, warnings are listed in lintian.log.
 if command -v lintian >/dev/null; then
-  lintian --fail-on error --no-tag-display-limit "$deb" >"$out/lintian.log" 2>&1 ||
+  lintian --fail-on error --tag-display-limit 0 "$deb" >"$out/lintian.log" 2>&1 ||
     fail "lintian reports errors: $(cat "$out/lintian.log")"
 fi
 
@@ -53,7 +53,9 @@ program=$(command -v corvel) || fail "corvel is not on PATH after installing"
 [[ "$program" == /usr/bin/corvel ]] || fail "corvel found at $program, not /usr/bin/corvel"
 desktop-file-validate /usr/share/applications/corvel.desktop ||
   fail "the installed launcher entry does not validate"
-appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml >"$out/appstream.log" 2>&1 ||
+metainfo=$(dpkg-query -L corvel | grep '^/usr/share/metainfo/.*\.metainfo\.xml$') ||
+  fail "the package installs no AppStream metadata"
+appstreamcli validate --no-net "$metainfo" >"$out/appstream.log" 2>&1 ||
   fail "the installed metadata does not validate: $(cat "$out/appstream.log")"
 for size in 16 32 48 64 128 256 512; do
   [[ -f /usr/share/icons/hicolor/${size}x${size}/apps/corvel.png ]] || fail "no ${size} px icon"
