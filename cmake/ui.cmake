@@ -37,7 +37,7 @@ add_library(corvel_fonts STATIC ${corvel_font_sources})
 target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
 
 corvel_module(ui DEPENDS corvel_app PkgConfig::IMGUI PkgConfig::FREETYPE EXCLUDE headless.cpp)
-target_link_libraries(corvel_ui PRIVATE corvel_fonts)
+target_link_libraries(corvel_ui PRIVATE corvel_fonts corvel_version)
 # The headless harness and its widget records, for the UI tests and benchmarks only.
 add_library(corvel_ui_harness STATIC ${CMAKE_SOURCE_DIR}/src/ui/headless.cpp)
 target_link_libraries(corvel_ui_harness PUBLIC corvel_ui)

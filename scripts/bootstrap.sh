@@ -25,6 +25,10 @@ packages=(
   poppler-utils
   # real-window smoke test
   xvfb x11-utils xdotool imagemagick
+  # checks of the Debian package, its launcher entry and metadata
+  lintian desktop-file-utils appstream
+  # CPack's Debian generator: dpkg-shlibdeps, and file to find the programs it reads
+  dpkg-dev file
 )
 
 as_root() {

@@ -17,6 +17,7 @@
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/style.hpp"
+#include "window/window_icon.hpp"
 
 namespace {
 
@@ -147,6 +148,7 @@ GLFWwindow* open_window(float scale) {
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
   if (window == nullptr) return nullptr;
+  corvel::window::set_window_icon(window);
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
                           static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);

@@ -4,6 +4,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "corvel_version.h"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -103,7 +104,7 @@ void draw_sidebar(CorvelApp& app) {
   sidebar_dim_label(std::to_string(word_count_of(project.main_tex)) + " words  |  " +
                     std::to_string(bib_entries_of(project.bibliography).size()) + " refs");
   space(4.0F);
-  sidebar_dim_label("Corvel v0.2.0");
+  sidebar_dim_label("Corvel v" CORVEL_VERSION);
 }
 
 }  // namespace corvel::ui
