@@ -18,7 +18,9 @@
 #include "platform/runtime.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/glyph_fallback.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_input.hpp"
 
 namespace {
 
@@ -116,6 +118,7 @@ class FullFonts {
     if (!ready_.valid() || ready_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       return;
     }
+    done_ = true;
     if (!ready_.get()) return;  // keep the essential faces
     ImGui::GetIO().Fonts = atlas_.get();
     texture.upload(*atlas_);
@@ -127,12 +130,39 @@ class FullFonts {
   void wait() {
     if (ready_.valid()) ready_.wait();
   }
+  // The full set is in (or could not be built): fallback glyphs may follow.
+  bool done() const { return done_; }
   ~FullFonts() { wait(); }
 
  private:
   std::unique_ptr<ImFontAtlas> atlas_;
   std::future<bool> ready_;
+  bool done_ = false;
 };
+
+// Swaps an atlas with fallback glyphs in when the worker has built one, and looks for
+// characters the current one lacks.
+void follow_glyphs(corvel::ui::GlyphFallback& glyphs, const corvel::CorvelApp& app,
+                   std::unique_ptr<ImFontAtlas>& current, FontTexture& texture) {
+  if (auto built = glyphs.take_built()) {
+    ImGui::GetIO().Fonts = built.get();
+    texture.upload(*built);
+    current = std::move(built);
+    malloc_trim(0);
+  }
+  glyphs.note(app, *current);
+}
+
+GLFWcharfun g_toolkit_char_callback = nullptr;
+
+// Characters beyond U+FFFF would reach the toolkit as U+FFFD; our editors take them whole.
+void on_character(GLFWwindow* window, unsigned int code_point) {
+  if (code_point > 0xFFFF) {
+    corvel::ui::add_input_character(ImGui::GetIO(), code_point);
+    return;
+  }
+  if (g_toolkit_char_callback != nullptr) g_toolkit_char_callback(window, code_point);
+}
 
 struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
@@ -189,6 +219,7 @@ int run() {
   corvel::ui::apply_style();
   corvel::ui::use_default_font();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  g_toolkit_char_callback = glfwSetCharCallback(window, on_character);
   ImGui_ImplOpenGL3_Init("#version 150");
 
   // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
@@ -207,11 +238,13 @@ int run() {
   font_texture.upload(*atlas);
   corvel::CorvelApp app = app_ready.get();
   FullFonts full_fonts;
+  corvel::ui::GlyphFallback glyphs(scale, [] { glfwPostEmptyEvent(); });
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
   bool first_frame = true;
   while (!app.quit) {
     full_fonts.swap_when_ready(atlas, font_texture);
+    if (full_fonts.done()) follow_glyphs(glyphs, app, atlas, font_texture);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
       if (!app.dirty) break;
       // Unsaved edits: ask first instead of dropping them.
@@ -249,6 +282,7 @@ int run() {
   }
 
   full_fonts.wait();
+  glyphs.wait();
   font_texture.reset();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
