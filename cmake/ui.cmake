@@ -59,6 +59,10 @@ if(CORVEL_BENCH)
   add_executable(bench_draft_editor ${CMAKE_SOURCE_DIR}/bench/ui/draft_editor_bench.cpp)
   target_link_libraries(bench_draft_editor PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
+  # Fallback glyphs for a CJK section: the window thread's share, the worker's build, memory.
+  add_executable(bench_glyph_fallback ${CMAKE_SOURCE_DIR}/bench/ui/glyph_fallback_bench.cpp)
+  target_link_libraries(bench_glyph_fallback PRIVATE corvel_ui benchmark::benchmark
+    benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
   target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)

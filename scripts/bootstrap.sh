@@ -9,6 +9,8 @@ packages=(
   # window, GUI, fonts
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   fonts-inter fonts-jetbrains-mono
+  # fallback glyphs found through fontconfig: its headers, and CJK faces for the tests
+  libfontconfig-dev fonts-noto-cjk
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
   # fuzz targets: clang 16 reads libstdc++ 12's <expected> (clang 14 cannot); libFuzzer

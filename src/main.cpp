@@ -16,7 +16,9 @@
 #include "platform/memory.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/glyph_fallback.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_input.hpp"
 #include "window/window_icon.hpp"
 
 namespace {
@@ -117,6 +119,7 @@ class FullFonts {
     if (!ready_.valid() || ready_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       return;
     }
+    done_ = true;
     if (!ready_.get()) return;  // keep the essential faces
     ImGui::GetIO().Fonts = atlas_.get();
     texture.upload(*atlas_);
@@ -128,12 +131,39 @@ class FullFonts {
   void wait() {
     if (ready_.valid()) ready_.wait();
   }
+  // The full set is in (or could not be built): fallback glyphs may follow.
+  bool done() const { return done_; }
   ~FullFonts() { wait(); }
 
  private:
   std::unique_ptr<ImFontAtlas> atlas_;
   std::future<bool> ready_;
+  bool done_ = false;
 };
+
+// Swaps an atlas with fallback glyphs in when the worker has built one, and looks for
+// characters the current one lacks.
+void follow_glyphs(corvel::ui::GlyphFallback& glyphs, const corvel::CorvelApp& app,
+                   std::unique_ptr<ImFontAtlas>& current, FontTexture& texture) {
+  if (auto built = glyphs.take_built()) {
+    ImGui::GetIO().Fonts = built.get();
+    texture.upload(*built);
+    current = std::move(built);
+    corvel::platform::release_free_memory();
+  }
+  glyphs.note(app, *current);
+}
+
+GLFWcharfun g_toolkit_char_callback = nullptr;
+
+// Characters beyond U+FFFF would reach the toolkit as U+FFFD; our editors take them whole.
+void on_character(GLFWwindow* window, unsigned int code_point) {
+  if (code_point > 0xFFFF) {
+    corvel::ui::add_input_character(ImGui::GetIO(), code_point);
+    return;
+  }
+  if (g_toolkit_char_callback != nullptr) g_toolkit_char_callback(window, code_point);
+}
 
 struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
@@ -170,6 +200,7 @@ void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
   corvel::ui::apply_style();
   corvel::ui::use_default_font();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  g_toolkit_char_callback = glfwSetCharCallback(window, on_character);
   ImGui_ImplOpenGL3_Init("#version 150");
 
   // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
@@ -189,11 +220,13 @@ void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
 void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFontAtlas>& atlas,
                 FontTexture& font_texture, float scale) {
   FullFonts full_fonts;
+  corvel::ui::GlyphFallback glyphs(scale, [] { glfwPostEmptyEvent(); });
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
   bool first_frame = true;
   while (!app.quit) {
     full_fonts.swap_when_ready(atlas, font_texture);
+    if (full_fonts.done()) follow_glyphs(glyphs, app, atlas, font_texture);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
       if (!app.dirty) break;
       // Unsaved edits: ask first instead of dropping them.
@@ -230,6 +263,7 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFo
     }
   }
   full_fonts.wait();
+  glyphs.wait();
 }
 
 // Stage four: the font texture while its GL context still exists, then the toolkit and window.

@@ -81,13 +81,8 @@ void generate_source_notes(CorvelApp& app) {
 }
 
 void sync_latex_from_sections(CorvelApp& app) {
-  std::vector<TexSection> sections;
-  sections.reserve(app.document.sections.size());
-  for (const DocumentSection& section : app.document.sections) {
-    sections.emplace_back(section.title, section.content);
-  }
   LatexProject& project = app.document.latex_project;
-  project.main_tex = generate_tex_from_sections(app.document.title, sections);
+  project.main_tex = generate_tex_from_draft(app.document);
   project.last_status = "Regenerated main.tex from the structured draft.";
   app.dirty = true;
   app.status = project.last_status;

@@ -40,6 +40,17 @@ struct ReviewRequest {
   std::vector<std::string> masked_items;
 };
 
+// The small window the SECTIONS list opens to add, rename or delete a section, or to retitle
+// the document; it edits copies and changes the document only when confirmed.
+struct SectionDialog {
+  enum class Purpose { Add, Rename, Delete, DocumentTitle };
+  Purpose purpose = Purpose::Add;
+  // The section renamed or deleted, or where a new one goes.
+  std::size_t index = 0;
+  std::string title;
+  SectionKind kind = SectionKind::Introduction;
+};
+
 inline constexpr const char* kInitialSourceText =
     "Paste extracted PDF text or research notes here.";
 
@@ -84,6 +95,10 @@ struct CorvelApp {
   bool close_prompt = false;
   // The window may close now.
   bool quit = false;
+  std::optional<SectionDialog> section_dialog;
+  // Where the Draft editor puts its cursor the next time it is drawn (a byte offset into the
+  // active section), set by a jump from a diagnostic.
+  std::optional<std::size_t> draft_cursor_request;
 };
 
 }  // namespace corvel

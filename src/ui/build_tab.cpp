@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "app/diagnostic_places.hpp"
 #include "app/pending.hpp"
 #include "app/workspace_actions.hpp"
 #include "latex/toolchain.hpp"
@@ -63,8 +64,15 @@ void diagnostics_list(CorvelApp& app) {
     shown_label("No local diagnostics.", 11.0F, kGrey);
     return;
   }
+  if (const auto compiled = last_compile_if_changed(app.document)) {
+    text_label("Compile-log entries are from the last compile (" + *compiled +
+                   "); the text has changed since.",
+               10.5F, kGrey);
+    space(2.0F);
+  }
   const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
   std::optional<std::uint64_t> jump;
+  std::optional<DraftPlace> draft_jump;
   for (std::size_t i = 0; i < shown; ++i) {
     const LatexDiagnostic& diagnostic = diagnostics[i];
     ImGui::PushID(static_cast<int>(i));
@@ -74,13 +82,21 @@ void diagnostics_list(CorvelApp& app) {
         jump = *diagnostic.line;
       }
       ImGui::SameLine();
+      if (const auto place = draft_place_of_line(app.document, *diagnostic.line)) {
+        if (small_button("Draft##diagnostic_draft" + std::to_string(i))) draft_jump = place;
+        tooltip(("Open the draft section \"" + app.document.sections[place->section].title +
+                 "\" where this line came from")
+                    .c_str());
+        ImGui::SameLine();
+      }
     }
     text_label(diagnostic.message, 10.5F, severity_colour(diagnostic.severity));
     ImGui::PopID();
   }
-  // The list is cached by the project's texts, which the jump does not change; applied after
+  // The list is cached by the project's texts, which the jumps do not change; applied after
   // the loop all the same, like every per-row action.
   if (jump) show_diagnostic_line(app, *jump);
+  if (draft_jump) open_draft_place(app, *draft_jump);
 }
 
 void snapshot_list(CorvelApp& app) {

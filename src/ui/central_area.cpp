@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
@@ -25,7 +27,8 @@ constexpr float kToolbarEdge = 12.0F;
 // The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
 // height left, so the page never ends in a strip of background under the text. Long lines wrap
 // at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
-void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) {
+void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
+                 std::optional<std::size_t> place_cursor = std::nullopt) {
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -37,7 +40,7 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) 
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, kEditorFill);
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, kEditorFill);
   const ImVec2 size(-1.0F, height);
-  const bool changed = wrapping_editor(id, text, size);
+  const bool changed = wrapping_editor(id, text, size, place_cursor);
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
@@ -83,7 +86,10 @@ void draw_draft(CorvelApp& app) {
   if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
   toolbar_end();
   if (valid) {
-    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F);
+    // A jump from a diagnostic lands once, in the first frame that draws the section.
+    const std::optional<std::size_t> place = std::exchange(app.draft_cursor_request, std::nullopt);
+    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
+                place);
   }
 }
 

@@ -22,6 +22,7 @@ void draw_windows(CorvelApp& app) {
   if (app.show_settings) draw_settings_window(app);
   if (app.show_start_dialog) draw_start_dialog(app);
   if (app.show_palette) draw_command_palette(app);
+  if (app.section_dialog) draw_section_dialog(app);
   if (app.close_prompt) draw_close_prompt(app);
 }
 

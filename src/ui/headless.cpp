@@ -4,10 +4,12 @@
 
 #include <imgui.h>
 
+#include "text/utf8.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_input.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -92,15 +94,23 @@ const WidgetRecord* HeadlessUi::find(std::string_view label) const {
 }
 
 bool HeadlessUi::click(std::string_view label) {
+  return press_on(label, 0);
+}
+
+bool HeadlessUi::right_click(std::string_view label) {
+  return press_on(label, 1);
+}
+
+bool HeadlessUi::press_on(std::string_view label, int button) {
   frame();
   const WidgetRecord* record = find(label);
   if (record == nullptr) return false;
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = centre(*record);
   frame();
-  io.MouseDown[0] = true;
+  io.MouseDown[button] = true;
   frame();
-  io.MouseDown[0] = false;
+  io.MouseDown[button] = false;
   frame();
   return true;
 }
@@ -112,8 +122,19 @@ bool HeadlessUi::type_into(std::string_view label, std::string_view text) {
 }
 
 void HeadlessUi::type(std::string_view text) {
-  ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+  // Character by character, as the window's keyboard callback hands them over.
+  for (std::size_t pos = 0; pos < text.size();) {
+    const utf8::Decoded decoded = utf8::decode(text, pos);
+    pos += decoded.length;
+    add_input_character(ImGui::GetIO(), decoded.code_point);
+  }
   frame();
+}
+
+void HeadlessUi::use_atlas(ImFontAtlas& atlas) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().Fonts = &atlas;
+  use_default_font();
 }
 
 void HeadlessUi::hold(unsigned mods, bool down) {

@@ -45,6 +45,8 @@ class HeadlessUi {
   // Lays out, moves to the widget's centre, presses and releases: four frames on this ImGui.
   // False when no widget of that label was drawn.
   bool click(std::string_view label);
+  // The same with the right button (context menus). False when no such widget was drawn.
+  bool right_click(std::string_view label);
   // Clicks a text field to focus it and types UTF-8 text into it.
   bool type_into(std::string_view label, std::string_view text);
   // Holds Ctrl and presses K for one frame, then releases both.
@@ -60,9 +62,13 @@ class HeadlessUi {
   void double_click_at(ImVec2 point);
   // Presses at `from`, moves to `to` with the button held, releases there.
   void drag(ImVec2 from, ImVec2 to);
+  // Draws the next frames with another font atlas (one built with fallback glyphs); it must
+  // outlive the frames.
+  void use_atlas(ImFontAtlas& atlas);
 
  private:
   void hold(unsigned mods, bool down);
+  bool press_on(std::string_view label, int button);
 
   CorvelApp& app_;
   ImGuiContext* context_ = nullptr;

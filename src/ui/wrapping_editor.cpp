@@ -11,6 +11,7 @@
 #include "text/utf8_steps.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/text_edit.hpp"
+#include "ui/wide_input.hpp"
 #include "ui/wrap_layout.hpp"
 
 namespace corvel::ui {
@@ -197,8 +198,14 @@ void type_characters(View& view) {
   const ImGuiIO& io = ImGui::GetIO();
   // Ctrl+letter reaches the field as a shortcut, not as text; AltGr (Ctrl+Alt) types.
   if (io.KeyCtrl && !io.KeyAlt) return;
-  for (const ImWchar wide : io.InputQueueCharacters) {
-    const auto code_point = static_cast<char32_t>(wide);
+  const ImVector<ImWchar>& queue = io.InputQueueCharacters;
+  for (int i = 0; i < queue.Size; ++i) {
+    auto code_point = static_cast<char32_t>(queue[i]);
+    // A character beyond U+FFFF comes as a surrogate pair (see wide_input).
+    if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < queue.Size &&
+        queue[i + 1] >= 0xDC00 && queue[i + 1] <= 0xDFFF) {
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (queue[++i] - 0xDC00);
+    }
     if (code_point == U'\n' || code_point == U'\t') {
       insert(view, code_point == U'\n' ? "\n" : "\t", EditKind::Other);
       continue;
@@ -455,7 +462,8 @@ bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
 
 }  // namespace
 
-bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
+bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
+                     std::optional<std::size_t> place_cursor) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImGuiID state_id = ImGui::GetID(id);
@@ -494,11 +502,16 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     const ImGuiIO& io = ImGui::GetIO();
     if (hovered && io.MouseClicked[0] && g.ActiveId != item_id) activate(item_id, window);
+    if (place_cursor) {
+      move_to(view, std::min(*place_cursor, text.size()), false);
+      if (g.ActiveId != item_id) activate(item_id, window);
+    }
     const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y);
     if (state.had_focus && g.ActiveId == 0 && g.ActiveIdPreviousFrame == scroll_bar) {
       activate(item_id, window);
     }
     bool active = g.ActiveId == item_id;
+    if (active) note_editor_has_keyboard(g.FrameCount);
     state.had_focus = active || (state.had_focus && g.ActiveId == scroll_bar);
     if (active) {
       handle_mouse(view, hovered);

@@ -3,6 +3,7 @@
 // each inspector tab), and writes each frame as OUTPUT_DIR/<name>.ppm.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "privacy/privacy_history.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/glyph_fallback.hpp"
 #include "ui/style.hpp"
 
 namespace {
@@ -102,6 +104,23 @@ std::vector<Screen> screens() {
          record_snapshot(app.document, "Before applying AI output");
        }},
       {"refs", [](CorvelApp& app) { app.inspector_tab = InspectorTab::Refs; }},
+      {"draft_cjk",
+       [](CorvelApp& app) {
+         app.editor_view = EditorView::Draft;
+         app.active_section = 1;
+         app.document.sections[1].title = "Introduction 序論";
+         app.document.sections[1].content =
+             "睡眠と注意力に関する研究は、学生の学習計画に新しい視点を与える。本稿では、"
+             "適応的な学習計画が記憶の定着を改善するかを検討する。\n\n"
+             "本研究探讨睡眠规律与注意力之间的关系，并评估自适应学习计划对一年级学生的影响。\n\n"
+             "تدرس هذه الورقة العلاقة بين النوم والانتباه لدى طلاب السنة الأولى.\n\n"
+             "A character no installed font has: \u0378 (shown as a box).";
+       }},
+      {"section_dialog",
+       [](CorvelApp& app) {
+         app.section_dialog = SectionDialog{SectionDialog::Purpose::Add, 2, "Limitations",
+                                            SectionKind::Discussion};
+       }},
   };
 }
 
@@ -138,9 +157,21 @@ int main(int argc, char** argv) {
   ImGui_ImplOpenGL3_Init("#version 150");
 
   int failures = 0;
+  std::unique_ptr<ImFontAtlas> with_fallbacks;
   for (const Screen& screen : screens()) {
     corvel::CorvelApp app = sample_app();
     screen.set_up(app);
+    // Characters the embedded faces lack come from installed fonts, as in the program.
+    corvel::ui::GlyphFallback glyphs(1.0F);
+    glyphs.note(app, *ImGui::GetIO().Fonts);
+    glyphs.wait();
+    if (auto built = glyphs.take_built()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui::GetIO().Fonts = built.get();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+      corvel::ui::use_default_font();
+      with_fallbacks = std::move(built);
+    }
     for (int frame = 0; frame < 4; ++frame) {
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
