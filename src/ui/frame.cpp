@@ -15,6 +15,11 @@ namespace {
 // The GLFW backend fills io.KeysDown by GLFW key code, which is ASCII for letters.
 constexpr int kKeyK = 'K';
 
+bool& frame_requested() {
+  static bool requested = false;
+  return requested;
+}
+
 void handle_shortcuts(CorvelApp& app) {
   const ImGuiIO& io = ImGui::GetIO();
   if (io.KeyCtrl && ImGui::IsKeyPressed(kKeyK, false)) app.show_palette = true;
@@ -59,8 +64,13 @@ void draw_panels(CorvelApp& app) {
 
 }  // namespace
 
+void request_frame() {
+  frame_requested() = true;
+}
+
 bool ui(CorvelApp& app) {
   begin_widget_frame();
+  frame_requested() = false;
   // A slow action whose note the previous frame showed runs now, before anything is drawn.
   bool again = run_pending(app);
   again = poll_ai(app) || again;
@@ -72,7 +82,7 @@ bool ui(CorvelApp& app) {
     mark_pending_shown(app);
     again = true;
   }
-  return again;
+  return again || frame_requested();
 }
 
 }  // namespace corvel::ui

@@ -34,8 +34,11 @@ const std::vector<WidgetRecord>& widget_records() {
 }
 
 void record_last_item(std::string_view id) {
-  registry().push_back(WidgetRecord{visible_part(id), std::string(id), ImGui::GetItemRectMin(),
-                                    ImGui::GetItemRectMax()});
+  record_item(id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void record_item(std::string_view id, ImVec2 min, ImVec2 max) {
+  registry().push_back(WidgetRecord{visible_part(id), std::string(id), min, max});
 }
 
 void space(float points) {

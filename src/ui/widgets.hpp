@@ -22,6 +22,8 @@ void begin_widget_frame();
 const std::vector<WidgetRecord>& widget_records();
 // Records the item ImGui just laid out under `id`.
 void record_last_item(std::string_view id);
+// Records something drawn by hand (not an ImGui item) under `id`.
+void record_item(std::string_view id, ImVec2 min, ImVec2 max);
 
 void space(float points);
 // A label at a size in points, optionally strong, in a colour.
