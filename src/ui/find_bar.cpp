@@ -9,6 +9,7 @@
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -140,7 +141,7 @@ FindBarRequest draw_find_bar(FindBarState& bar, std::string_view text, std::uint
         bar_field(bar, "##find_query", bar.query, "Find", kQueryField, focus_field, escaped);
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    label(count_text(bar, selection_begin, selection_end), kBarTextSize, kGrey);
+    shown_label(count_text(bar, selection_begin, selection_end), kBarTextSize, kGrey);
     ImGui::SameLine();
     const bool previous = button("Previous", kBarTextSize) || (entered && io.KeyShift);
     ImGui::SameLine();

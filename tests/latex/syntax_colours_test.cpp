@@ -78,7 +78,7 @@ TEST(SyntaxColours, ColoursLatexAndBibtexSnippets) {
       {SyntaxLanguage::Latex, R"(\begin{itemize}\item x\end{itemize})",
        " kw(\\begin) br({) env(itemize) br(}) cmd(\\item) kw(\\end) br({) env(itemize) br(})"},
       {SyntaxLanguage::Latex, R"(see \cite[p.~4]{smith2020, doe21} and \ref{fig:a})",
-       " cmd(\\cite) br([) br(]) br({) key(smith2020) key(doe21) br(}) cmd(\\ref) br({) "
+       " cmd(\\cite) br([) br(]{) key(smith2020) key(doe21) br(}) cmd(\\ref) br({) "
        "key(fig:a) br(})"},
       {SyntaxLanguage::Latex, R"(\label{sec:intro})", " cmd(\\label) br({) key(sec:intro) br(})"},
       {SyntaxLanguage::Latex, R"(where $x^{2}$ holds)", " math($x^{2}$)"},

@@ -180,7 +180,7 @@ TEST_F(SourceEditor, CompletesCitationsLabelsAndEnvironments) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.typed);
-    open(numbered_source(3, 0) + "\n");
+    open("\\label{sec:introduction}\n\\label{sec:method}\n\\label{sec:discussion}\n");
     harness_.press_key(keys::kEnd, kCtrl);
     const std::size_t start = tex().size();
     harness_.type(test.typed);
@@ -191,6 +191,7 @@ TEST_F(SourceEditor, CompletesCitationsLabelsAndEnvironments) {
 
 TEST_F(SourceEditor, CompletionListShowsKeysWithTitles) {
   open("\n");
+  harness_.press_key(keys::kHome, kCtrl);
   harness_.type("\\cite{");
   harness_.frame();
   EXPECT_TRUE(shown("SleepReg2024"));
