@@ -81,6 +81,21 @@ std::string count_text(const FindBarState& bar, std::size_t begin, std::size_t e
   return total + (bar.matches.size() == 1 ? " match" : " matches");
 }
 
+// Finds again when the query, the options or the text changed; searching as one types, the
+// first match from where the selection starts is selected.
+void refresh_matches(FindBarState& bar, std::string_view text, std::uint64_t version,
+                     std::size_t selection_begin, FindBarRequest& request) {
+  const bool query_changed = !bar.matched || bar.query != bar.matched_query ||
+                             !same_options(bar.options, bar.matched_options);
+  if (!query_changed && bar.matched_version == version) return;
+  bar.matches = text::find_all(text, bar.query, bar.options);
+  bar.matched_query = bar.query;
+  bar.matched_options = bar.options;
+  bar.matched_version = version;
+  bar.matched = true;
+  if (query_changed) request.select = match_from(bar, selection_begin);
+}
+
 }  // namespace
 
 void open_bar(FindBarState& bar, BarMode mode, std::string_view selection) {
@@ -97,19 +112,6 @@ FindBarRequest draw_find_bar(FindBarState& bar, std::string_view text, std::uint
                              std::size_t line_count) {
   FindBarRequest request;
   const ImGuiIO& io = ImGui::GetIO();
-  const bool query_changed = !bar.matched || bar.query != bar.matched_query ||
-                             !same_options(bar.options, bar.matched_options);
-  if (query_changed || bar.matched_version != version) {
-    bar.matches = text::find_all(text, bar.query, bar.options);
-    bar.matched_query = bar.query;
-    bar.matched_options = bar.options;
-    bar.matched_version = version;
-    bar.matched = true;
-    // Searching as one types: the first match from where the selection starts.
-    if (query_changed && bar.mode != BarMode::GoToLine)
-      request.select = match_from(bar, selection_begin);
-  }
-
   ImGui::PushFont(text_font(kBarTextSize));
   ImGui::PushID("##find_bar");
   space(4.0F);
@@ -139,9 +141,13 @@ FindBarRequest draw_find_bar(FindBarState& bar, std::string_view text, std::uint
   } else {
     const bool entered =
         bar_field(bar, "##find_query", bar.query, "Find", kQueryField, focus_field, escaped);
+    refresh_matches(bar, text, version, selection_begin, request);
+    // The count as it will be once a match the query just found is selected.
+    const text::TextRange shown =
+        request.select.value_or(text::TextRange{selection_begin, selection_end});
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    shown_label(count_text(bar, selection_begin, selection_end), kBarTextSize, kGrey);
+    shown_label(count_text(bar, shown.begin, shown.end), kBarTextSize, kGrey);
     ImGui::SameLine();
     const bool previous = button("Previous", kBarTextSize) || (entered && io.KeyShift);
     ImGui::SameLine();

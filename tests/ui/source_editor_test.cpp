@@ -110,6 +110,8 @@ TEST_F(SourceEditor, FindCountsAndStepsWithCaseAndWholeWord) {
   EXPECT_TRUE(shown("1 of 5"));
   harness_.press_key(keys::kEnter);
   EXPECT_TRUE(shown("2 of 5"));
+  // The field takes the keyboard back a frame after Enter; keys come slower than frames.
+  harness_.frame();
   harness_.press_key(keys::kEnter, kShift);
   EXPECT_TRUE(shown("1 of 5"));
   ASSERT_TRUE(harness_.click("Match case"));
@@ -139,6 +141,7 @@ TEST_F(SourceEditor, ReplaceOneThenAllUndoneInOneStep) {
   EXPECT_EQ(tex(), "dog Cat cats cat\ncat");
   ASSERT_TRUE(harness_.click("Replace all"));
   EXPECT_EQ(tex(), "dog dog cats dog\ndog");
+  harness_.frame();
   EXPECT_TRUE(shown("No matches"));
   // One undo takes back the whole replace-all, the next the single replacement.
   ASSERT_TRUE(harness_.click("##source_editor"));
