@@ -4,6 +4,7 @@
 #include "app/actions.hpp"
 #include "app/workspace_actions.hpp"
 #include "model/history.hpp"
+#include "privacy/privacy_history.hpp"
 #include "privacy/unmask.hpp"
 #include "provider/loopback_url.hpp"
 
