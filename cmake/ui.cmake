@@ -63,6 +63,10 @@ if(CORVEL_BENCH)
   add_executable(bench_glyph_fallback ${CMAKE_SOURCE_DIR}/bench/ui/glyph_fallback_bench.cpp)
   target_link_libraries(bench_glyph_fallback PRIVATE corvel_ui benchmark::benchmark
     benchmark::benchmark_main)
+  # Frames with the main.tex editor on a 1 MB source, coloured and numbered.
+  add_executable(bench_source_editor ${CMAKE_SOURCE_DIR}/bench/ui/source_editor_bench.cpp)
+  target_link_libraries(bench_source_editor PRIVATE corvel_ui benchmark::benchmark
+    benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
   target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)

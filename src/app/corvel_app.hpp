@@ -8,6 +8,7 @@
 
 #include "ai/ai_session.hpp"
 #include "ai/chat.hpp"
+#include "app/editor_link.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
 #include "latex/toolchain.hpp"
@@ -73,6 +74,10 @@ struct CorvelApp {
   EditorView editor_view = EditorView::Source;
   InspectorTab inspector_tab = InspectorTab::Review;
   PdfLayout pdf_layout = PdfLayout::SourceAndPdf;
+  // The main.tex editor's cursor, and the jumps and insertions asked of it.
+  EditorLink source_editor;
+  // The same for the draft editor on the active section (a jump to a paragraph's line).
+  EditorLink draft_editor;
 
   std::optional<PrivacyPreview> preview;
   std::filesystem::path vault_file;
@@ -96,9 +101,6 @@ struct CorvelApp {
   // The window may close now.
   bool quit = false;
   std::optional<SectionDialog> section_dialog;
-  // Where the Draft editor puts its cursor the next time it is drawn (a byte offset into the
-  // active section), set by a jump from a diagnostic.
-  std::optional<std::size_t> draft_cursor_request;
 };
 
 }  // namespace corvel

@@ -23,7 +23,7 @@ void open_draft_place(CorvelApp& app, const DraftPlace& place) {
   app.editor_view = EditorView::Draft;
   const DocumentSection& section = app.document.sections[place.section];
   const std::size_t offset = offset_of_line(section.content, place.content_line);
-  app.draft_cursor_request = offset;
+  app.draft_editor.place_cursor = offset;
   app.status = "Opened the draft section \"" + section.title + "\"";
   if (!place.heading) {
     // Paragraphs are the non-blank lines, as the reader counts them.

@@ -13,6 +13,11 @@
 namespace corvel::ui {
 namespace {
 
+bool& frame_requested() {
+  static bool requested = false;
+  return requested;
+}
+
 void handle_shortcuts(CorvelApp& app) {
   const ImGuiIO& io = ImGui::GetIO();
   if (io.KeyCtrl && letter_pressed('K')) app.show_palette = true;
@@ -58,8 +63,13 @@ void draw_panels(CorvelApp& app) {
 
 }  // namespace
 
+void request_frame() {
+  frame_requested() = true;
+}
+
 bool ui(CorvelApp& app) {
   begin_widget_frame();
+  frame_requested() = false;
   // A slow action whose note the previous frame showed runs now, before anything is drawn.
   bool again = run_pending(app);
   again = poll_ai(app) || again;
@@ -71,7 +81,7 @@ bool ui(CorvelApp& app) {
     mark_pending_shown(app);
     again = true;
   }
-  return again;
+  return again || frame_requested();
 }
 
 }  // namespace corvel::ui

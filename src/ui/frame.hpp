@@ -9,4 +9,7 @@ namespace corvel::ui {
 // otherwise the window waits for input.
 bool ui(CorvelApp& app);
 
+// Asks for another frame at once after this one (an animation is running).
+void request_frame();
+
 }  // namespace corvel::ui

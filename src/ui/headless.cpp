@@ -28,9 +28,8 @@ std::string visible_part(std::string_view id) {
 
 constexpr WidgetObserver kRecorder = {
     [] { registry().clear(); },
-    [](std::string_view id) {
-      registry().push_back(WidgetRecord{visible_part(id), std::string(id), ImGui::GetItemRectMin(),
-                                        ImGui::GetItemRectMax()});
+    [](std::string_view id, ImVec2 min, ImVec2 max) {
+      registry().push_back(WidgetRecord{visible_part(id), std::string(id), min, max});
     }};
 
 ImVec2 centre(const WidgetRecord& record) {

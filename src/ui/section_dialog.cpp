@@ -116,7 +116,7 @@ void draw_section_dialog(CorvelApp& app) {
     text_field("##section_dialog_title", dialog.title,
                dialog.purpose == Purpose::Add ? "The kind's name when left empty" : nullptr,
                320.0F);
-    if (ImGui::IsItemDeactivated() && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) {
+    if (ImGui::IsItemDeactivated() && key_pressed(ImGuiKey_Enter)) {
       accept = true;
     }
     if (dialog.purpose != Purpose::DocumentTitle) {
@@ -129,7 +129,7 @@ void draw_section_dialog(CorvelApp& app) {
   if (primary_button(confirm_text(dialog.purpose), 12.0F)) accept = true;
   ImGui::SameLine();
   if (button("Cancel##section_dialog") ||
-      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) {
+      key_pressed(ImGuiKey_Escape, false)) {
     done = true;
   }
   if (accept && !done) {

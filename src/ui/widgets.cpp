@@ -24,7 +24,11 @@ void begin_widget_frame() {
 }
 
 void record_last_item(std::string_view id) {
-  if (observer != nullptr) observer->item_drawn(id);
+  record_item(id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void record_item(std::string_view id, ImVec2 min, ImVec2 max) {
+  if (observer != nullptr) observer->item_drawn(id, min, max);
 }
 
 void space(float points) {

@@ -13,12 +13,14 @@ namespace corvel::ui {
 // one null check more.
 struct WidgetObserver {
   void (*frame_started)();
-  void (*item_drawn)(std::string_view id);  // the item ImGui just laid out under `id`
+  void (*item_drawn)(std::string_view id, ImVec2 min, ImVec2 max);  // an item laid out under `id`
 };
 void set_widget_observer(const WidgetObserver* observer);
 
 void begin_widget_frame();
 void record_last_item(std::string_view id);
+// Records something drawn by hand (not an ImGui item) under `id`.
+void record_item(std::string_view id, ImVec2 min, ImVec2 max);
 
 void space(float points);
 // A label at a size in points, optionally strong, in a colour.
