@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/statement_export.hpp"
 #include "model/sample.hpp"
 #include "vault/vault.hpp"
 
@@ -32,6 +33,7 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
   }
   app.config = AppConfig::load(config);
   app.latex_tools = tool_status();
+  app.statement_path = default_statement_path();
   return app;
 }
 
