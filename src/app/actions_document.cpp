@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "app/actions.hpp"
+#include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
 #include "model/sample.hpp"
-#include "model/templates.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {
