@@ -6,7 +6,6 @@
 
 #include "ai/prompts.hpp"
 #include "app/send_audit.hpp"
-#include "model/history.hpp"
 #include "privacy/cloud_masking.hpp"
 #include "privacy/unmask.hpp"
 #include "text/utf8.hpp"
