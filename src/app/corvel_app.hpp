@@ -52,6 +52,11 @@ struct SectionDialog {
   SectionKind kind = SectionKind::Introduction;
 };
 
+// What a running chat request masked, so its answer is shown with the user's own words.
+struct ChatRequest {
+  std::vector<std::string> masked_items;
+};
+
 inline constexpr const char* kInitialSourceText =
     "Paste extracted PDF text or research notes here.";
 
@@ -87,6 +92,12 @@ struct CorvelApp {
   LatexToolStatus latex_tools;
   // Set when a review request starts; cleared whenever the session is reset.
   std::optional<ReviewRequest> review_request;
+  // Set when a chat request starts; cleared whenever the session is reset.
+  std::optional<ChatRequest> chat_request;
+  // The privacy-history entry of the request the session runs, until its outcome is known.
+  std::optional<std::size_t> sent_event;
+  // Where "Export AI-use statement" writes; empty until the first export picks the default.
+  std::string statement_path;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
   // Where saved API keys are protected, looked up once when the settings window first shows

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/statement_export.hpp"
 #include "model/sample.hpp"
 #include "vault/vault.hpp"
 
@@ -38,6 +39,7 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
                   "); factory settings are in use and the file is kept aside when you save them.";
   }
   app.latex_tools = tool_status();
+  app.statement_path = default_statement_path();
   return app;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/lines.hpp"
+#include "text/placeholder.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {
@@ -46,9 +47,10 @@ bool is_key_char(char c) {
          c == ':' || c == '_';
 }
 
-// 1 to 64 characters of letters, digits, "-", ":" and "_", with at least one digit.
+// 1 to 64 characters of letters, digits, "-", ":" and "_", with at least one digit. A masking
+// placeholder left in the draft stays visible as written rather than becoming a broken \cite.
 bool is_citation_key(std::string_view text) {
-  if (text.empty() || utf8::char_count(text) > 64) return false;
+  if (text.empty() || utf8::char_count(text) > 64 || looks_like_placeholder(text)) return false;
   return std::ranges::all_of(text, is_key_char) &&
          std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
 }

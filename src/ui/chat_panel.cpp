@@ -36,12 +36,17 @@ void draw_transcript(const CorvelApp& app) {
   space(4.0F);
   for (const ChatMessage& message : app.chat_messages) {
     const bool user = message.role == ChatRole::User;
-    draw_message(label_of(message.role), user ? kUserColour : kAccent, message.content);
+    if (message.failed) {
+      label(label_of(message.role), 12.0F, kAccent, true);
+      wrapped_label(message.content, 12.0F, kError);
+    } else {
+      draw_message(label_of(message.role), user ? kUserColour : kAccent, message.content);
+    }
     space(8.0F);
   }
   const AiSession& session = app.ai_session;
   if (session.streaming && !session.output.empty()) {
-    draw_message(label_of(ChatRole::Assistant), kAccent, session.output);
+    draw_message(label_of(ChatRole::Assistant), kAccent, answer_for_screen(app));
     spinner();
   }
 }

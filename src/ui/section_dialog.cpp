@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/section_actions.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"

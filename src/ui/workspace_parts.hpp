@@ -22,7 +22,7 @@ void draw_refs_tab(CorvelApp& app);
 
 // The collapsible sections of the Review tab.
 void draw_sensitive_terms(CorvelApp& app);
-void draw_privacy_history(const CorvelApp& app);
+void draw_privacy_history(CorvelApp& app);
 void draw_provider_section(CorvelApp& app);
 
 }  // namespace corvel::ui
