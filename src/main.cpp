@@ -14,10 +14,12 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "app/jobs.hpp"
 #include "app/startup.hpp"
 #include "platform/runtime.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/input_queue.hpp"
 #include "ui/style.hpp"
 
 namespace {
@@ -134,6 +136,28 @@ class FullFonts {
   std::future<bool> ready_;
 };
 
+// Key and character events wait here between frames (see InputQueue).
+corvel::ui::InputQueue g_input;
+
+void queue_key(GLFWwindow*, int key, int scancode, int action, int mods) {
+  g_input.push({corvel::ui::InputEvent::Kind::Key, key, scancode, action, mods, 0});
+}
+
+void queue_char(GLFWwindow*, unsigned int codepoint) {
+  g_input.push({corvel::ui::InputEvent::Kind::Char, 0, 0, 0, 0, codepoint});
+}
+
+// Hands this frame's share of the waiting events to the toolkit's backend.
+void deliver_input(GLFWwindow* window) {
+  for (const corvel::ui::InputEvent& event : g_input.take_frame()) {
+    if (event.kind == corvel::ui::InputEvent::Kind::Char) {
+      ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+    } else {
+      ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+    }
+  }
+}
+
 struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
 };
@@ -189,6 +213,9 @@ int run() {
   corvel::ui::apply_style();
   corvel::ui::use_default_font();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
+  // Ours replace the backend's key and character callbacks; deliver_input calls them per frame.
+  glfwSetKeyCallback(window, queue_key);
+  glfwSetCharCallback(window, queue_char);
   ImGui_ImplOpenGL3_Init("#version 150");
 
   // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
@@ -206,6 +233,8 @@ int run() {
   FontTexture font_texture;
   font_texture.upload(*atlas);
   corvel::CorvelApp app = app_ready.get();
+  // Jobs on the runtime wake the idle loop when they end.
+  app.wake = [] { glfwPostEmptyEvent(); };
   FullFonts full_fonts;
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
@@ -218,10 +247,12 @@ int run() {
       glfwSetWindowShouldClose(window, GLFW_FALSE);
       app.close_prompt = true;
     }
+    deliver_input(window);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    const bool again = corvel::ui::ui(app);
+    // Events still waiting get the next frame at once.
+    const bool again = corvel::ui::ui(app) || !g_input.empty();
     ImGui::Render();
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -241,12 +272,18 @@ int run() {
     if (again || settle > 0) {
       if (!again) --settle;
       glfwPollEvents();
+    } else if (const auto timeout = corvel::seconds_until_wake(app)) {
+      // A job's elapsed time ticks on, and a recovery copy falls due, without input.
+      glfwWaitEventsTimeout(*timeout);
+      settle = kSettleFrames;
     } else {
       // Idle: sleep until the user does something.
       glfwWaitEvents();
       settle = kSettleFrames;
     }
   }
+  // A compile still running is stopped; a save still running is let finish.
+  corvel::finish_jobs_for_exit(app);
 
   full_fonts.wait();
   font_texture.reset();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "model/history.hpp"
 #include "privacy/unmask.hpp"
@@ -56,8 +57,8 @@ void apply_review_output(CorvelApp& app) {
       app.review_request
           ? restore_masked_text(app.ai_session.output, app.review_request->masked_items)
           : app.ai_session.output;
-  record_snapshot(app.document, "Before applying AI output");
   if (app.active_section >= app.document.sections.size()) return;
+  UndoOffer undo = begin_replacement(app, "Before applying AI output");
   DocumentSection& section = app.document.sections[app.active_section];
   if (is_replacing(action)) {
     section.content = answer;
@@ -67,6 +68,7 @@ void apply_review_output(CorvelApp& app) {
   }
   app.dirty = true;
   app.status = "Applied " + std::string(label_of(action)) + " to " + section.title;
+  offer_undo(app, std::move(undo));
 }
 
 void choose_route(CorvelApp& app, PrivacyRoute route) {
