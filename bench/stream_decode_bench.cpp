@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "ai/ai_session.hpp"
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 #include "provider/stream_decoder.hpp"
 #include "support/loopback_socket.hpp"
 
@@ -180,7 +180,7 @@ class TickServer {
 };
 
 void BM_ChunkToOutputLatency(benchmark::State& state) {
-  auto runtime = corvel::platform::Runtime::create().value();
+  auto runtime = corvel::concurrency::Runtime::create().value();
   auto entered = runtime->enter();
   TickServer server;
   auto config = corvel::ProviderConfig::new_for(corvel::ProviderKind::Ollama);

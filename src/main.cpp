@@ -16,7 +16,7 @@
 
 #include "app/jobs.hpp"
 #include "app/startup.hpp"
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/input_queue.hpp"
@@ -164,10 +164,10 @@ struct GlfwSession {
 
 int run() {
   // Every AI request runs on this runtime; the user-interface thread keeps it entered.
-  auto runtime = corvel::platform::Runtime::create();
+  auto runtime = corvel::concurrency::Runtime::create();
   if (!runtime) return fail("Could not start the background runtime: " + runtime.error());
   struct Shutdown {
-    corvel::platform::Runtime& runtime;
+    corvel::concurrency::Runtime& runtime;
     ~Shutdown() { runtime.shutdown(); }  // running requests are dropped
   } shutdown{**runtime};
   const auto entered = (*runtime)->enter();

@@ -5,7 +5,7 @@
 
 namespace corvel {
 
-void AiSession::begin(platform::Receiver<StreamEvent> events) {
+void AiSession::begin(concurrency::Receiver<StreamEvent> events) {
   output.clear();
   error.reset();
   streaming = true;
@@ -28,11 +28,11 @@ bool AiSession::poll() {
   bool applied = false;
   bool finished = false;
   while (!finished) {
-    platform::RecvStatus status = platform::RecvStatus::Empty;
+    concurrency::RecvStatus status = concurrency::RecvStatus::Empty;
     std::optional<StreamEvent> event = receiver->try_recv(&status);
     if (!event) {
       // The request's task is gone without an end event: end the stream, keeping its text.
-      if (status == platform::RecvStatus::Closed) {
+      if (status == concurrency::RecvStatus::Closed) {
         streaming = false;
         finished = true;
       }

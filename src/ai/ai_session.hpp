@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/channel.hpp"
+#include "concurrency/channel.hpp"
 #include "privacy/preview.hpp"
 #include "provider/provider_config.hpp"
 #include "provider/stream_event.hpp"
@@ -18,7 +18,7 @@ struct AiSession {
   std::string output;
   std::optional<std::string> error;
   // Present while the request may still deliver events.
-  std::optional<platform::Receiver<StreamEvent>> receiver;
+  std::optional<concurrency::Receiver<StreamEvent>> receiver;
   bool streaming = false;
 
   // Starts a review request: the action's system message and the preview's payload exactly as
@@ -31,7 +31,7 @@ struct AiSession {
 
   // Takes over an already started request's events (what `start` and `start_chat` do once the
   // request is on its way).
-  void begin(platform::Receiver<StreamEvent> events);
+  void begin(concurrency::Receiver<StreamEvent> events);
 
   // Applies every event already delivered, without waiting; true when at least one was.
   bool poll();

@@ -4,9 +4,9 @@
 
 #include "app/actions.hpp"
 #include "app/undo.hpp"
+#include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
 #include "model/sample.hpp"
-#include "model/templates.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {

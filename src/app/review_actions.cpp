@@ -5,6 +5,7 @@
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "model/history.hpp"
+#include "privacy/privacy_history.hpp"
 #include "privacy/unmask.hpp"
 #include "provider/loopback_url.hpp"
 

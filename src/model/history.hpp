@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "model/document.hpp"
-#include "privacy/preview.hpp"
 
 namespace corvel {
 
@@ -23,8 +22,5 @@ void record_snapshot(CorvelDocument& document, std::string_view reason,
 // Puts the sections and LaTeX project of snapshot `index` (oldest first) back; false if out of
 // range.
 bool restore_snapshot(CorvelDocument& document, std::size_t index);
-
-// Appends what is about to leave the machine to the privacy history.
-void record_privacy_event(CorvelDocument& document, const PrivacyPreview& preview);
 
 }  // namespace corvel

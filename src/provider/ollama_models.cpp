@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 #include "provider/http_client.hpp"
 #include "provider/protocol.hpp"
 
@@ -80,7 +80,7 @@ std::expected<std::vector<std::string>, std::string> fetch_ollama_models(std::st
 }
 
 std::expected<std::vector<std::string>, std::string> list_ollama_models(std::string_view base_url) {
-  platform::Runtime* runtime = platform::Runtime::current();
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
   if (runtime == nullptr) return fetch_ollama_models(base_url);
   auto result = runtime->block_on([url = std::string(base_url), stop = runtime->stop_token()] {
     return fetch_ollama_models(url, stop);

@@ -15,7 +15,7 @@ constexpr std::size_t kMaxErrorBodyBytes = 1u << 20;
 
 class CompletionHandler final : public HttpResponseHandler {
  public:
-  CompletionHandler(WireProtocol protocol, const platform::Sender<StreamEvent>& sender)
+  CompletionHandler(WireProtocol protocol, const concurrency::Sender<StreamEvent>& sender)
       : decoder_(protocol), sender_(sender) {}
 
   void on_status(long status) override { status_ = status; }
@@ -39,13 +39,13 @@ class CompletionHandler final : public HttpResponseHandler {
 
  private:
   StreamDecoder decoder_;
-  const platform::Sender<StreamEvent>& sender_;
+  const concurrency::Sender<StreamEvent>& sender_;
   long status_ = 0;
   std::string error_body_;
 };
 
 StreamEvent completion_end(const ProviderConfig& config, const std::string& system,
-                           const std::string& user, const platform::Sender<StreamEvent>& sender,
+                           const std::string& user, const concurrency::Sender<StreamEvent>& sender,
                            std::stop_token stop) {
   const WireProtocol protocol = protocol_for(config.kind);
   HttpRequest request;
@@ -77,7 +77,7 @@ StreamEvent completion_end(const ProviderConfig& config, const std::string& syst
 }  // namespace
 
 void run_completion(const ProviderConfig& config, const std::string& system,
-                    const std::string& user, const platform::Sender<StreamEvent>& sender,
+                    const std::string& user, const concurrency::Sender<StreamEvent>& sender,
                     std::stop_token stop) {
   StreamEvent end;
   try {
@@ -93,10 +93,10 @@ void run_completion(const ProviderConfig& config, const std::string& system,
   sender.send(std::move(end));
 }
 
-platform::Receiver<StreamEvent> stream_completion(platform::Runtime& runtime,
-                                                  std::shared_ptr<const ProviderConfig> config,
-                                                  std::string system, std::string user) {
-  auto [sender, receiver] = platform::make_channel<StreamEvent>();
+concurrency::Receiver<StreamEvent> stream_completion(concurrency::Runtime& runtime,
+                                                     std::shared_ptr<const ProviderConfig> config,
+                                                     std::string system, std::string user) {
+  auto [sender, receiver] = concurrency::make_channel<StreamEvent>();
   runtime.spawn([config = std::move(config), system = std::move(system), user = std::move(user),
                  sender = std::move(sender), stop = runtime.stop_token()]() {
     run_completion(*config, system, user, sender, stop);
@@ -104,12 +104,12 @@ platform::Receiver<StreamEvent> stream_completion(platform::Runtime& runtime,
   return std::move(receiver);
 }
 
-platform::Receiver<StreamEvent> stream_completion(std::shared_ptr<const ProviderConfig> config,
-                                                  std::string system, std::string user) {
-  if (platform::Runtime* runtime = platform::Runtime::current()) {
+concurrency::Receiver<StreamEvent> stream_completion(std::shared_ptr<const ProviderConfig> config,
+                                                     std::string system, std::string user) {
+  if (concurrency::Runtime* runtime = concurrency::Runtime::current()) {
     return stream_completion(*runtime, std::move(config), std::move(system), std::move(user));
   }
-  auto [sender, receiver] = platform::make_channel<StreamEvent>();
+  auto [sender, receiver] = concurrency::make_channel<StreamEvent>();
   sender.send(StreamEvent::error(
       request_failed_message(protocol_for(config->kind), "the background runtime is not running")));
   return std::move(receiver);

@@ -4,8 +4,8 @@
 #include <stop_token>
 #include <string>
 
-#include "platform/channel.hpp"
-#include "platform/runtime.hpp"
+#include "concurrency/channel.hpp"
+#include "concurrency/runtime.hpp"
 #include "provider/provider_config.hpp"
 #include "provider/stream_event.hpp"
 
@@ -14,17 +14,17 @@ namespace corvel {
 // Starts a streamed completion on `runtime` and returns the receiving end at once. The request
 // sends its `Delta`s and then exactly one `Done` or `Error`; the key never appears in a message.
 // Dropping the receiver abandons the answer: the request runs on, its sends discarded.
-platform::Receiver<StreamEvent> stream_completion(platform::Runtime& runtime,
-                                                  std::shared_ptr<const ProviderConfig> config,
-                                                  std::string system, std::string user);
+concurrency::Receiver<StreamEvent> stream_completion(concurrency::Runtime& runtime,
+                                                     std::shared_ptr<const ProviderConfig> config,
+                                                     std::string system, std::string user);
 
 // The same on the runtime entered on this thread; without one, the receiver holds an `Error`.
-platform::Receiver<StreamEvent> stream_completion(std::shared_ptr<const ProviderConfig> config,
-                                                  std::string system, std::string user);
+concurrency::Receiver<StreamEvent> stream_completion(std::shared_ptr<const ProviderConfig> config,
+                                                     std::string system, std::string user);
 
 // The whole request on the calling thread, events into `sender`. `stop` ends it early.
 void run_completion(const ProviderConfig& config, const std::string& system,
-                    const std::string& user, const platform::Sender<StreamEvent>& sender,
+                    const std::string& user, const concurrency::Sender<StreamEvent>& sender,
                     std::stop_token stop = {});
 
 }  // namespace corvel

@@ -8,14 +8,14 @@
 
 #include "ai/chat.hpp"
 #include "ai/prompts.hpp"
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 #include "support/loopback_server.hpp"
 
 namespace corvel {
 namespace {
 
 using namespace std::chrono_literals;
-using platform::make_channel;
+using concurrency::make_channel;
 
 TEST(AiSession, PollOnADefaultSessionDoesNothing) {
   AiSession session;
@@ -131,8 +131,8 @@ std::string openai_stream(const std::vector<std::string>& pieces) {
 
 class SessionOverHttp : public ::testing::Test {
  protected:
-  std::unique_ptr<platform::Runtime> runtime = platform::Runtime::create().value();
-  platform::Runtime::EnterGuard entered = runtime->enter();
+  std::unique_ptr<concurrency::Runtime> runtime = concurrency::Runtime::create().value();
+  concurrency::Runtime::EnterGuard entered = runtime->enter();
 
   std::shared_ptr<const ProviderConfig> config(ProviderKind kind, const std::string& base_url) {
     auto settings = ProviderConfig::new_for(kind);

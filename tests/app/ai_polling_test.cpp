@@ -2,18 +2,18 @@
 
 #include "app/actions.hpp"
 #include "app/ai_polling.hpp"
+#include "concurrency/channel.hpp"
 #include "model/sample.hpp"
-#include "platform/channel.hpp"
 #include "privacy/preview.hpp"
 
 namespace corvel {
 namespace {
 
-using Events = platform::Sender<StreamEvent>;
+using Events = concurrency::Sender<StreamEvent>;
 
 // A session running a request whose events the test sends by hand.
 Events start_fake_request(CorvelApp& app) {
-  auto [sender, receiver] = platform::make_channel<StreamEvent>();
+  auto [sender, receiver] = concurrency::make_channel<StreamEvent>();
   app.ai_session.output = "stale";
   app.ai_session.error.reset();
   app.ai_session.streaming = true;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
 #include "model/sample.hpp"
-#include "model/templates.hpp"
 
 namespace corvel {
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "latex/diagnostics.hpp"
+#include "latex/templates.hpp"
 #include "latex/toolchain.hpp"
 #include "latex/toolchain_test_support.hpp"
-#include "model/templates.hpp"
 #include "platform/process.hpp"
 
 namespace corvel {

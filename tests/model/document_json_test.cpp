@@ -4,9 +4,9 @@
 #include <random>
 #include <sstream>
 
+#include "latex/templates.hpp"
 #include "model/document_json.hpp"
 #include "model/sample.hpp"
-#include "model/templates.hpp"
 
 namespace corvel {
 namespace {

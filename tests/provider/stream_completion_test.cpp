@@ -29,15 +29,15 @@ struct Collected {
 };
 
 // Reads events until the end event arrives or the channel closes.
-Collected collect(platform::Receiver<StreamEvent>& receiver,
+Collected collect(concurrency::Receiver<StreamEvent>& receiver,
                   std::chrono::seconds limit = std::chrono::seconds(20)) {
   Collected collected;
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
-    platform::RecvStatus status{};
+    concurrency::RecvStatus status{};
     auto event = receiver.try_recv(&status);
     if (!event) {
-      if (status == platform::RecvStatus::Closed) break;
+      if (status == concurrency::RecvStatus::Closed) break;
       std::this_thread::sleep_for(1ms);
       continue;
     }
@@ -65,8 +65,8 @@ std::shared_ptr<const ProviderConfig> config_for(ProviderKind kind, std::string 
 
 class StreamCompletion : public ::testing::Test {
  protected:
-  std::unique_ptr<platform::Runtime> runtime = platform::Runtime::create().value();
-  platform::Runtime::EnterGuard entered = runtime->enter();
+  std::unique_ptr<concurrency::Runtime> runtime = concurrency::Runtime::create().value();
+  concurrency::Runtime::EnterGuard entered = runtime->enter();
 };
 
 // What each protocol must put on the wire for the system text "sys" and the user text "usr".

@@ -14,6 +14,7 @@
 #include "app/corvel_app.hpp"
 #include "model/history.hpp"
 #include "model/sample.hpp"
+#include "privacy/privacy_history.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/style.hpp"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "app/actions.hpp"
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
 
@@ -117,7 +117,7 @@ TEST(ReviewTab, LocalOnlyIsRefusedUnlessOllamaRunsOnThisMachine) {
                         Case{ProviderKind::Ollama, "http://[::1]:9", false},
                         Case{ProviderKind::Ollama, "http://localhost:9/", false}}) {
     SCOPED_TRACE(c.base_url);
-    auto runtime = platform::Runtime::create();
+    auto runtime = concurrency::Runtime::create();
     ASSERT_TRUE(runtime);
     auto entered = (*runtime)->enter();
     CorvelApp app = app_with_provider(c.kind, c.base_url, "key");
@@ -140,7 +140,7 @@ TEST(ReviewTab, LocalOnlyIsRefusedUnlessOllamaRunsOnThisMachine) {
 TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   // The answer names the placeholders the safe-cloud preview made of the section's terms.
   TwoPieceServer server("[PERSON_5] approved ", "the protocol [DATASET_4].");
-  auto runtime = platform::Runtime::create();
+  auto runtime = concurrency::Runtime::create();
   ASSERT_TRUE(runtime);
   auto entered = (*runtime)->enter();
   CorvelApp app = app_with_provider(ProviderKind::OpenAi, server.base_url(), "test-key");
@@ -193,7 +193,7 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
 
 TEST(ReviewTab, ReplacingAnswerAndCancel) {
   TwoPieceServer server("Plainer text.", " More.");
-  auto runtime = platform::Runtime::create();
+  auto runtime = concurrency::Runtime::create();
   ASSERT_TRUE(runtime);
   auto entered = (*runtime)->enter();
   CorvelApp app = app_with_provider(ProviderKind::OpenAi, server.base_url(), "test-key");

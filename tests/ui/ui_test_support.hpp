@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "app/corvel_app.hpp"
+#include "concurrency/runtime.hpp"
 #include "model/sample.hpp"
-#include "platform/runtime.hpp"
 #include "support/temp_home.hpp"
 #include "ui/headless.hpp"
 #include "vault/vault.hpp"
@@ -32,11 +32,11 @@ namespace corvel::testing {
 class EnteredRuntime {
  public:
   EnteredRuntime()
-      : runtime_(std::move(platform::Runtime::create().value())), guard_(runtime_->enter()) {}
+      : runtime_(std::move(concurrency::Runtime::create().value())), guard_(runtime_->enter()) {}
 
  private:
-  std::unique_ptr<platform::Runtime> runtime_;
-  platform::Runtime::EnterGuard guard_;
+  std::unique_ptr<concurrency::Runtime> runtime_;
+  concurrency::Runtime::EnterGuard guard_;
 };
 
 // One scripted answer: its text pieces, and whether the stream pauses after the first piece

@@ -1,4 +1,4 @@
-#include "model/templates.hpp"
+#include "latex/templates.hpp"
 
 #include "latex/tex_generation.hpp"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-namespace corvel::platform {
+namespace corvel::concurrency {
 
 namespace detail {
 
@@ -138,4 +138,4 @@ std::pair<Sender<T>, Receiver<T>> make_channel() {
   return {std::move(sender), std::move(receiver)};
 }
 
-}  // namespace corvel::platform
+}  // namespace corvel::concurrency

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvel::platform {
+namespace corvel::concurrency {
 
 // A task whose result someone waits for. `wait` yields nothing when the task never ran (the
 // runtime shut down first) or ended by throwing.
@@ -130,4 +130,4 @@ class Runtime {
   bool stopped_ = false;
 };
 
-}  // namespace corvel::platform
+}  // namespace corvel::concurrency

@@ -1,9 +1,9 @@
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 
 #include <algorithm>
 #include <system_error>
 
-namespace corvel::platform {
+namespace corvel::concurrency {
 namespace {
 
 thread_local Runtime* current_runtime = nullptr;
@@ -124,4 +124,4 @@ std::size_t Runtime::worker_count() const {
   return workers_.size();
 }
 
-}  // namespace corvel::platform
+}  // namespace corvel::concurrency

@@ -1,4 +1,4 @@
-#include "platform/runtime.hpp"
+#include "concurrency/runtime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <latch>
 #include <thread>
 
-#include "platform/channel.hpp"
+#include "concurrency/channel.hpp"
 
-namespace corvel::platform {
+namespace corvel::concurrency {
 namespace {
 
 using namespace std::chrono_literals;
@@ -146,4 +146,4 @@ TEST(Runtime, AThrowingTaskLeavesTheWorkersRunning) {
 }
 
 }  // namespace
-}  // namespace corvel::platform
+}  // namespace corvel::concurrency

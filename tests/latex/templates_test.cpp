@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
 #include "model/sample.hpp"
-#include "model/templates.hpp"
 
 namespace corvel {
 namespace {
