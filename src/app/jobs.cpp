@@ -7,8 +7,8 @@
 #include "app/action_steps.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
+#include "concurrency/runtime.hpp"
 #include "latex/toolchain.hpp"
-#include "platform/runtime.hpp"
 #include "provider/ollama_models.hpp"
 #include "vault/vault.hpp"
 
@@ -30,7 +30,7 @@ JobFinish finish_with(F apply) {
 
 void run_job(CorvelApp& app, JobKind kind, std::string note, Work work,
              std::shared_ptr<platform::ProcessControl> control = nullptr) {
-  platform::Runtime* runtime = platform::Runtime::current();
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
   if (runtime == nullptr) {
     JobFinish finish = work();
     finish->apply(app);

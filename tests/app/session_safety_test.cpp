@@ -14,9 +14,9 @@
 #include "app/startup.hpp"
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
+#include "concurrency/runtime.hpp"
 #include "model/history.hpp"
 #include "model/sample.hpp"
-#include "platform/runtime.hpp"
 #include "support/temp_home.hpp"
 #include "vault/vault.hpp"
 
@@ -65,7 +65,7 @@ void kill_child(pid_t pid) {
 
 TEST(SessionSafety, EditsDuringASaveKeepTheDocumentUnsaved) {
   TempHome home;
-  auto runtime = platform::Runtime::create().value();
+  auto runtime = concurrency::Runtime::create().value();
   const auto entered = runtime->enter();
   CorvelApp app = load_app(home.vault(), home.config());
   app.dirty = true;
