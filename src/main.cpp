@@ -11,12 +11,14 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "app/jobs.hpp"
 #include "app/startup.hpp"
 #include "concurrency/runtime.hpp"
 #include "platform/memory.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/glyph_fallback.hpp"
+#include "ui/input_queue.hpp"
 #include "ui/style.hpp"
 #include "ui/wide_input.hpp"
 #include "window/window_icon.hpp"
@@ -154,15 +156,31 @@ void follow_glyphs(corvel::ui::GlyphFallback& glyphs, const corvel::CorvelApp& a
   glyphs.note(app, *current);
 }
 
-GLFWcharfun g_toolkit_char_callback = nullptr;
+// Key and character events wait here between frames (see InputQueue).
+corvel::ui::InputQueue g_input;
 
-// Characters beyond U+FFFF would reach the toolkit as U+FFFD; our editors take them whole.
-void on_character(GLFWwindow* window, unsigned int code_point) {
-  if (code_point > 0xFFFF) {
-    corvel::ui::add_input_character(ImGui::GetIO(), code_point);
-    return;
+void queue_key(GLFWwindow*, int key, int scancode, int action, int mods) {
+  g_input.push({corvel::ui::InputEvent::Kind::Key, key, scancode, action, mods, 0});
+}
+
+void queue_char(GLFWwindow*, unsigned int codepoint) {
+  g_input.push({corvel::ui::InputEvent::Kind::Char, 0, 0, 0, 0, codepoint});
+}
+
+// Hands this frame's share of the waiting events to the toolkit's backend. Characters beyond
+// U+FFFF would reach the toolkit as U+FFFD; our editors take them whole.
+void deliver_input(GLFWwindow* window) {
+  for (const corvel::ui::InputEvent& event : g_input.take_frame()) {
+    if (event.kind == corvel::ui::InputEvent::Kind::Char) {
+      if (event.codepoint > 0xFFFF) {
+        corvel::ui::add_input_character(ImGui::GetIO(), event.codepoint);
+      } else {
+        ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+      }
+    } else {
+      ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+    }
   }
-  if (g_toolkit_char_callback != nullptr) g_toolkit_char_callback(window, code_point);
 }
 
 struct GlfwSession {
@@ -200,7 +218,9 @@ void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
   corvel::ui::apply_style();
   corvel::ui::use_default_font();
   ImGui_ImplGlfw_InitForOpenGL(window, true);
-  g_toolkit_char_callback = glfwSetCharCallback(window, on_character);
+  // Ours replace the backend's key and character callbacks; deliver_input calls them per frame.
+  glfwSetKeyCallback(window, queue_key);
+  glfwSetCharCallback(window, queue_char);
   ImGui_ImplOpenGL3_Init("#version 150");
 
   // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
@@ -233,10 +253,12 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFo
       glfwSetWindowShouldClose(window, GLFW_FALSE);
       app.close_prompt = true;
     }
+    deliver_input(window);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
-    const bool again = corvel::ui::ui(app);
+    // Events still waiting get the next frame at once.
+    const bool again = corvel::ui::ui(app) || !g_input.empty();
     ImGui::Render();
     int width = 0, height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -256,12 +278,19 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFo
     if (again || settle > 0) {
       if (!again) --settle;
       glfwPollEvents();
+    } else if (const auto timeout = corvel::seconds_until_wake(app)) {
+      // A job's elapsed time ticks on, and a recovery copy falls due, without input.
+      glfwWaitEventsTimeout(*timeout);
+      settle = kSettleFrames;
     } else {
       // Idle: sleep until the user does something.
       glfwWaitEvents();
       settle = kSettleFrames;
     }
   }
+  // A compile still running is stopped; a save still running is let finish.
+  corvel::finish_jobs_for_exit(app);
+
   full_fonts.wait();
   glyphs.wait();
 }
@@ -309,6 +338,8 @@ int run() {
   FontTexture font_texture;
   font_texture.upload(*atlas);
   corvel::CorvelApp app = app_ready.get();
+  // Jobs on the runtime wake the idle loop when they end.
+  app.wake = [] { glfwPostEmptyEvent(); };
   run_frames(window, app, atlas, font_texture, scale);
   stop_toolkit(window, font_texture);
   return 0;

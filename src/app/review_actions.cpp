@@ -3,6 +3,7 @@
 
 #include "app/actions.hpp"
 #include "app/send_audit.hpp"
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "model/history.hpp"
 #include "privacy/privacy_history.hpp"
@@ -62,7 +63,7 @@ void apply_review_output(CorvelApp& app) {
   const std::string& answer = restored.text;
   // No section to apply to: nothing changes, so no snapshot is recorded either.
   if (app.active_section >= app.document.sections.size()) return;
-  record_snapshot(app.document, "Before applying AI output");
+  UndoOffer undo = begin_replacement(app, "Before applying AI output");
   DocumentSection& section = app.document.sections[app.active_section];
   if (is_replacing(action)) {
     section.content = answer;
@@ -80,6 +81,7 @@ void apply_review_output(CorvelApp& app) {
       app.status += placeholder;
     }
   }
+  offer_undo(app, std::move(undo));
 }
 
 void choose_route(CorvelApp& app, PrivacyRoute route) {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "latex/toolchain.hpp"
 #include "model/history.hpp"
@@ -47,9 +48,15 @@ void remove_sensitive_term(CorvelApp& app, std::size_t index) {
 }
 
 void restore_snapshot_at(CorvelApp& app, std::size_t index) {
-  if (!restore_snapshot(app.document, index)) return;
+  if (index >= app.document.snapshots.size()) return;
+  // Taken before the automatic snapshot, which may push the oldest out of the list.
+  const DocumentSnapshot chosen = app.document.snapshots[index];
+  UndoOffer undo = begin_replacement(app, "Before restoring a snapshot");
+  app.document.sections = chosen.sections;
+  app.document.latex_project = chosen.latex_project;
   app.dirty = true;
   app.status = "Restored local snapshot. Save to keep it.";
+  offer_undo(app, std::move(undo));
 }
 
 void choose_latex_engine(CorvelApp& app, LatexEngine engine) {

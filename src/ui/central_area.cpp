@@ -9,7 +9,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
@@ -143,7 +143,7 @@ void draw_source(CorvelApp& app) {
   if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
   ImGui::SameLine();
   if (primary_button("Recompile##toolbar", 11.0F)) {
-    request_blocking(app, BlockingAction::CompileLatex);
+    start_compile(app);
     app.inspector_tab = InspectorTab::Build;
   }
   ImGui::SameLine();

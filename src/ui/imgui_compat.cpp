@@ -62,6 +62,13 @@ void set_key_down(ImGuiIO& io, int key, bool down) {
   io.KeysDown[key] = down;
 }
 
+bool any_key_down() {
+  for (const bool down : ImGui::GetIO().KeysDown) {
+    if (down) return true;
+  }
+  return false;
+}
+
 ImGuiWindow* find_window(const char* name) {
   return ImGui::FindWindowByName(name);
 }

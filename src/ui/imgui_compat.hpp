@@ -36,6 +36,8 @@ void send_window_to_back();
 // What the GLFW backend does for key input, for frames driven without a window.
 void map_backend_keys(ImGuiIO& io);
 void set_key_down(ImGuiIO& io, int key, bool down);
+// Whether any key is held this frame.
+bool any_key_down();
 
 // The window of that name drawn so far, or nullptr.
 ImGuiWindow* find_window(const char* name);

@@ -61,12 +61,6 @@ void right_panel_contents(CorvelApp& app) {
       break;
   }
   space(12.0F);
-  ImGui::Separator();
-  space(4.0F);
-  // An empty status still takes its line.
-  text_label(app.status.empty() ? std::string_view(" ") : std::string_view(app.status), 10.5F,
-             kGrey);
-  space(8.0F);
 }
 
 void draw_inspector(CorvelApp& app) {

@@ -29,6 +29,14 @@ std::filesystem::path vault_path() {
   return kVaultFileName;
 }
 
+std::filesystem::path vault_lock_path(const std::filesystem::path& vault) {
+  return vault.string() + ".lock";
+}
+
+std::filesystem::path recovery_path(const std::filesystem::path& vault) {
+  return vault.string() + ".recovery";
+}
+
 std::expected<std::optional<CorvelDocument>, std::string> load_document(
     const std::filesystem::path& path) {
   std::error_code error;

@@ -48,9 +48,11 @@ TEST(SaveVault, CompileFirstWithoutTexStillSaves) {
   }
   EXPECT_FALSE(app.dirty);
   EXPECT_EQ(app.status,
-            "Saved encrypted vault and compile failed or no local latex toolchain was found.");
+            "Saved encrypted vault and compile failed: no local latex toolchain was found. "
+            "install tex live, then refresh tools.");
   EXPECT_EQ(app.document.latex_project.last_status,
-            "Compile failed or no local LaTeX toolchain was found.");
+            "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh "
+            "tools.");
   EXPECT_EQ(app.document.snapshots.back().reason, "Before LaTeX compile");
   const auto loaded = load_document(home.vault());
   ASSERT_TRUE(loaded && *loaded);
@@ -62,6 +64,7 @@ TEST(SaveVault, FailureKeepsTheDirtyFlag) {
   CorvelApp app = app_in(home);
   // A folder where the vault file should be: the save cannot replace it.
   std::filesystem::create_directories(home.vault());
+  app.vault_stamp = platform::file_stamp(home.vault());  // there at start-up already
   app.dirty = true;
   save_vault(app);
   EXPECT_TRUE(app.dirty);
@@ -78,7 +81,9 @@ TEST(CompileLatex, WithoutTexFailsAndClearsThePdf) {
   }
   const LatexProject& project = app.document.latex_project;
   EXPECT_FALSE(project.output_pdf.has_value());
-  EXPECT_EQ(project.last_status, "Compile failed or no local LaTeX toolchain was found.");
+  EXPECT_EQ(project.last_status,
+            "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh "
+            "tools.");
   EXPECT_EQ(app.status, project.last_status);
   EXPECT_TRUE(project.compile_log.starts_with("No compatible LaTeX compiler was found on PATH"))
       << project.compile_log;

@@ -139,6 +139,7 @@ TEST(BuildTab, RestoringTheTopSnapshotRestoresTheNewest) {
     record_snapshot(app.document, "Snapshot " + std::to_string(i));
   }
   app.document.sections[0].content = "current";
+  app.vault_stamp = platform::FileStamp{1, 1};  // as loaded from a vault
   ui::HeadlessUi harness(app);
   harness.frame();
   EXPECT_TRUE(shown("Vault is saved."));

@@ -76,14 +76,16 @@ TEST(Workspace, TypingInAnyEditorMarksTheDocumentUnsaved) {
     app.editor_view = c.view;
     ui::HeadlessUi harness(app);
     harness.frame();
-    EXPECT_TRUE(shown("Saved"));
+    // No vault yet: never "Saved".
+    EXPECT_TRUE(shown("Not saved yet"));
+    EXPECT_FALSE(shown("Saved"));
     EXPECT_FALSE(shown("Unsaved"));
     ASSERT_TRUE(harness.type_into(c.editor, "z"));
     // The frame that took the keystroke already shows it.
     EXPECT_TRUE(app.dirty);
     EXPECT_TRUE(shown("Unsaved"));
     EXPECT_TRUE(shown("Save changes"));
-    EXPECT_FALSE(shown("Saved"));
+    EXPECT_FALSE(shown("Not saved yet"));
   }
 }
 
