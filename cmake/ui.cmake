@@ -60,10 +60,11 @@ add_library(corvel_fonts STATIC ${corvel_font_sources})
 # A multi-megabyte array gains nothing from instrumentation or optimisation.
 target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
 
-file(GLOB corvel_ui_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/ui/*.cpp)
-add_library(corvel_ui STATIC ${corvel_ui_sources})
-target_include_directories(corvel_ui PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(corvel_ui PUBLIC corvel_core ${corvel_imgui_libs} PRIVATE corvel_fonts)
+corvel_module(ui DEPENDS corvel_app ${corvel_imgui_libs} EXCLUDE headless.cpp)
+target_link_libraries(corvel_ui PRIVATE corvel_fonts corvel_version)
+# The headless harness and its widget records, for the UI tests and benchmarks only.
+add_library(corvel_ui_harness STATIC ${CMAKE_SOURCE_DIR}/src/ui/headless.cpp)
+target_link_libraries(corvel_ui_harness PUBLIC corvel_ui)
 
 add_executable(corvel ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(corvel PRIVATE corvel_ui ${corvel_window_libs})
@@ -75,15 +76,23 @@ if(CORVEL_BENCH)
   find_package(benchmark REQUIRED)
   # One frame of ui(app) without a renderer, and the font atlas.
   add_executable(bench_ui_frame ${CMAKE_SOURCE_DIR}/bench/ui/ui_frame_bench.cpp)
-  target_link_libraries(bench_ui_frame PRIVATE corvel_ui benchmark::benchmark
+  target_link_libraries(bench_ui_frame PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
   # One frame with the Build tab open on a large project.
   add_executable(bench_workspace_frame ${CMAKE_SOURCE_DIR}/bench/ui/workspace_frame_bench.cpp)
-  target_link_libraries(bench_workspace_frame PRIVATE corvel_ui benchmark::benchmark
+  target_link_libraries(bench_workspace_frame PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
   # Frames with the Draft editor on a 100 KB section, and its wrap layout.
   add_executable(bench_draft_editor ${CMAKE_SOURCE_DIR}/bench/ui/draft_editor_bench.cpp)
-  target_link_libraries(bench_draft_editor PRIVATE corvel_ui benchmark::benchmark
+  target_link_libraries(bench_draft_editor PRIVATE corvel_ui_harness benchmark::benchmark
+    benchmark::benchmark_main)
+  # Fallback glyphs for a CJK section: the window thread's share, the worker's build, memory.
+  add_executable(bench_glyph_fallback ${CMAKE_SOURCE_DIR}/bench/ui/glyph_fallback_bench.cpp)
+  target_link_libraries(bench_glyph_fallback PRIVATE corvel_ui benchmark::benchmark
+    benchmark::benchmark_main)
+  # Frames with the main.tex editor on a 1 MB source, coloured and numbered.
+  add_executable(bench_source_editor ${CMAKE_SOURCE_DIR}/bench/ui/source_editor_bench.cpp)
+  target_link_libraries(bench_source_editor PRIVATE corvel_ui benchmark::benchmark
     benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)

@@ -9,8 +9,12 @@ packages=(
   # window, GUI, fonts
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libfreetype-dev
   fonts-inter fonts-jetbrains-mono
+  # fallback glyphs found through fontconfig: its headers, and CJK faces for the tests
+  libfontconfig-dev fonts-noto-cjk
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
+  # fuzz targets: clang 16 reads libstdc++ 12's <expected> (clang 14 cannot); libFuzzer
+  clang-16 libclang-rt-16-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   dbus dbus-x11 gnome-keyring
@@ -23,32 +27,15 @@ packages=(
   poppler-utils
   # real-window smoke test
   xvfb x11-utils xdotool imagemagick
-  # the Windows build: MinGW-w64 (posix threads), resources, Wine for its tests, the installer,
-  # and apt-get source for the third-party sources (scripts/windows/build_sysroot.sh)
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  mingw-w64-x86-64-dev wine64 nsis zip dpkg-dev xz-utils
+  # checks of the Debian package, its launcher entry and metadata
+  lintian desktop-file-utils appstream
+  # CPack's Debian generator: dpkg-shlibdeps, and file to find the programs it reads
+  dpkg-dev file
 )
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
-
-# The Windows sysroot is built from Debian's source packages: the deb-src twin of every deb line.
-src_list=/etc/apt/sources.list.d/corvel-deb-src.sources
-need_update=0
-if ! grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-    sed -E 's/^Types: *deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
-      as_root tee "$src_list" >/dev/null
-  elif [ -f /etc/apt/sources.list ]; then
-    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
-      as_root tee /etc/apt/sources.list.d/corvel-deb-src.list >/dev/null
-  fi
-  need_update=1
-fi
-if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Sources*' 2>/dev/null | head -n 1)" ]; then
-  need_update=1
-fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -57,7 +44,6 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
-  [ "$need_update" -eq 0 ] || as_root apt-get update -q
   echo "bootstrap: all ${#packages[@]} packages present"
   exit 0
 fi
@@ -69,8 +55,7 @@ apt_install() { as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q
 # Refresh the lists first only when they are absent or a day old; otherwise try as they are
 # and refresh once if the install cannot find something.
 lists=/var/lib/apt/lists
-if [ "$need_update" -eq 1 ] ||
-  [ -z "$(find "$lists" -maxdepth 1 -name '*_Packages*' -mtime -1 2>/dev/null | head -n 1)" ]; then
+if [ -z "$(find "$lists" -maxdepth 1 -name '*_Packages*' -mtime -1 2>/dev/null | head -n 1)" ]; then
   as_root apt-get update -q
   apt_install
 elif ! apt_install; then

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer build and runs the whole test suite.
+# Installs what is missing, builds the Debian package and the sanitizer build, runs the whole
+# test suite (which installs, runs and removes the package), then builds the fuzz targets and runs
+# each over its seed corpus (seconds; scripts/fuzz.sh runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/bootstrap.sh
+bash scripts/package.sh
 cmake --preset debug
 cmake --build --preset debug
 ctest --preset debug -j "$(nproc)"
+bash scripts/fuzz_build.sh
+ctest --test-dir build/fuzz --output-on-failure

@@ -1,7 +1,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -12,12 +11,17 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "app/jobs.hpp"
 #include "app/startup.hpp"
 #include "concurrency/runtime.hpp"
 #include "platform/memory.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/glyph_fallback.hpp"
+#include "ui/input_queue.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_input.hpp"
+#include "window/window_icon.hpp"
 
 namespace {
 
@@ -51,11 +55,11 @@ void report_first_frame() {
   static bool reported = false;
   if (reported || ImGui::GetDrawData()->TotalVtxCount == 0) return;
   reported = true;
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now);
-  const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now - seconds);
-  std::fprintf(stderr, "first-frame %lld.%09lld\n", static_cast<long long>(seconds.count()),
-               static_cast<long long>(nanoseconds.count()));
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  const long long nanoseconds = since_epoch.count();
+  std::fprintf(stderr, "first-frame %lld.%09lld\n", nanoseconds / 1'000'000'000,
+               nanoseconds % 1'000'000'000);
 }
 #endif
 
@@ -117,27 +121,188 @@ class FullFonts {
     if (!ready_.valid() || ready_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       return;
     }
+    done_ = true;
     if (!ready_.get()) return;  // keep the essential faces
     ImGui::GetIO().Fonts = atlas_.get();
     texture.upload(*atlas_);
     current = std::move(atlas_);
     // The rasteriser's scratch memory and the essential atlas went back to the allocator; give
     // them back to the system. Not at start-up: trimming costs milliseconds before the first frame.
-    corvel::platform::return_free_memory();
+    corvel::platform::release_free_memory();
   }
   void wait() {
     if (ready_.valid()) ready_.wait();
   }
+  // The full set is in (or could not be built): fallback glyphs may follow.
+  bool done() const { return done_; }
   ~FullFonts() { wait(); }
 
  private:
   std::unique_ptr<ImFontAtlas> atlas_;
   std::future<bool> ready_;
+  bool done_ = false;
 };
+
+// Swaps an atlas with fallback glyphs in when the worker has built one, and looks for
+// characters the current one lacks.
+void follow_glyphs(corvel::ui::GlyphFallback& glyphs, const corvel::CorvelApp& app,
+                   std::unique_ptr<ImFontAtlas>& current, FontTexture& texture) {
+  if (auto built = glyphs.take_built()) {
+    ImGui::GetIO().Fonts = built.get();
+    texture.upload(*built);
+    current = std::move(built);
+    corvel::platform::release_free_memory();
+  }
+  glyphs.note(app, *current);
+}
+
+// Key and character events wait here between frames (see InputQueue).
+corvel::ui::InputQueue g_input;
+
+void queue_key(GLFWwindow*, int key, int scancode, int action, int mods) {
+  g_input.push({corvel::ui::InputEvent::Kind::Key, key, scancode, action, mods, 0});
+}
+
+void queue_char(GLFWwindow*, unsigned int codepoint) {
+  g_input.push({corvel::ui::InputEvent::Kind::Char, 0, 0, 0, 0, codepoint});
+}
+
+// Hands this frame's share of the waiting events to the toolkit's backend. Characters beyond
+// U+FFFF would reach the toolkit as U+FFFD; our editors take them whole.
+void deliver_input(GLFWwindow* window) {
+  for (const corvel::ui::InputEvent& event : g_input.take_frame()) {
+    if (event.kind == corvel::ui::InputEvent::Kind::Char) {
+      if (event.codepoint > 0xFFFF) {
+        corvel::ui::add_input_character(ImGui::GetIO(), event.codepoint);
+      } else {
+        ImGui_ImplGlfw_CharCallback(window, event.codepoint);
+      }
+    } else {
+      ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
+    }
+  }
+}
 
 struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
 };
+
+// Stage one: the window and its GL context, sized for the monitor's scale. Null on failure.
+GLFWwindow* open_window(float scale) {
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // texture swizzle
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
+  if (window == nullptr) return nullptr;
+  corvel::window::set_window_icon(window);
+  glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
+                          static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
+  glfwMakeContextCurrent(window);
+  glfwSwapInterval(1);
+  return window;
+}
+
+// Stage two: the toolkit's context on the built atlas, our style, and its GLFW and OpenGL
+// backends.
+void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext(&atlas);
+  ImGuiIO& io = ImGui::GetIO();
+  // Nothing of the toolkit's own state is kept between runs.
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigInputTextCursorBlink = false;
+  corvel::ui::set_ui_scale(scale);
+  corvel::ui::apply_style();
+  corvel::ui::use_default_font();
+  ImGui_ImplGlfw_InitForOpenGL(window, true);
+  // Ours replace the backend's key and character callbacks; deliver_input calls them per frame.
+  glfwSetKeyCallback(window, queue_key);
+  glfwSetCharCallback(window, queue_char);
+  ImGui_ImplOpenGL3_Init("#version 150");
+
+  // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
+  // context holds, so it gets a one-pixel stand-in instead of a four-times copy of ours.
+  ImFontAtlas stand_in;
+  stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+  *stand_in.TexPixelsRGBA32 = 0;
+  stand_in.TexWidth = stand_in.TexHeight = 1;
+  io.Fonts = &stand_in;
+  ImGui_ImplOpenGL3_CreateDeviceObjects();
+  ImGui_ImplOpenGL3_DestroyFontsTexture();
+  io.Fonts = &atlas;
+}
+
+// Stage three: frames until the user quits. Redraws on input only, and continuously while
+// something (a streaming answer) asks for it.
+void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFontAtlas>& atlas,
+                FontTexture& font_texture, float scale) {
+  FullFonts full_fonts;
+  corvel::ui::GlyphFallback glyphs(scale, [] { glfwPostEmptyEvent(); });
+  const ImVec4 clear = corvel::ui::kCentralFill;
+  int settle = kSettleFrames;
+  bool first_frame = true;
+  while (!app.quit) {
+    full_fonts.swap_when_ready(atlas, font_texture);
+    if (full_fonts.done()) follow_glyphs(glyphs, app, atlas, font_texture);
+    if (glfwWindowShouldClose(window) != GLFW_FALSE) {
+      if (!app.dirty) break;
+      // Unsaved edits: ask first instead of dropping them.
+      glfwSetWindowShouldClose(window, GLFW_FALSE);
+      app.close_prompt = true;
+    }
+    deliver_input(window);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    // Events still waiting get the next frame at once.
+    const bool again = corvel::ui::ui(app) || !g_input.empty();
+    ImGui::Render();
+    int width = 0, height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    glViewport(0, 0, width, height);
+    glClearColor(clear.x, clear.y, clear.z, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    glfwSwapBuffers(window);
+#ifdef CORVEL_STARTUP_PROBE
+    report_first_frame();
+#endif
+    if (first_frame) {
+      first_frame = false;
+      full_fonts.start(scale);
+    }
+
+    if (again || settle > 0) {
+      if (!again) --settle;
+      glfwPollEvents();
+    } else if (const auto timeout = corvel::seconds_until_wake(app)) {
+      // A job's elapsed time ticks on, and a recovery copy falls due, without input.
+      glfwWaitEventsTimeout(*timeout);
+      settle = kSettleFrames;
+    } else {
+      // Idle: sleep until the user does something.
+      glfwWaitEvents();
+      settle = kSettleFrames;
+    }
+  }
+  // A compile still running is stopped; a save still running is let finish.
+  corvel::finish_jobs_for_exit(app);
+
+  full_fonts.wait();
+  glyphs.wait();
+}
+
+// Stage four: the font texture while its GL context still exists, then the toolkit and window.
+void stop_toolkit(GLFWwindow* window, FontTexture& font_texture) {
+  font_texture.reset();
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(window);
+}
 
 int run() {
   // Every AI request runs on this runtime; the user-interface thread keeps it entered.
@@ -162,99 +327,21 @@ int run() {
   });
   auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
 
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // texture swizzle
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-  glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
+  GLFWwindow* window = open_window(scale);
   if (window == nullptr) {
     fonts_ready.wait();
     app_ready.wait();
     return fail(g_glfw_error);
   }
-  glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
-                          static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
-  glfwMakeContextCurrent(window);
-  glfwSwapInterval(1);
-
   fonts_ready.wait();
-  IMGUI_CHECKVERSION();
-  ImGui::CreateContext(atlas.get());
-  ImGuiIO& io = ImGui::GetIO();
-  // Nothing of the toolkit's own state is kept between runs.
-  io.IniFilename = nullptr;
-  io.LogFilename = nullptr;
-  io.ConfigInputTextCursorBlink = false;
-  corvel::ui::set_ui_scale(scale);
-  corvel::ui::apply_style();
-  corvel::ui::use_default_font();
-  ImGui_ImplGlfw_InitForOpenGL(window, true);
-  ImGui_ImplOpenGL3_Init("#version 150");
-
-  // The backend's shaders, without its RGBA font texture: it builds that from whatever atlas the
-  // context holds, so it gets a one-pixel stand-in instead of a four-times copy of ours.
-  {
-    ImFontAtlas stand_in;
-    stand_in.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
-    *stand_in.TexPixelsRGBA32 = 0;
-    stand_in.TexWidth = stand_in.TexHeight = 1;
-    io.Fonts = &stand_in;
-    ImGui_ImplOpenGL3_CreateDeviceObjects();
-    ImGui_ImplOpenGL3_DestroyFontsTexture();
-    io.Fonts = atlas.get();
-  }
+  start_toolkit(window, *atlas, scale);
   FontTexture font_texture;
   font_texture.upload(*atlas);
   corvel::CorvelApp app = app_ready.get();
-  FullFonts full_fonts;
-  const ImVec4 clear = corvel::ui::kCentralFill;
-  int settle = kSettleFrames;
-  bool first_frame = true;
-  while (!app.quit) {
-    full_fonts.swap_when_ready(atlas, font_texture);
-    if (glfwWindowShouldClose(window) != GLFW_FALSE) {
-      if (!app.dirty) break;
-      // Unsaved edits: ask first instead of dropping them.
-      glfwSetWindowShouldClose(window, GLFW_FALSE);
-      app.close_prompt = true;
-    }
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    const bool again = corvel::ui::ui(app);
-    ImGui::Render();
-    int width = 0, height = 0;
-    glfwGetFramebufferSize(window, &width, &height);
-    glViewport(0, 0, width, height);
-    glClearColor(clear.x, clear.y, clear.z, 1.0F);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    glfwSwapBuffers(window);
-#ifdef CORVEL_STARTUP_PROBE
-    report_first_frame();
-#endif
-    if (first_frame) {
-      first_frame = false;
-      full_fonts.start(scale);
-    }
-
-    if (again || settle > 0) {
-      if (!again) --settle;
-      glfwPollEvents();
-    } else {
-      // Idle: sleep until the user does something.
-      glfwWaitEvents();
-      settle = kSettleFrames;
-    }
-  }
-
-  full_fonts.wait();
-  font_texture.reset();
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
-  ImGui::DestroyContext();
-  glfwDestroyWindow(window);
+  // Jobs on the runtime wake the idle loop when they end.
+  app.wake = [] { glfwPostEmptyEvent(); };
+  run_frames(window, app, atlas, font_texture, scale);
+  stop_toolkit(window, font_texture);
   return 0;
 }
 

@@ -22,7 +22,7 @@ source_version() {
   for v in $(apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ {print $2}'); do
     if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
   done
-  [ -n "$best" ] || { log "no source package $1: is the deb-src line in place (scripts/bootstrap.sh)?"; exit 1; }
+  [ -n "$best" ] || { log "no source package $1: is the deb-src line in place (scripts/windows/bootstrap.sh)?"; exit 1; }
   echo "$best"
 }
 

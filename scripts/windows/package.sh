@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/bootstrap.sh
+bash scripts/windows/bootstrap.sh
 cmake --preset windows
 cmake --build --preset windows --target windows_packages
 ls -l build/windows/dist/

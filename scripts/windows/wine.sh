@@ -24,7 +24,7 @@ stop() {
 
 case $command in
 start)
-  [[ -x "$wine" ]] || { echo "wine64 is missing (scripts/bootstrap.sh installs it)" >&2; exit 1; }
+  [[ -x "$wine" ]] || { echo "wine64 is missing (scripts/windows/bootstrap.sh installs it)" >&2; exit 1; }
   stop  # whatever an interrupted run left behind
   rm -rf "$dir"
   mkdir -p "$dir"

@@ -16,6 +16,8 @@ inline std::string_view label_of(ChatRole role) {
 struct ChatMessage {
   std::string content;
   ChatRole role = ChatRole::User;
+  // An error shown in the conversation where the answer would have been.
+  bool failed = false;
 
   bool operator==(const ChatMessage&) const = default;
 };

@@ -25,7 +25,4 @@ void sync_latex_from_sections(CorvelApp& app);
 // Abandons the running request (it delivers nothing more) and starts from the default session.
 void reset_ai_session(CorvelApp& app);
 
-// The project's preflight problems followed by those of its last compile log.
-std::vector<LatexDiagnostic> latex_diagnostics(const LatexProject& project);
-
 }  // namespace corvel

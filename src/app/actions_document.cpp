@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/actions.hpp"
+#include "app/undo.hpp"
 #include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
 #include "model/sample.hpp"
@@ -14,26 +15,31 @@ namespace {
 struct TemplateOutcome {
   CorvelDocument document;
   const char* status;
+  const char* snapshot;
 };
 
 TemplateOutcome make_template(TemplateChoice choice) {
   switch (choice) {
     case TemplateChoice::Article:
-      return {blank_article(), "Started a new article from template."};
+      return {blank_article(), "Started a new article from template.", "Before new article"};
     case TemplateChoice::Thesis:
-      return {thesis_template(), "Started a new thesis from template."};
+      return {thesis_template(), "Started a new thesis from template.", "Before new thesis"};
     case TemplateChoice::GrantProposal:
-      return {grant_proposal_template(), "Started a new proposal from template."};
+      return {grant_proposal_template(), "Started a new proposal from template.",
+              "Before new proposal"};
     case TemplateChoice::Sample:
       break;
   }
-  return {sample(), "Loaded the sample research project."};
+  return {sample(), "Loaded the sample research project.", "Before loading the sample"};
 }
 
 }  // namespace
 
 void apply_template(CorvelApp& app, TemplateChoice choice) {
   TemplateOutcome outcome = make_template(choice);
+  UndoOffer undo = begin_replacement(app, outcome.snapshot);
+  // The old texts stay restorable from the new document's snapshots too.
+  outcome.document.snapshots.push_back(app.document.snapshots.back());
   app.document = std::move(outcome.document);
   app.active_section = 0;
   app.editor_view = EditorView::Source;
@@ -44,6 +50,7 @@ void apply_template(CorvelApp& app, TemplateChoice choice) {
   app.status = outcome.status;
   app.show_palette = false;
   app.show_start_dialog = false;
+  offer_undo(app, std::move(undo));
 }
 
 void insert_citation(CorvelApp& app, std::string_view key) {
@@ -81,16 +88,18 @@ void generate_source_notes(CorvelApp& app) {
 }
 
 void sync_latex_from_sections(CorvelApp& app) {
-  std::vector<TexSection> sections;
-  sections.reserve(app.document.sections.size());
-  for (const DocumentSection& section : app.document.sections) {
-    sections.emplace_back(section.title, section.content);
+  std::string generated = generate_tex_from_draft(app.document);
+  // Only a main.tex that the draft would not give back as it is needs a way back.
+  std::optional<UndoOffer> undo;
+  if (generated != app.document.latex_project.main_tex) {
+    undo = begin_replacement(app, "Before sync from draft");
   }
   LatexProject& project = app.document.latex_project;
-  project.main_tex = generate_tex_from_sections(app.document.title, sections);
+  project.main_tex = std::move(generated);
   project.last_status = "Regenerated main.tex from the structured draft.";
   app.dirty = true;
   app.status = project.last_status;
+  if (undo) offer_undo(app, std::move(*undo));
 }
 
 }  // namespace corvel

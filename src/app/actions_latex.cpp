@@ -1,6 +1,8 @@
 #include <string>
 
+#include "app/action_steps.hpp"
 #include "app/actions.hpp"
+#include "app/workspace_actions.hpp"
 #include "latex/compile.hpp"
 #include "latex/source_analysis.hpp"
 #include "latex/toolchain.hpp"
@@ -10,50 +12,79 @@ namespace corvel {
 namespace {
 
 constexpr const char* kCompiled = "Compiled PDF successfully.";
-constexpr const char* kCompileFailed = "Compile failed or no local LaTeX toolchain was found.";
-
-const char* yes_no(bool found) {
-  return found ? "yes" : "no";
-}
+constexpr const char* kNoToolchain =
+    "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh tools.";
+constexpr const char* kCompileStopped = "Compile stopped.";
 
 }  // namespace
 
-void compile_latex(CorvelApp& app) {
+LatexProject begin_compile(CorvelApp& app) {
   record_snapshot(app.document, "Before LaTeX compile");
-  app.latex_tools = tool_status();
+  return app.document.latex_project;
+}
+
+CompileOutcome run_compile(const LatexProject& project, platform::ProcessControl* control) {
+  CompileOutcome outcome;
+  outcome.tools = tool_status();
+  outcome.result = compile_project(project, control);
+  outcome.stopped = control != nullptr && control->stopped();
+  return outcome;
+}
+
+std::string compile_status(const CompileOutcome& outcome) {
+  if (outcome.stopped) return kCompileStopped;
+  if (outcome.result.success && outcome.result.pdf) return kCompiled;
+  const std::string& log = outcome.result.log;
+  if (log.starts_with("No compatible LaTeX compiler")) return kNoToolchain;
+  std::size_t errors = 0;
+  for (const LatexDiagnostic& diagnostic : extract_diagnostics(log)) {
+    if (diagnostic.severity == DiagnosticSeverity::Error) ++errors;
+  }
+  if (errors == 0) return "Compile failed: see the log in Build.";
+  return "Compile failed: " + std::to_string(errors) + (errors == 1 ? " error" : " errors") +
+         ", see Build.";
+}
+
+void finish_compile(CorvelApp& app, CompileOutcome outcome) {
+  app.latex_tools = outcome.tools;
   LatexProject& project = app.document.latex_project;
-  LatexCompileResult result = compile_project(project);
-  project.compile_log = std::move(result.log);
-  if (result.success && result.pdf) {
-    project.output_pdf = std::move(*result.pdf);
-    project.last_status = kCompiled;
+  project.last_status = compile_status(outcome);
+  project.compile_log = std::move(outcome.result.log);
+  if (outcome.result.success && outcome.result.pdf) {
+    project.output_pdf = std::move(*outcome.result.pdf);
   } else {
     project.output_pdf.reset();
-    project.last_status = kCompileFailed;
   }
   app.status = project.last_status;
 }
 
-void open_latex_pdf(CorvelApp& app) {
+void compile_latex(CorvelApp& app) {
+  const LatexProject project = begin_compile(app);
+  finish_compile(app, run_compile(project, nullptr));
+}
+
+std::optional<std::string> pdf_to_open(CorvelApp& app) {
   const std::optional<std::string>& pdf = app.document.latex_project.output_pdf;
-  if (!pdf) {
-    app.status = "Compile the LaTeX project before opening the PDF.";
-    return;
-  }
-  const std::string path = *pdf;
-  if (auto opened = open_pdf(path); !opened) {
-    app.status = "Could not open PDF: " + opened.error();
-    return;
-  }
-  app.status = "Opened " + path;
+  if (!pdf) app.status = "Compile the LaTeX project before opening the PDF.";
+  return pdf;
+}
+
+void finish_open_pdf(CorvelApp& app, const std::string& path,
+                     const std::expected<void, std::string>& opened) {
+  app.status = opened ? "Opened " + path : "Could not open PDF: " + opened.error();
+}
+
+void open_latex_pdf(CorvelApp& app) {
+  if (const auto path = pdf_to_open(app)) finish_open_pdf(app, *path, open_pdf(*path));
+}
+
+void report_latex_tools(CorvelApp& app, const LatexToolStatus& tools) {
+  app.latex_tools = tools;
+  app.status = latex_tool_summary(tools);
 }
 
 void refresh_latex_tools(CorvelApp& app) {
-  app.latex_tools = tool_status();
-  const LatexToolStatus& t = app.latex_tools;
-  app.status = std::string("LaTeX tools: latexmk ") + yes_no(t.latexmk) + ", pdflatex " +
-               yes_no(t.pdflatex) + ", xelatex " + yes_no(t.xelatex) + ", lualatex " +
-               yes_no(t.lualatex) + ", bibtex " + yes_no(t.bibtex) + ", biber " + yes_no(t.biber);
+  report_latex_tools(app, tool_status());
 }
 
 void insert_bib_template(CorvelApp& app) {
@@ -68,14 +99,6 @@ void insert_bib_template(CorvelApp& app) {
                   "}\n";
   app.dirty = true;
   app.status = "Added BibTeX entry template NewSource" + n;
-}
-
-std::vector<LatexDiagnostic> latex_diagnostics(const LatexProject& project) {
-  std::vector<LatexDiagnostic> diagnostics = preflight_diagnostics(project);
-  std::vector<LatexDiagnostic> from_log = extract_diagnostics(project.compile_log);
-  diagnostics.insert(diagnostics.end(), std::make_move_iterator(from_log.begin()),
-                     std::make_move_iterator(from_log.end()));
-  return diagnostics;
 }
 
 }  // namespace corvel

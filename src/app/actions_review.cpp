@@ -1,4 +1,5 @@
 #include "app/actions.hpp"
+#include "app/send_audit.hpp"
 
 namespace corvel {
 
@@ -12,8 +13,10 @@ void build_preview(CorvelApp& app) {
 }
 
 void reset_ai_session(CorvelApp& app) {
+  abandon_running_request(app);
   app.ai_session = AiSession{};
   app.review_request.reset();
+  app.chat_request.reset();
 }
 
 }  // namespace corvel

@@ -2,15 +2,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/corvel_app.hpp"
 
 namespace corvel {
 
-// The two texts one chat request sends.
+// The two texts one chat request sends, and what was masked in them.
 struct ChatRequestTexts {
   std::string system;
   std::string user;
+  std::vector<std::string> masked_items;
 };
 
 // What a chat message sends on a route: no document context on "Local only"; on "Safe cloud"
@@ -22,5 +24,8 @@ ChatRequestTexts chat_request_texts(const CorvelDocument& document, PrivacyRoute
 // Sends chat_input: appends it to the history and starts the request on the active provider,
 // or explains that the provider has no key. Text made only of whitespace is left where it is.
 void send_chat_message(CorvelApp& app);
+
+// The session's answer as the researcher reads it: the masked names put back.
+std::string answer_for_screen(const CorvelApp& app);
 
 }  // namespace corvel

@@ -1,36 +1,48 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ai/ai_session.hpp"
 #include "ai/chat.hpp"
+#include "app/editor_link.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
 #include "latex/toolchain.hpp"
 #include "model/document.hpp"
+#include "platform/file_lock.hpp"
+#include "platform/process.hpp"
 #include "privacy/preview.hpp"
 
 namespace corvel {
 
-// A slow action the window announces with a busy note for one frame before it blocks.
-enum class BlockingAction {
-  CompileLatex,
-  SaveVault,
-  SaveVaultAndClose,
-  RefreshLatexTools,
-  DetectLocalModels
-};
+struct CorvelApp;
 
-struct PendingAction {
-  BlockingAction action = BlockingAction::CompileLatex;
-  // Shown beside a spinner while the action waits for its turn ("Compiling main.tex...").
+// Work that runs off the window's thread (app/jobs.hpp).
+enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery };
+
+// A job's result, applied to the app on the window's thread.
+struct JobResult {
+  virtual ~JobResult() = default;
+  virtual void apply(CorvelApp& app) = 0;
+};
+using JobFinish = std::unique_ptr<JobResult>;
+
+struct Job {
+  // Shown beside a spinner while the job runs ("Saving encrypted vault...").
   std::string note;
-  // The frame that showed the note has been drawn; the next frame runs the action.
-  bool announced = false;
+  std::chrono::steady_clock::time_point started;
+  // Compiles only: the running program, and the way to end it.
+  std::shared_ptr<platform::ProcessControl> control;
+  std::future<JobFinish> finish;
 };
 
 // What the answer in the session was asked for: Apply follows this, not the action the combo
@@ -38,6 +50,37 @@ struct PendingAction {
 struct ReviewRequest {
   ReviewAction action = ReviewAction::RewriteFormal;
   std::vector<std::string> masked_items;
+};
+
+// The small window the SECTIONS list opens to add, rename or delete a section, or to retitle
+// the document; it edits copies and changes the document only when confirmed.
+struct SectionDialog {
+  enum class Purpose { Add, Rename, Delete, DocumentTitle };
+  Purpose purpose = Purpose::Add;
+  // The section renamed or deleted, or where a new one goes.
+  std::size_t index = 0;
+  std::string title;
+  SectionKind kind = SectionKind::Introduction;
+};
+
+// What a running chat request masked, so its answer is shown with the user's own words.
+struct ChatRequest {
+  std::vector<std::string> masked_items;
+};
+
+// What "Undo" in the status line puts back after a replacing action. It is offered only while
+// the status the action reported is shown.
+struct UndoOffer {
+  std::string status;
+  std::string reason;  // the label of the snapshot taken first ("Before sync from draft")
+  CorvelDocument before;
+};
+
+// A recovery copy found at start-up that differs from the vault, until the researcher chooses.
+struct RecoveryOffer {
+  CorvelDocument document;
+  std::string saved_at;                  // "14:32", local time ("Yesterday 14:32" on another day)
+  std::vector<std::string> differences;  // "Introduction", "main.tex", "references.bib"
 };
 
 inline constexpr const char* kInitialSourceText =
@@ -51,6 +94,10 @@ struct CorvelApp {
   std::string new_term;
   std::string status;
   std::string palette_query;
+  // The listed command Enter runs, counted in the filtered list.
+  std::size_t palette_selected = 0;
+  // The name typed for the next hand-made snapshot.
+  std::string snapshot_name;
   std::string chat_input;
   std::size_t active_section = 0;
   bool dirty = false;
@@ -62,6 +109,10 @@ struct CorvelApp {
   EditorView editor_view = EditorView::Source;
   InspectorTab inspector_tab = InspectorTab::Review;
   PdfLayout pdf_layout = PdfLayout::SourceAndPdf;
+  // The main.tex editor's cursor, and the jumps and insertions asked of it.
+  EditorLink source_editor;
+  // The same for the draft editor on the active section (a jump to a paragraph's line).
+  EditorLink draft_editor;
 
   std::optional<PrivacyPreview> preview;
   std::filesystem::path vault_file;
@@ -71,6 +122,12 @@ struct CorvelApp {
   LatexToolStatus latex_tools;
   // Set when a review request starts; cleared whenever the session is reset.
   std::optional<ReviewRequest> review_request;
+  // Set when a chat request starts; cleared whenever the session is reset.
+  std::optional<ChatRequest> chat_request;
+  // The privacy-history entry of the request the session runs, until its outcome is known.
+  std::optional<std::size_t> sent_event;
+  // Where "Export AI-use statement" writes; empty until the first export picks the default.
+  std::string statement_path;
   PrivacyRoute route = PrivacyRoute::SafeCloud;
   ReviewAction review_action = ReviewAction::RewriteFormal;
   // Where saved API keys are protected, looked up once when the settings window first shows
@@ -79,11 +136,37 @@ struct CorvelApp {
 
   // The vault could not be read at start-up; the first save keeps that file aside first.
   bool vault_unreadable = false;
-  std::optional<PendingAction> pending;
+  // Makes this window the vault's one writer for the session.
+  std::shared_ptr<platform::FileLock> vault_lock;
+  // Another Corvel holds the vault: nothing is saved from this window.
+  bool read_only = false;
+  // The vault file as loaded or last saved here; anything else on disk was written by another
+  // program, and saving over it asks first.
+  std::optional<platform::FileStamp> vault_stamp;
+  bool overwrite_prompt = false;
+  bool overwrite_confirmed = false;
+
+  std::optional<RecoveryOffer> recovery_offer;
+  // When the next recovery copy is written; moved ahead by every input while dirty.
+  std::optional<std::chrono::steady_clock::time_point> recovery_due;
+  std::chrono::steady_clock::duration recovery_delay = std::chrono::seconds(3);
+  std::optional<UndoOffer> undo;
+  // A template asked for over unsaved edits, waiting for the researcher's answer.
+  std::optional<TemplateChoice> template_prompt;
+  std::map<JobKind, Job> jobs;
+  // Set by a save asked for while another save ran: it starts when that one ends.
+  bool save_again = false;
+  // A compile started by a save: its end starts the save.
+  bool save_after_compile = false;
+  // A save asked for by "Save and close": its end closes the window when nothing is unsaved.
+  bool close_after_save = false;
+  // Called by a job on its worker when it ends, to wake a window that waits for input.
+  void (*wake)() = nullptr;
   // The user asked to close the window while edits were unsaved.
   bool close_prompt = false;
   // The window may close now.
   bool quit = false;
+  std::optional<SectionDialog> section_dialog;
 };
 
 }  // namespace corvel

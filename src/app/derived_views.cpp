@@ -72,4 +72,20 @@ const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project) 
   return joined;
 }
 
+const GeneratedTex& draft_tex_of(const CorvelDocument& document) {
+  // Kept with a copy of the title and sections it came from: comparing them costs far less than
+  // generating again.
+  static std::string title;
+  static std::vector<DocumentSection> sections;
+  static GeneratedTex generated;
+  static bool filled = false;
+  if (!filled || title != document.title || sections != document.sections) {
+    generated = generate_tex_with_line_map(document.title, tex_sections_of(document));
+    title = document.title;
+    sections = document.sections;
+    filled = true;
+  }
+  return generated;
+}
+
 }  // namespace corvel

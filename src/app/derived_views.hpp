@@ -6,6 +6,7 @@
 
 #include "latex/diagnostics.hpp"
 #include "latex/source_analysis.hpp"
+#include "latex/tex_generation.hpp"
 #include "model/document.hpp"
 
 // The views the panels derive from the project's texts every frame. Each is remembered with a
@@ -20,5 +21,7 @@ std::uint64_t word_count_of(std::string_view main_tex);
 const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography);
 // preflight_diagnostics followed by extract_diagnostics of the compile log.
 const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project);
+// main.tex as the draft generates it now, with its line map.
+const GeneratedTex& draft_tex_of(const CorvelDocument& document);
 
 }  // namespace corvel

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "app/actions.hpp"
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
+#include "app/undo.hpp"
 #include "text/unicode.hpp"
 
 namespace corvel {
@@ -34,12 +35,11 @@ void run_palette_command(CorvelApp& app, std::size_t index) {
   app.palette_query.clear();
   switch (index) {
     case 0:
-      // Slow: the window shows its busy note first.
-      request_blocking(app, BlockingAction::CompileLatex);
+      start_compile(app);
       app.inspector_tab = InspectorTab::Build;
       break;
     case 1:
-      request_blocking(app, BlockingAction::SaveVault);
+      start_save(app);
       break;
     case 2:
       app.show_chat = false;
@@ -65,13 +65,13 @@ void run_palette_command(CorvelApp& app, std::size_t index) {
       app.show_settings = true;
       break;
     case 9:
-      apply_template(app, TemplateChoice::Article);
+      request_template(app, TemplateChoice::Article);
       break;
     case 10:
-      apply_template(app, TemplateChoice::Thesis);
+      request_template(app, TemplateChoice::Thesis);
       break;
     case 11:
-      apply_template(app, TemplateChoice::GrantProposal);
+      request_template(app, TemplateChoice::GrantProposal);
       break;
     default:
       break;

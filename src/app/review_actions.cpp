@@ -2,6 +2,8 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/send_audit.hpp"
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "model/history.hpp"
 #include "privacy/privacy_history.hpp"
@@ -38,6 +40,7 @@ void send_review(CorvelApp& app) {
     return;
   }
   record_privacy_event(app.document, preview);
+  note_send(app, *settings);
   app.ai_session.start(settings, preview);
   app.review_request = ReviewRequest{preview.action, preview.masked_items};
   app.status = "Streaming " + std::string(label_of(preview.action)) + " via " +
@@ -45,6 +48,7 @@ void send_review(CorvelApp& app) {
 }
 
 void cancel_review(CorvelApp& app) {
+  abandon_running_request(app);
   app.ai_session.cancel();
   app.status = "Cancelled.";
 }
@@ -53,12 +57,13 @@ void apply_review_output(CorvelApp& app) {
   if (app.ai_session.output.empty()) return;
   // The answer as it arrived may name placeholders; the draft gets the user's own words.
   const ReviewAction action = app.review_request ? app.review_request->action : app.review_action;
-  const std::string answer =
-      app.review_request
-          ? restore_masked_text(app.ai_session.output, app.review_request->masked_items)
-          : app.ai_session.output;
-  record_snapshot(app.document, "Before applying AI output");
+  const RestoredText restored =
+      restore_masked(app.ai_session.output, app.review_request ? app.review_request->masked_items
+                                                               : std::vector<std::string>{});
+  const std::string& answer = restored.text;
+  // No section to apply to: nothing changes, so no snapshot is recorded either.
   if (app.active_section >= app.document.sections.size()) return;
+  UndoOffer undo = begin_replacement(app, "Before applying AI output");
   DocumentSection& section = app.document.sections[app.active_section];
   if (is_replacing(action)) {
     section.content = answer;
@@ -68,6 +73,15 @@ void apply_review_output(CorvelApp& app) {
   }
   app.dirty = true;
   app.status = "Applied " + std::string(label_of(action)) + " to " + section.title;
+  if (!restored.unknown_placeholders.empty()) {
+    // The model wrote placeholders this request never sent: nothing to put back for them.
+    app.status += "; left as written, not made by the masking:";
+    for (const std::string& placeholder : restored.unknown_placeholders) {
+      app.status += ' ';
+      app.status += placeholder;
+    }
+  }
+  offer_undo(app, std::move(undo));
 }
 
 void choose_route(CorvelApp& app, PrivacyRoute route) {

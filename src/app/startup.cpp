@@ -2,11 +2,37 @@
 
 #include <utility>
 
+#include "app/recovery.hpp"
+#include "app/statement_export.hpp"
 #include "model/sample.hpp"
+#include "platform/files.hpp"
 #include "platform/utf8_path.hpp"
 #include "vault/vault.hpp"
 
 namespace corvel {
+namespace {
+
+// Takes the vault's writer lock; a message for the status line when this window cannot write.
+std::string lock_vault(CorvelApp& app) {
+  // The lock file needs the vault's folder.
+  if (auto made = platform::create_folders(app.vault_file.parent_path()); !made) {
+    return {};
+  }
+  auto lock = platform::FileLock::acquire(vault_lock_path(app.vault_file));
+  if (lock) {
+    app.vault_lock = std::move(*lock);
+    return {};
+  }
+  if (lock.error().failure == platform::FileLock::Failure::HeldElsewhere) {
+    app.read_only = true;
+    return "This vault is open in another Corvel window. Opened read-only: saving is disabled "
+           "here.";
+  }
+  // Without a lock the window still works; only the second-window guard is missing.
+  return {};
+}
+
+}  // namespace
 
 CorvelApp load_app() {
   return load_app(vault_path(), config_path());
@@ -15,6 +41,8 @@ CorvelApp load_app() {
 CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::path& config) {
   CorvelApp app;
   app.vault_file = vault;
+  const std::string held = lock_vault(app);
+  app.vault_stamp = platform::file_stamp(vault);
   auto loaded = load_document(vault);
   if (loaded && *loaded) {
     app.document = std::move(**loaded);
@@ -31,8 +59,17 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
       app.vault_unreadable = true;
     }
   }
+  if (!held.empty()) app.status = held;
+  find_recovery(app);
   app.config = AppConfig::load(config);
+  if (app.config.unreadable_file) {
+    // Stored keys may be in that file: say so now, and keep it when the settings are saved.
+    if (!app.status.ends_with('.')) app.status += '.';
+    app.status += " Settings could not be read (" + *app.config.unreadable_file +
+                  "); factory settings are in use and the file is kept aside when you save them.";
+  }
   app.latex_tools = tool_status();
+  app.statement_path = default_statement_path();
   return app;
 }
 

@@ -7,8 +7,6 @@ namespace corvel {
 
 // What the central area edits.
 enum class EditorView { Draft, Source, Bibliography };
-inline constexpr std::array<EditorView, 3> kAllEditorViews = {EditorView::Draft, EditorView::Source,
-                                                              EditorView::Bibliography};
 
 // The inspector's tabs, left to right.
 enum class InspectorTab { Review, Build, Refs };
@@ -26,8 +24,5 @@ std::string_view label_of(PdfLayout layout);
 
 // The starting points apply_template offers.
 enum class TemplateChoice { Article, Thesis, GrantProposal, Sample };
-inline constexpr std::array<TemplateChoice, 4> kAllTemplateChoices = {
-    TemplateChoice::Article, TemplateChoice::Thesis, TemplateChoice::GrantProposal,
-    TemplateChoice::Sample};
 
 }  // namespace corvel

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "latex/toolchain.hpp"
 #include "model/history.hpp"
@@ -16,10 +17,22 @@ std::size_t insertion_point(const std::string& tex) {
   return line_start == std::string::npos ? 0 : line_start + 1;
 }
 
+bool starts_character(const std::string& text, std::size_t pos) {
+  return pos == text.size() || (pos < text.size() && (text[pos] & 0xC0) != 0x80);
+}
+
+// At the main.tex editor's cursor when it has one, else where the PDF still shows it.
 void insert_command(CorvelApp& app, const std::string& command, const char* what) {
   std::string& tex = app.document.latex_project.main_tex;
-  const std::size_t at = insertion_point(tex);
-  tex.insert(at, command);
+  EditorLink& editor = app.source_editor;
+  if (editor.cursor && starts_character(tex, *editor.cursor)) {
+    const std::size_t at = *editor.cursor;
+    tex.insert(at, command);
+    editor.inserted = EditorLink::Insertion{at, command.size()};
+    editor.cursor = at + command.size();
+  } else {
+    tex.insert(insertion_point(tex), command);
+  }
   app.dirty = true;
   app.status = std::string("Inserted LaTeX ") + what + " " + command;
 }
@@ -35,15 +48,29 @@ void remove_sensitive_term(CorvelApp& app, std::size_t index) {
 }
 
 void restore_snapshot_at(CorvelApp& app, std::size_t index) {
-  if (!restore_snapshot(app.document, index)) return;
+  if (index >= app.document.snapshots.size()) return;
+  // Taken before the automatic snapshot, which may push the oldest out of the list.
+  const DocumentSnapshot chosen = app.document.snapshots[index];
+  UndoOffer undo = begin_replacement(app, "Before restoring a snapshot");
+  app.document.sections = chosen.sections;
+  app.document.latex_project = chosen.latex_project;
   app.dirty = true;
   app.status = "Restored local snapshot. Save to keep it.";
+  offer_undo(app, std::move(undo));
+}
+
+void choose_latex_engine(CorvelApp& app, LatexEngine engine) {
+  LatexEngine& current = app.document.latex_project.engine;
+  if (current == engine) return;
+  current = engine;
+  app.dirty = true;
 }
 
 void show_diagnostic_line(CorvelApp& app, std::uint64_t line) {
   app.editor_view = EditorView::Source;
   app.pdf_layout = PdfLayout::SourceOnly;
   app.status = "Open main.tex and inspect line " + std::to_string(line) + ".";
+  app.source_editor.go_to_line = line;
 }
 
 void clean_latex_build(CorvelApp& app) {

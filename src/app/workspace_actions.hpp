@@ -27,15 +27,18 @@ void choose_route(CorvelApp& app, PrivacyRoute route);
 void remove_sensitive_term(CorvelApp& app, std::size_t index);
 // Puts snapshot `index` (oldest first) back; nothing happens when there is none.
 void restore_snapshot_at(CorvelApp& app, std::size_t index);
-// Shows main.tex alone and names the line to look at.
+// Shows main.tex alone with its cursor on the line, and names the line.
 void show_diagnostic_line(CorvelApp& app, std::uint64_t line);
 
+// Sets the engine main.tex is built with; a change is an edit of the document.
+void choose_latex_engine(CorvelApp& app, LatexEngine engine);
 // Empties the build folder and forgets the PDF and log that lived there.
 void clean_latex_build(CorvelApp& app);
 // "LaTeX tools: latexmk yes, pdflatex no, ..." in the order of LatexToolStatus.
 std::string latex_tool_summary(const LatexToolStatus& tools);
 
-// Insert `\cite{key}` / `\ref{name}` into main.tex just before its last \end{document}.
+// Insert `\cite{key}` / `\ref{name}` into main.tex at the editor's cursor when it has one, else
+// just before its last \end{document}.
 void insert_latex_citation(CorvelApp& app, std::string_view key);
 void insert_latex_reference(CorvelApp& app, std::string_view name);
 

@@ -88,7 +88,6 @@ class Runtime {
 
   // Requested once shutdown begins; long transfers poll it or register a stop callback.
   std::stop_token stop_token() const { return stop_.get_token(); }
-  bool stopping() const { return stop_.stop_requested(); }
 
   // Stops running transfers, drops queued tasks and joins the workers. Idempotent; must not be
   // called from a worker thread.

@@ -3,19 +3,13 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "model/strict_json.hpp"
 #include "platform/data_folders.hpp"
 #include "platform/files.hpp"
+#include "platform/move_aside.hpp"
 #include "platform/secret_protection.hpp"
-#include "provider/provider_config_json.hpp"
 
 namespace corvel {
 namespace {
-
-using json = nlohmann::json;
-using ordered_json = nlohmann::ordered_json;
 
 constexpr std::string_view kProtectedPrefix = "enc:";
 
@@ -70,29 +64,6 @@ std::optional<std::string> from_base64(std::string_view text) {
   return out;
 }
 
-std::optional<AppConfig> parse_config(std::string_view text) {
-  auto value = parse_json_strict(text);
-  if (!value || !value->is_object()) return std::nullopt;
-  auto active = value->find("active_provider");
-  auto providers = value->find("providers");
-  if (active == value->end() || !active->is_string() || providers == value->end() ||
-      !providers->is_object()) {
-    return std::nullopt;
-  }
-  auto kind = provider_kind_from_json_name(active->get<std::string>());
-  if (!kind) return std::nullopt;
-
-  AppConfig config;
-  config.active_provider = *kind;
-  config.providers.clear();
-  for (const auto& [label, entry] : providers->items()) {
-    auto provider = provider_config_from_json(entry);
-    if (!provider) return std::nullopt;
-    config.providers.emplace(label, std::move(*provider));
-  }
-  return config;
-}
-
 // Turns stored keys back into plain ones; keys that cannot be opened are kept aside.
 void open_keys(AppConfig& config) {
   for (auto& [label, provider] : config.providers) {
@@ -111,15 +82,6 @@ void open_keys(AppConfig& config) {
   }
 }
 
-const ProviderConfig& factory_config_of(ProviderKind kind) {
-  static const std::vector<ProviderConfig> factory = [] {
-    std::vector<ProviderConfig> all;
-    for (ProviderKind each : kAllProviderKinds) all.push_back(ProviderConfig::new_for(each));
-    return all;
-  }();
-  return factory[static_cast<std::size_t>(kind)];
-}
-
 }  // namespace
 
 std::filesystem::path config_path() {
@@ -128,21 +90,17 @@ std::filesystem::path config_path() {
   return folder / "config.json";
 }
 
-std::map<std::string, ProviderConfig> AppConfig::factory_providers() {
-  std::map<std::string, ProviderConfig> providers;
-  for (ProviderKind kind : kAllProviderKinds) {
-    providers.emplace(std::string(label_of(kind)), ProviderConfig::new_for(kind));
-  }
-  return providers;
-}
-
 AppConfig AppConfig::load(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return default_config();
   auto text = platform::read_file(path);
-  if (!text) return default_config();
-  auto config = parse_config(*text);
-  if (!config) return default_config();
+  auto config = text ? config_from_json(*text) : std::unexpected(text.error());
+  if (!config) {
+    // Factory settings stand in, and the file stays as it is until a save moves it aside.
+    AppConfig fallback = default_config();
+    fallback.unreadable_file = config.error();
+    return fallback;
+  }
   open_keys(*config);
   // Everything downstream expects the active provider's entry; a hand-edited file may lack it.
   config->providers.try_emplace(std::string(label_of(config->active_provider)),
@@ -150,41 +108,38 @@ AppConfig AppConfig::load(const std::filesystem::path& path) {
   return std::move(*config);
 }
 
-std::expected<void, std::string> AppConfig::save(const std::filesystem::path& path) const {
-  ordered_json providers_json = ordered_json::object();
-  for (const auto& [label, provider] : providers) {
-    ProviderConfig stored = provider;
+std::expected<std::optional<std::filesystem::path>, std::string> AppConfig::save(
+    const std::filesystem::path& path) {
+  AppConfig stored = *this;
+  for (auto& [label, provider] : stored.providers) {
     if (!provider.api_key.empty()) {
       auto sealed = platform::protect(provider.api_key);
       // Never fall back to writing the key in the clear.
       if (!sealed) return std::unexpected(sealed.error());
-      stored.api_key = std::string(kProtectedPrefix) + to_base64(*sealed);
+      provider.api_key = std::string(kProtectedPrefix) + to_base64(*sealed);
     } else if (auto unopened = unopened_keys.find(label); unopened != unopened_keys.end()) {
-      stored.api_key = unopened->second.stored;
+      provider.api_key = unopened->second.stored;
     }
-    providers_json[label] = provider_config_to_json(stored);
   }
-  ordered_json out = ordered_json::object();
-  out["active_provider"] = std::string(json_name_of(active_provider));
-  out["providers"] = std::move(providers_json);
+  const std::string text = config_to_json(stored);
 
-  if (auto created = platform::create_folders(path.parent_path()); !created) return created;
-  return platform::replace_file_atomically(
-      path, out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace));
-}
-
-const ProviderConfig& AppConfig::active_config() const {
-  if (auto it = providers.find(std::string(label_of(active_provider))); it != providers.end()) {
-    return it->second;
+  if (auto created = platform::create_folders(path.parent_path()); !created) {
+    return std::unexpected(created.error());
   }
-  if (!providers.empty()) return providers.begin()->second;
-  return factory_config_of(active_provider);
-}
-
-ProviderConfig& AppConfig::active_config_mut() {
-  return providers
-      .try_emplace(std::string(label_of(active_provider)), ProviderConfig::new_for(active_provider))
-      .first->second;
+  // A file that could not be read at load may still hold keys: keep it, never overwrite it.
+  std::optional<std::filesystem::path> kept_aside;
+  if (unreadable_file) {
+    auto aside = platform::move_aside_unreadable(path);
+    if (!aside) return std::unexpected(aside.error());
+    kept_aside = *aside;
+    unreadable_file.reset();
+  }
+  if (auto written = platform::replace_file_atomically(path, text); !written) {
+    if (!kept_aside) return std::unexpected(written.error());
+    return std::unexpected(written.error() + " (the unreadable settings file was kept as " +
+                           kept_aside->string() + ")");
+  }
+  return kept_aside;
 }
 
 }  // namespace corvel

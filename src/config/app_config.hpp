@@ -3,7 +3,9 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "provider/provider_config.hpp"
 
@@ -31,23 +33,34 @@ struct AppConfig {
   // By provider label. Written back unchanged while that provider's key is left empty, so a
   // locked keyring at start-up never costs the user a stored key.
   std::map<std::string, UnopenedKey> unopened_keys;
+  // Why the file at the load path could not be used, when it was there but unreadable or
+  // malformed. While set, `save` first moves that file aside so it is never overwritten.
+  std::optional<std::string> unreadable_file;
 
   // Four providers with factory settings, Anthropic active (`default` is a keyword here).
   static AppConfig default_config() { return AppConfig{}; }
   static std::map<std::string, ProviderConfig> factory_providers();
 
-  // The file's configuration, or the default one when it is missing, unreadable or malformed.
-  // Never fails and never writes.
+  // The file's configuration, or the default one when it is missing, unreadable or malformed
+  // (then `unreadable_file` says why). Never fails and never writes.
   static AppConfig load(const std::filesystem::path& path = config_path());
-  // Writes the whole configuration atomically, readable by the user only.
-  std::expected<void, std::string> save(const std::filesystem::path& path = config_path()) const;
+  // Writes the whole configuration atomically, readable by the user only. A file that could not
+  // be read at load is first moved aside; returns where it went (nullopt when nothing moved).
+  std::expected<std::optional<std::filesystem::path>, std::string> save(
+      const std::filesystem::path& path = config_path());
 
   // The active provider's settings; another entry when it has none.
   const ProviderConfig& active_config() const;
   // The active provider's settings for editing; created with factory settings if missing.
   ProviderConfig& active_config_mut();
 
-  bool operator==(const AppConfig&) const = default;
+  // The settings themselves; whether the file they replace was readable does not count.
+  bool operator==(const AppConfig& other) const;
 };
+
+// The file form with the keys exactly as given (protecting them is `save`'s business), and its
+// strict reading: both members required, every provider entry complete, unknown members ignored.
+std::string config_to_json(const AppConfig& config);
+std::expected<AppConfig, std::string> config_from_json(std::string_view text);
 
 }  // namespace corvel

@@ -87,8 +87,10 @@ LatexCompileResult failed(std::string log) {
 }  // namespace
 
 StepResult run_step(const std::filesystem::path& working_dir, std::string_view program,
-                    const std::vector<std::string>& args) {
+                    const std::vector<std::string>& args, platform::ProcessControl* control) {
   StepResult step;
+  // After a stop nothing more runs, and nothing more is logged.
+  if (control != nullptr && control->stopped()) return step;
   step.log = "\n> ";
   step.log += program;
   step.log += ' ';
@@ -97,7 +99,7 @@ StepResult run_step(const std::filesystem::path& working_dir, std::string_view p
     step.log += args[i];
   }
   step.log += '\n';
-  auto ran = platform::run_process(working_dir, program, args);
+  auto ran = platform::run_process(working_dir, program, args, control);
   if (!ran) {
     step.log += "Could not run ";
     step.log += program;
@@ -113,17 +115,18 @@ StepResult run_step(const std::filesystem::path& working_dir, std::string_view p
 }
 
 StepResult run_engine_sequence(const LatexProject& project, const std::filesystem::path& build_dir,
-                               bool bibtex_available, bool biber_available) {
+                               bool bibtex_available, bool biber_available,
+                               platform::ProcessControl* control) {
   // latexmk is not an engine of its own: its sequence is the pdfLaTeX one.
   const LatexEngine engine =
       project.engine == LatexEngine::AutoLatexmk ? LatexEngine::PdfLatex : project.engine;
   const std::string_view program = engine_program(engine);
 
-  StepResult sequence = run_step(build_dir, program, engine_arguments());
+  StepResult sequence = run_step(build_dir, program, engine_arguments(), control);
   const std::string_view source = project.main_tex;
   if (contains(source, "\\addbibresource") || contains(source, "biblatex")) {
     if (biber_available) {
-      append_step(sequence, run_step(build_dir, "biber", {"main"}));
+      append_step(sequence, run_step(build_dir, "biber", {"main"}, control));
     } else {
       sequence.log += "\nBibLaTeX project detected, but `biber` is not on PATH.\n";
       sequence.success = false;
@@ -133,14 +136,14 @@ StepResult run_engine_sequence(const LatexProject& project, const std::filesyste
     if (!aux_cites_anything(build_dir, "main.aux", seen)) {
       sequence.log += "\nNo \\citation in main.aux, so `bibtex` was not run.\n";
     } else if (bibtex_available) {
-      append_step(sequence, run_step(build_dir, "bibtex", {"main"}));
+      append_step(sequence, run_step(build_dir, "bibtex", {"main"}, control));
     } else {
       sequence.log += "\nBibTeX references detected, but `bibtex` is not on PATH.\n";
       sequence.success = false;
     }
   }
-  append_step(sequence, run_step(build_dir, program, engine_arguments()));
-  append_step(sequence, run_step(build_dir, program, engine_arguments()));
+  append_step(sequence, run_step(build_dir, program, engine_arguments(), control));
+  append_step(sequence, run_step(build_dir, program, engine_arguments(), control));
   return sequence;
 }
 
@@ -155,14 +158,15 @@ std::string preflight_report(const std::vector<LatexDiagnostic>& diagnostics) {
   return report;
 }
 
-LatexCompileResult compile_project(const LatexProject& project) {
+LatexCompileResult compile_project(const LatexProject& project, platform::ProcessControl* control) {
   auto root = prepare_build_root();
   if (!root) return failed("Could not create LaTeX build directory: " + root.error());
-  return compile_project_in(project, *root);
+  return compile_project_in(project, *root, control);
 }
 
 LatexCompileResult compile_project_in(const LatexProject& project,
-                                      const std::filesystem::path& build_dir) {
+                                      const std::filesystem::path& build_dir,
+                                      platform::ProcessControl* control) {
   const LatexToolStatus tools = tool_status();
   if (auto made = platform::create_folders(build_dir); !made) {
     return failed("Could not create LaTeX build directory: " + made.error());
@@ -178,19 +182,23 @@ LatexCompileResult compile_project_in(const LatexProject& project,
   std::string log = preflight_report(preflight_diagnostics(project));
   StepResult run;
   if (project.engine == LatexEngine::AutoLatexmk && tools.latexmk) {
-    run = run_step(build_dir, "latexmk", latexmk_arguments());
+    run = run_step(build_dir, "latexmk", latexmk_arguments(), control);
   } else if (project.engine == LatexEngine::AutoLatexmk && tools.pdflatex) {
     LatexProject as_pdflatex = project;
     as_pdflatex.engine = LatexEngine::PdfLatex;
-    run = run_engine_sequence(as_pdflatex, build_dir, tools.bibtex, tools.biber);
+    run = run_engine_sequence(as_pdflatex, build_dir, tools.bibtex, tools.biber, control);
   } else if ((project.engine == LatexEngine::PdfLatex && tools.pdflatex) ||
              (project.engine == LatexEngine::XeLatex && tools.xelatex) ||
              (project.engine == LatexEngine::LuaLatex && tools.lualatex)) {
-    run = run_engine_sequence(project, build_dir, tools.bibtex, tools.biber);
+    run = run_engine_sequence(project, build_dir, tools.bibtex, tools.biber, control);
   } else {
     return failed(no_compiler_message(project.engine, tools));
   }
   log += run.log;
+  if (control != nullptr && control->stopped()) {
+    log += kCompileStoppedLine;
+    return failed(std::move(log));
+  }
 
   const std::filesystem::path pdf = build_dir / "main.pdf";
   std::error_code error;

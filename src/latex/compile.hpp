@@ -8,6 +8,7 @@
 
 #include "latex/diagnostics.hpp"
 #include "model/document.hpp"
+#include "platform/process.hpp"
 
 namespace corvel {
 
@@ -25,21 +26,29 @@ struct LatexCompileResult {
 
 // Runs one program in `working_dir` to its end and logs it: "\n> program args\n", its standard
 // output, its standard error, then "\nexit: exit code: N\n". Succeeds on exit code 0.
+// With a control, a stop ends the running program and starts no other.
 StepResult run_step(const std::filesystem::path& working_dir, std::string_view program,
-                    const std::vector<std::string>& args);
+                    const std::vector<std::string>& args,
+                    platform::ProcessControl* control = nullptr);
 
 // The engine's first pass, the bibliography program the source asks for, two more passes.
 StepResult run_engine_sequence(const LatexProject& project, const std::filesystem::path& build_dir,
-                               bool bibtex_available, bool biber_available);
+                               bool bibtex_available, bool biber_available,
+                               platform::ProcessControl* control = nullptr);
 
 // The preflight report that heads every compile log.
 std::string preflight_report(const std::vector<LatexDiagnostic>& diagnostics);
 
 // Writes the project into the build folder and compiles it there. Never fails as a call.
-LatexCompileResult compile_project(const LatexProject& project);
+LatexCompileResult compile_project(const LatexProject& project,
+                                   platform::ProcessControl* control = nullptr);
 
 // compile_project in a given, existing build folder.
 LatexCompileResult compile_project_in(const LatexProject& project,
-                                      const std::filesystem::path& build_dir);
+                                      const std::filesystem::path& build_dir,
+                                      platform::ProcessControl* control = nullptr);
+
+// The line a stopped compile's log ends with.
+inline constexpr const char* kCompileStoppedLine = "\nCompile stopped by the user.\n";
 
 }  // namespace corvel

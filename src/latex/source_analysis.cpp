@@ -86,6 +86,29 @@ std::size_t skip_white_space(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// Where the optional argument that starts at `from` (just after its "[") ends: at its "]" outside
+// braces, or, when it never closes, at the end of the paragraph (a blank line, where TeX gives up
+// on such an argument) or of the text.
+std::size_t optional_argument_end(std::string_view text, std::size_t from) {
+  int depth = 0;
+  for (std::size_t pos = from; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == ']' && depth == 0) return pos;
+    if (c == '{') ++depth;
+    if (c == '}' && depth > 0) --depth;
+    if (c == '\n') {
+      std::size_t next = pos + 1;
+      while (next < text.size() &&
+             (text[next] == ' ' || text[next] == '\t' || text[next] == '\r')) {
+        ++next;
+      }
+      if (next < text.size() && text[next] == '\n') return next;
+      pos = next - 1;
+    }
+  }
+  return text.size();
+}
+
 constexpr std::array<std::string_view, 6> kHeadingCommands = {
     "part", "chapter", "section", "subsection", "subsubsection", "paragraph"};
 
@@ -132,19 +155,21 @@ std::vector<std::string> extract_cited_keys(std::string_view text) {
     // TeX skips spaces after a command word; optional arguments may precede the keys.
     while (cursor < text.size() && is_ascii_space(text[cursor])) ++cursor;
     if (cursor < text.size() && text[cursor] == '*') ++cursor;
+    bool runaway = false;
     while (true) {
       while (cursor < text.size() && is_ascii_space(text[cursor])) ++cursor;
       if (cursor >= text.size() || text[cursor] != '[') break;
-      int depth = 0;
-      ++cursor;
-      while (cursor < text.size() && !(text[cursor] == ']' && depth == 0)) {
-        if (text[cursor] == '{') ++depth;
-        if (text[cursor] == '}' && depth > 0) --depth;
-        ++cursor;
-      }
-      if (cursor < text.size()) ++cursor;
+      const std::size_t close = optional_argument_end(text, cursor + 1);
+      runaway = close >= text.size() || text[close] != ']';
+      cursor = runaway ? close : close + 1;
+      if (runaway) break;
     }
-    if (cursor >= text.size() || text[cursor] != '{') continue;
+    // Whatever the optional arguments took is not scanned again (nor is a runaway argument's
+    // paragraph, as TeX would swallow it), which keeps the scan linear.
+    if (runaway || cursor >= text.size() || text[cursor] != '{') {
+      pos = cursor - 1;  // the loop looks on from `cursor`
+      continue;
+    }
     const std::size_t close = text.find('}', cursor + 1);
     if (close == npos) break;
     collect_comma_values(text.substr(cursor + 1, close - cursor - 1), keys);

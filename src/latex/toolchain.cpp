@@ -104,11 +104,11 @@ std::expected<void, std::string> clean_build() {
   return clean_build_dir(root);
 }
 
-std::expected<void, std::string> open_pdf(std::string_view path) {
-  return open_pdf(path, platform::kDefaultOpener);
-}
+namespace {
 
-std::expected<void, std::string> open_pdf(std::string_view path, std::string_view opener) {
+// Only a PDF Corvel could have produced goes to the viewer: an absolute path to an existing
+// regular file ending in ".pdf".
+std::expected<std::filesystem::path, std::string> checked_pdf(std::string_view path) {
   if (path.empty()) return std::unexpected("No PDF has been produced yet.");
   if (path.find('\0') != std::string_view::npos) return std::unexpected("Not a valid path.");
   const std::filesystem::path file = platform::path_from_utf8(path);
@@ -124,7 +124,21 @@ std::expected<void, std::string> open_pdf(std::string_view path, std::string_vie
   if (!std::filesystem::is_regular_file(status)) {
     return std::unexpected("Not a regular file: " + shown);
   }
-  return platform::open_in_viewer(file, opener);
+  return file;
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_pdf(std::string_view path) {
+  const auto file = checked_pdf(path);
+  if (!file) return std::unexpected(file.error());
+  return platform::open_in_viewer(*file);
+}
+
+std::expected<void, std::string> open_pdf(std::string_view path, std::string_view opener) {
+  const auto file = checked_pdf(path);
+  if (!file) return std::unexpected(file.error());
+  return platform::open_in_viewer(*file, opener);
 }
 
 }  // namespace corvel

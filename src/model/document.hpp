@@ -75,6 +75,12 @@ struct PrivacyEvent {
   std::string source;
   std::uint64_t outgoing_chars = 0;
   std::vector<std::string> masked_items;
+  // Where and when it went; empty in entries written before these were recorded.
+  std::string time{};      // local time, RFC 3339 with the local offset
+  std::string provider{};  // "Anthropic", "OpenAI", "Gemini", "Ollama"
+  std::string model{};
+  std::string host{};
+  std::string outcome{};  // "sent", "failed: {reason}" or "cancelled"
 
   bool operator==(const PrivacyEvent&) const = default;
 };

@@ -229,7 +229,16 @@ Result read_event(const json& value, const std::string& path, PrivacyEvent& out)
     return wrong_type(reader.path_of("outgoing_chars"), "an unsigned integer", **chars);
   }
   out.outgoing_chars = (*chars)->get<std::uint64_t>();
-  return field(reader, "masked_items", out.masked_items);
+  if (auto r = field(reader, "masked_items", out.masked_items); !r) return r;
+  // Entries written before the send details were recorded have none of them.
+  for (auto [key, target] : {std::pair{"time", &out.time}, std::pair{"provider", &out.provider},
+                             std::pair{"model", &out.model}, std::pair{"host", &out.host},
+                             std::pair{"outcome", &out.outcome}}) {
+    if (const json* value = reader.optional(key)) {
+      if (auto r = read_string(*value, reader.path_of(key), *target); !r) return r;
+    }
+  }
+  return {};
 }
 
 Result read_snapshot(const json& value, const std::string& path, DocumentSnapshot& out) {
@@ -302,6 +311,11 @@ std::string document_to_json(const CorvelDocument& document) {
     out.key("outgoing_chars");
     out.number(event.outgoing_chars);
     write_strings(out, "masked_items", event.masked_items);
+    write_field(out, "time", event.time);
+    write_field(out, "provider", event.provider);
+    write_field(out, "model", event.model);
+    write_field(out, "host", event.host);
+    write_field(out, "outcome", event.outcome);
     out.end_object();
   }
   out.end_array();

@@ -7,6 +7,11 @@ namespace corvel {
 
 std::expected<nlohmann::json, std::string> parse_json_strict(std::string_view text) {
   using json = nlohmann::json;
+  // The parser takes a NUL byte for the end of the input and would accept whatever follows it.
+  // JSON allows no raw NUL anywhere (inside strings it must be escaped), so it is an error.
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    return std::unexpected("invalid JSON: NUL byte at byte " + std::to_string(nul + 1));
+  }
   // One set of seen keys per open object.
   std::vector<std::set<std::string>> open_objects;
   std::string duplicate;

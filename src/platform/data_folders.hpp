@@ -13,4 +13,8 @@ std::optional<std::filesystem::path> user_data_folder();
 // Corvel's own folder inside the user data folder; nullopt when there is none.
 std::optional<std::filesystem::path> corvel_data_folder();
 
+// Where a researcher keeps documents: $XDG_DOCUMENTS_DIR when absolute, else ~/Documents on Linux
+// (the Documents folder on Windows). Nothing is checked or created; nullopt without a home.
+std::optional<std::filesystem::path> documents_folder();
+
 }  // namespace corvel::platform

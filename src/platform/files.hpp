@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace corvel::platform {
 
@@ -29,11 +30,13 @@ std::expected<void, std::string> move_file_no_replace(const std::filesystem::pat
 
 // The steps of `replace_file_atomically`, so tests can make one of them fail as the system would.
 enum class ReplaceStep { CreateTemporary, Write, Flush, Rename, FlushFolder };
+#ifdef CORVEL_TEST_HOOKS
 struct ReplaceFault {
   ReplaceStep step;
-  int error;  // errno value reported by the failing step
+  std::errc error;  // what the failing step reports
 };
 // Test hook: until cleared, every replacement fails at the given step with the given error.
 void set_replace_fault(std::optional<ReplaceFault> fault);
+#endif
 
 }  // namespace corvel::platform

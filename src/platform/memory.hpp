@@ -2,7 +2,8 @@
 
 namespace corvel::platform {
 
-// Hands memory the allocator keeps free back to the system, after a large temporary peak.
-void return_free_memory();
+// Hands memory the allocator holds free back to the system; costs milliseconds, so only at a
+// moment when a large amount was just freed.
+void release_free_memory();
 
 }  // namespace corvel::platform

@@ -7,18 +7,17 @@
 
 namespace corvel::platform {
 
-// The desktop's opener for a file in its default viewer: on Windows the shell's association for
-// the file (ShellExecuteExW), elsewhere the program that hands the file to it.
-#ifdef _WIN32
-inline constexpr std::string_view kDefaultOpener = "";
-#else
-inline constexpr std::string_view kDefaultOpener = "xdg-open";
-#endif
+// The failure when the desktop has nothing that opens the file.
+inline constexpr const char* kNoViewer = "no application is set to open PDF files";
 
-// Starts `opener` (or, where it is empty, the shell's association) with the file as its only
-// argument and forgets it: no shell, no waiting, and
-// the process is reaped when it ends. Fails only when the opener could not be started.
+// Opens the file in the desktop's default viewer, as below with the desktop's own opener.
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file);
+
+// Starts `opener` with the file as its only argument, no shell. Waits a few seconds for the
+// opener to hand the file over: a missing opener, or one that exits reporting no viewer or a
+// failed one, is an error; one still running then is taken for the viewer and forgotten (it is
+// reaped when it ends).
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
-                                                std::string_view opener = kDefaultOpener);
+                                                std::string_view opener);
 
 }  // namespace corvel::platform

@@ -2,15 +2,20 @@
 
 #include <expected>
 #include <string>
+#include <string_view>
 
 namespace corvel::platform {
+
+// The file name this system loads a library by, from its name and interface version
+// ("curl", 4: "libcurl.so.4" on Linux).
+std::string library_file_name(std::string_view name, int abi_version);
 
 // A system library opened at run time rather than linked, so that its load cost is paid where
 // it is first needed instead of before the window can open. It stays loaded for the rest of the
 // run: its functions may be in use on any thread.
 class SharedLibrary {
  public:
-  // Opens the library by its soname ("libcurl.so.4"); the message names it and says why not.
+  // Opens the library by its file name (library_file_name); the message names it and says why not.
   static std::expected<SharedLibrary, std::string> open(const char* soname);
 
   // Looks up each named function into `target`. The first name not found is kept for

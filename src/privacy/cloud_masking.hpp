@@ -15,9 +15,9 @@ struct CloudMaskedTexts {
 };
 
 // The safe-cloud masking of the review preview without its compression: the document's
-// sensitive terms, then every section's tags, as numbered placeholders; then e-mail addresses
-// and identifiers, word by word, with whitespace runs joined into single spaces. The texts share
-// one numbering, so a term or an address keeps its placeholder across them.
+// sensitive terms and every section's tags, e-mail addresses and identifiers, by the one rule of
+// Masker, with whitespace runs joined into single spaces. The texts share one numbering, so a
+// term keeps its placeholder across them.
 CloudMaskedTexts mask_for_cloud(const CorvelDocument& document,
                                 const std::vector<std::string_view>& texts);
 

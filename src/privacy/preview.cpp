@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "privacy/cloud_masking.hpp"
-#include "privacy/term_masking.hpp"
+#include "privacy/sensitive_masking.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -13,146 +13,23 @@ namespace {
 constexpr std::string_view kFullDocument = "Full document";
 constexpr std::string_view kCompressionMarker = " [middle removed by Corvel compression] ";
 
-bool is_blank(std::string_view text) {
-  return utf8::trim(text).empty();
-}
-
-std::size_t word_count(std::string_view text) {
-  std::size_t words = 0;
-  bool in_word = false;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const auto [cp, length] = utf8::decode(text, pos);
-    const bool space = unicode::is_white_space(cp);
-    if (!space && !in_word) ++words;
-    in_word = !space;
-    pos += length;
-  }
-  return words;
-}
-
-std::string_view placeholder_kind(std::string_view term) {
-  const std::string lower = unicode::to_lower(term);
-  const auto contains = [&](std::string_view part) {
-    return lower.find(part) != std::string::npos;
-  };
-  if (contains("university") || contains("lab") || contains("institute")) return "ORGANIZATION";
-  if (contains("dataset") || contains("sleepsense") || contains("irb")) return "DATASET";
-  if (contains("dr.")) return "PERSON";
-  if (word_count(term) < 2) return "SENSITIVE";
-  return "PERSON";
-}
-
-// The document's terms, then the section's tags not already among them, as numbered
-// placeholders; blank entries take no number.
-std::vector<MaskingTerm> masking_terms(const CorvelDocument& document,
-                                       const DocumentSection& section) {
-  std::vector<std::string_view> list(document.sensitive_terms.begin(),
-                                     document.sensitive_terms.end());
-  for (const std::string& tag : section.sensitivity_tags) {
-    if (std::find(list.begin(), list.end(), tag) == list.end()) list.push_back(tag);
-  }
-  std::vector<MaskingTerm> terms;
-  std::size_t number = 0;
-  for (const std::string_view term : list) {
-    if (is_blank(term)) continue;
-    ++number;
-    std::string placeholder = "[";
-    placeholder += placeholder_kind(term);
-    placeholder += '_';
-    placeholder += std::to_string(number);
-    placeholder += ']';
-    terms.push_back({std::string(term), std::move(placeholder)});
-  }
-  return terms;
-}
-
-bool keeps_at_candidate_edge(char32_t cp) {
-  return cp == '@' || cp == '-' || unicode::is_alphanumeric(cp);
-}
-
-// The word without the punctuation around it; letters, digits, "@" and "-" stay.
-std::string_view candidate_of(std::string_view word) {
-  std::size_t begin = 0;
-  while (begin < word.size()) {
-    const auto [cp, length] = utf8::decode(word, begin);
-    if (keeps_at_candidate_edge(cp)) break;
-    begin += length;
-  }
-  std::size_t end = word.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(word[start]) & 0xC0) == 0x80) --start;
-    auto decoded = utf8::decode(word, start);
-    if (start + decoded.length != end) {
-      start = end - 1;  // a malformed tail byte stands alone
-      decoded = {0xFFFD, 1};
-    }
-    if (keeps_at_candidate_edge(decoded.code_point)) break;
-    end = start;
-  }
-  return word.substr(begin, end - begin);
-}
-
-void append_replaced(std::string& out, std::string_view word, std::string_view candidate,
-                     std::string_view placeholder) {
-  std::size_t pos = 0;
-  while (true) {
-    const std::size_t found = word.find(candidate, pos);
-    if (found == std::string_view::npos) break;
-    out.append(word, pos, found - pos);
-    out += placeholder;
-    pos = found + candidate.size();
-  }
-  out.append(word, pos);
-}
-
-// The next numbers of the e-mail and identifier placeholders.
-struct WordCounters {
-  std::size_t email = 1;
-  std::size_t identifier = 1;
-};
-
-// Masks e-mail addresses and identifiers word by word and joins the words with single spaces.
-std::string mask_words_and_join(std::string_view text, std::vector<std::string>& masked_items,
-                                WordCounters& counters) {
+// Joins the words of a text with single spaces: line breaks, tabs and runs of spaces become one
+// space, and white space at the ends goes.
+std::string join_words(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t& email_counter = counters.email;
-  std::size_t& identifier_counter = counters.identifier;
   std::size_t pos = 0;
-  const auto is_space_at = [&](std::size_t at, std::size_t& length) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      length = 1;
-      return byte == ' ' || (byte >= '\t' && byte <= '\r');
-    }
-    const auto decoded = utf8::decode(text, at);
-    length = decoded.length;
-    return unicode::is_white_space(decoded.code_point);
-  };
+  bool pending_space = false;
   while (pos < text.size()) {
-    std::size_t length = 0;
-    if (is_space_at(pos, length)) {
-      pos += length;
-      continue;
-    }
-    const std::size_t start = pos;
-    while (pos < text.size() && !is_space_at(pos, length)) pos += length;
-    const std::string_view word = text.substr(start, pos - start);
-
-    if (!out.empty()) out += ' ';
-    const std::string_view candidate = candidate_of(word);
-    std::string placeholder;
-    if (candidate.find('@') != std::string_view::npos) {
-      placeholder = "[EMAIL_" + std::to_string(email_counter++) + "]";
-    } else if (looks_like_sensitive_id(candidate)) {
-      placeholder = "[IDENTIFIER_" + std::to_string(identifier_counter++) + "]";
+    const auto [cp, length] = utf8::decode(text, pos);
+    if (unicode::is_white_space(cp)) {
+      pending_space = !out.empty();
     } else {
-      out += word;
-      continue;
+      if (pending_space) out += ' ';
+      pending_space = false;
+      out.append(text, pos, length);
     }
-    masked_items.push_back(std::string(candidate) + " -> " + placeholder);
-    append_replaced(out, word, candidate, placeholder);
+    pos += length;
   }
   return out;
 }
@@ -167,20 +44,6 @@ std::string compress(std::string text, std::size_t budget) {
 }
 
 }  // namespace
-
-bool looks_like_sensitive_id(std::string_view word) {
-  const auto has_prefix = [&](std::string_view prefix) {
-    if (word.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = word[i];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  if (!has_prefix("IRB-") && !has_prefix("DS-") && !has_prefix("DATASET-")) return false;
-  return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSection& section,
                              ReviewAction action, PrivacyRoute route) {
@@ -200,11 +63,10 @@ PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSecti
   preview.input_chars = utf8::char_count(text);
 
   if (route == PrivacyRoute::SafeCloud) {
-    MaskedText masked = mask_terms(text, masking_terms(document, section));
-    preview.masked_items = std::move(masked.masked_items);
-    WordCounters counters;
-    text = compress(mask_words_and_join(masked.text, preview.masked_items, counters),
-                    budget_of(action));
+    // Every tag of every section counts, as in the chat.
+    Masker masker(masking_terms(document, &section));
+    text = compress(join_words(masker.mask(text)), budget_of(action));
+    preview.masked_items = masker.masked_items();
   }
 
   preview.payload = "Task: ";
@@ -219,27 +81,10 @@ PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSecti
 
 CloudMaskedTexts mask_for_cloud(const CorvelDocument& document,
                                 const std::vector<std::string_view>& texts) {
-  // The whole draft is masked at once, so the tags of every section count.
-  DocumentSection all_sections;
-  for (const DocumentSection& section : document.sections) {
-    all_sections.sensitivity_tags.insert(all_sections.sensitivity_tags.end(),
-                                         section.sensitivity_tags.begin(),
-                                         section.sensitivity_tags.end());
-  }
-  const std::vector<MaskingTerm> terms = masking_terms(document, all_sections);
-
+  Masker masker(masking_terms(document));
   CloudMaskedTexts result;
-  WordCounters counters;
-  for (const std::string_view text : texts) {
-    MaskedText masked = mask_terms(text, terms);
-    for (std::string& item : masked.masked_items) {
-      if (std::find(result.masked_items.begin(), result.masked_items.end(), item) ==
-          result.masked_items.end()) {
-        result.masked_items.push_back(std::move(item));
-      }
-    }
-    result.texts.push_back(mask_words_and_join(masked.text, result.masked_items, counters));
-  }
+  for (const std::string_view text : texts) result.texts.push_back(join_words(masker.mask(text)));
+  result.masked_items = masker.masked_items();
   return result;
 }
 

@@ -23,8 +23,9 @@ std::expected<CurlLibrary, std::string> open_curl() {
 }
 #else
 std::expected<CurlLibrary, std::string> open_curl() {
-  // The soname of the libcurl the headers belong to.
-  auto library = platform::SharedLibrary::open("libcurl.so.4");
+  // Version 4 is the interface of the libcurl the headers belong to.
+  const std::string file = platform::library_file_name("curl", 4);
+  auto library = platform::SharedLibrary::open(file.c_str());
   if (!library) return std::unexpected(library.error());
   CurlLibrary curl{};
   decltype(&::curl_global_init) global_init = nullptr;

@@ -2,6 +2,8 @@
 
 #include "provider/curl_library.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -9,6 +11,7 @@
 namespace corvel {
 namespace {
 
+#ifdef CORVEL_TEST_HOOKS
 std::mutex test_ca_mutex;
 std::string test_ca_file;
 
@@ -16,6 +19,7 @@ std::string current_test_ca_file() {
   std::lock_guard lock(test_ca_mutex);
   return test_ca_file;
 }
+#endif
 
 struct Transfer {
   const CurlLibrary* curl = nullptr;
@@ -40,7 +44,8 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   const size_t bytes = size * count;
   try {
     transfer->report_status();
-    if (!transfer->handler->on_body(std::string_view(data, bytes))) {
+    if (transfer->handler->abandoned() ||
+        !transfer->handler->on_body(std::string_view(data, bytes))) {
       transfer->stopped_by_handler = true;
       return 0;
     }
@@ -83,12 +88,28 @@ std::string without_query(std::string message, const std::string& url) {
   return message;
 }
 
+// "120 seconds", "1.5 seconds".
+std::string duration_text(std::chrono::milliseconds duration) {
+  const auto count = duration.count();
+  std::string text = std::to_string(count / 1000);
+  if (count % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(count % 1000));
+    std::string digits = fraction;
+    while (digits.back() == '0') digits.pop_back();
+    text += digits;
+  }
+  return text + (count == 1000 ? " second" : " seconds");
+}
+
 }  // namespace
 
+#ifdef CORVEL_TEST_HOOKS
 void trust_ca_file_for_testing(std::string path) {
   std::lock_guard lock(test_ca_mutex);
   test_ca_file = std::move(path);
 }
+#endif
 
 std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
                                               HttpResponseHandler& handler, std::stop_token stop) {
@@ -143,8 +164,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
     curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
   if (request.time_limit_ms > 0) curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, request.time_limit_ms);
+#ifdef CORVEL_TEST_HOOKS
   const std::string ca_file = current_test_ca_file();
   if (!ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, ca_file.c_str());
+#endif
 
   if (curl.multi_add_handle(multi.get(), e) != CURLM_OK) {
     return fail(Stage::Setup, "curl_multi_add_handle failed");
@@ -156,6 +179,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
     // network.
     std::optional<std::stop_callback<Waker>> wake;
     if (stop.stop_possible()) wake.emplace(stop, Waker{&curl, multi.get()});
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds idle_limit(request.idle_limit_ms);
+    Clock::time_point last_activity = Clock::now();
+    curl_off_t bytes_seen = 0;
     for (;;) {
       int running = 0;
       CURLMcode code = curl.multi_perform(multi.get(), &running);
@@ -172,7 +199,27 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
         loop_error = "transfer stopped: the application is shutting down";
         break;
       }
-      code = curl.multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+      if (handler.abandoned()) {
+        loop_error = "transfer stopped: the answer is no longer wanted";
+        break;
+      }
+      const Clock::time_point now = Clock::now();
+      if (idle_limit.count() > 0) {
+        long header_bytes = 0;
+        curl_off_t body_bytes = 0;
+        curl.easy_getinfo(e, CURLINFO_HEADER_SIZE, &header_bytes);
+        curl.easy_getinfo(e, CURLINFO_SIZE_DOWNLOAD_T, &body_bytes);
+        const curl_off_t seen = header_bytes + body_bytes;
+        if (seen != bytes_seen) {
+          bytes_seen = seen;
+          last_activity = now;
+        } else if (now - last_activity >= idle_limit) {
+          loop_error = "the server sent nothing for " + duration_text(idle_limit);
+          break;
+        }
+      }
+      // Short waits, so an abandoned transfer or a silent server is noticed within a second.
+      code = curl.multi_poll(multi.get(), nullptr, 0, 250, nullptr);
       if (code != CURLM_OK) {
         loop_error = curl.multi_strerror(code);
         break;

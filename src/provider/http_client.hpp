@@ -17,6 +17,9 @@ struct HttpRequest {
   std::string body;
   // Limit for the whole transfer in milliseconds; 0 means none, so a slow answer is never cut.
   long time_limit_ms = 0;
+  // Limit on silence: the transfer ends when no byte has arrived for this long (counted from the
+  // start until the first byte); 0 means none.
+  long idle_limit_ms = 0;
 };
 
 struct HttpFailure {
@@ -39,18 +42,23 @@ class HttpResponseHandler {
   // Called for each chunk of the body as it arrives; returning false ends the transfer early
   // without counting as a failure.
   virtual bool on_body(std::string_view bytes) = 0;
+  // Asked while the transfer waits for the network: true once nobody wants the response any
+  // more, which ends the transfer within a fraction of a second.
+  virtual bool abandoned() const { return false; }
 };
 
 // Sends one request on a fresh client and streams the response into `handler`. Returns the
-// status once the body has ended (or the handler stopped it). A stop request ends the transfer
-// promptly with a failure. Exceptions thrown by the handler abort the transfer and come back
-// as a failure; none escapes.
+// status once the body has ended (or the handler stopped it). A stop request, an abandoning
+// handler or the idle limit ends the transfer promptly with a failure. Exceptions thrown by the
+// handler abort the transfer and come back as a failure; none escapes.
 std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
                                               HttpResponseHandler& handler,
                                               std::stop_token stop = {});
 
-// Tests only: trust the certificates in this PEM file instead of the system store (empty
+#ifdef CORVEL_TEST_HOOKS
+// Test builds only: trust the certificates in this PEM file instead of the system store (empty
 // restores the system store).
 void trust_ca_file_for_testing(std::string path);
+#endif
 
 }  // namespace corvel

@@ -17,6 +17,13 @@ WireProtocol protocol_for(ProviderKind kind) {
   return WireProtocol::OpenAiCompatible;
 }
 
+std::string_view trimmed_key(std::string_view api_key) {
+  const auto is_padding = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!api_key.empty() && is_padding(api_key.front())) api_key.remove_prefix(1);
+  while (!api_key.empty() && is_padding(api_key.back())) api_key.remove_suffix(1);
+  return api_key;
+}
+
 std::string_view endpoint_base(std::string_view base_url) {
   while (!base_url.empty() && base_url.back() == '/') base_url.remove_suffix(1);
   return base_url;
@@ -32,12 +39,14 @@ CompletionRequest build_completion_request(const ProviderConfig& config, std::st
   };
   CompletionRequest request;
   const std::string base(endpoint_base(config.base_url));
+  // Spaces or a line break pasted around the key are no part of it (a line feed would even end
+  // the header early).
+  const std::string api_key(trimmed_key(config.api_key));
   const HttpHeader content_type{"content-type", "application/json"};
   switch (protocol_for(config.kind)) {
     case WireProtocol::Anthropic: {
       request.url = base + "/v1/messages";
-      request.headers = {
-          {"x-api-key", config.api_key}, {"anthropic-version", "2023-06-01"}, content_type};
+      request.headers = {{"x-api-key", api_key}, {"anthropic-version", "2023-06-01"}, content_type};
       json body = {{"model", config.model},
                    {"max_tokens", config.max_tokens},
                    {"stream", true},
@@ -49,9 +58,7 @@ CompletionRequest build_completion_request(const ProviderConfig& config, std::st
     case WireProtocol::OpenAiCompatible: {
       request.url = base + "/v1/chat/completions";
       request.headers = {content_type};
-      if (!config.api_key.empty()) {
-        request.headers.push_back({"authorization", "Bearer " + config.api_key});
-      }
+      if (!api_key.empty()) request.headers.push_back({"authorization", "Bearer " + api_key});
       json body = {{"model", config.model},
                    {"max_tokens", config.max_tokens},
                    {"stream", true},
@@ -63,7 +70,7 @@ CompletionRequest build_completion_request(const ProviderConfig& config, std::st
     case WireProtocol::Gemini: {
       request.url = base + "/v1beta/models/" + config.model + ":streamGenerateContent?alt=sse";
       request.headers = {content_type};
-      if (!config.api_key.empty()) request.headers.push_back({"x-goog-api-key", config.api_key});
+      if (!api_key.empty()) request.headers.push_back({"x-goog-api-key", api_key});
       json body = {{"system_instruction", {{"parts", json::array({{{"text", system}}})}}},
                    {"contents",
                     json::array({{{"role", "user"}, {"parts", json::array({{{"text", user}}})}}})},
@@ -229,19 +236,71 @@ std::string stream_error_message(WireProtocol protocol, std::string_view service
   return message;
 }
 
+std::string stream_cut_off_message() {
+  return "The answer was cut off: the connection closed before the answer was complete.";
+}
+
 std::string stream_read_error_message(std::string_view error) {
   return "Stream read error: " + std::string(error);
 }
 
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+  return -1;
+}
+
+// Length of the echo of `key` at `at` in `text`, 0 when there is none. A service may echo the key
+// inside a JSON string, so each character may also be written as a \uXXXX escape (and "/" as
+// "\/").
+std::size_t echo_length(std::string_view text, std::size_t at, std::string_view key) {
+  std::size_t pos = at;
+  for (const char wanted : key) {
+    if (pos < text.size() && text[pos] == wanted) {
+      ++pos;
+      continue;
+    }
+    if (pos + 1 < text.size() && text[pos] == '\\' && wanted == '/' && text[pos + 1] == '/') {
+      pos += 2;
+      continue;
+    }
+    if (pos + 6 > text.size() || text[pos] != '\\' || text[pos + 1] != 'u') return 0;
+    int value = 0;
+    for (std::size_t digit = pos + 2; digit < pos + 6; ++digit) {
+      const int nibble = hex_value(text[digit]);
+      if (nibble < 0) return 0;
+      value = value * 16 + nibble;
+    }
+    if (value != static_cast<unsigned char>(wanted)) return 0;
+    pos += 6;
+  }
+  return pos - at;
+}
+
+}  // namespace
+
 std::string redact_key(std::string message, std::string_view api_key) {
+  // The key is sent, and so echoed back, without the padding a paste may have left around it.
+  api_key = trimmed_key(api_key);
   // A very short key would match ordinary words; real keys are long.
   if (api_key.size() < 8) return message;
   constexpr std::string_view kMask = "[API key]";
-  for (std::size_t pos = message.find(api_key); pos != std::string::npos;
-       pos = message.find(api_key, pos + kMask.size())) {
-    message.replace(pos, api_key.size(), kMask);
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t pos = 0; pos < message.size(); ++pos) {
+    if (message[pos] != api_key.front() && message[pos] != '\\') continue;
+    const std::size_t length = echo_length(message, pos, api_key);
+    if (length == 0) continue;
+    out.append(message, copied, pos - copied);
+    out += kMask;
+    copied = pos + length;
+    pos = copied - 1;
   }
-  return message;
+  if (copied == 0) return message;
+  out.append(message, copied);
+  return out;
 }
 
 }  // namespace corvel

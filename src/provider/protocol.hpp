@@ -26,6 +26,9 @@ struct CompletionRequest {
   std::string body;
 };
 
+// The key without the spaces and line breaks a paste may leave around it: what is sent.
+std::string_view trimmed_key(std::string_view api_key);
+
 // `base_url` without its trailing slashes.
 std::string_view endpoint_base(std::string_view base_url);
 
@@ -43,6 +46,8 @@ std::string request_failed_message(WireProtocol protocol, std::string_view error
 std::string api_error_message(WireProtocol protocol, long status, std::string_view body);
 // "Anthropic API error: Overloaded": an error the service reports inside a successful stream.
 std::string stream_error_message(WireProtocol protocol, std::string_view service_message);
+// The end of a stream that closed before the protocol's end marker.
+std::string stream_cut_off_message();
 // "Stream read error: {}".
 std::string stream_read_error_message(std::string_view error);
 

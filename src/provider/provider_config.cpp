@@ -27,13 +27,6 @@ std::optional<ProviderKind> provider_kind_from_json_name(std::string_view name) 
   return std::nullopt;
 }
 
-std::optional<ProviderKind> provider_kind_from_label(std::string_view label) {
-  for (ProviderKind kind : kAllProviderKinds) {
-    if (label_of(kind) == label) return kind;
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string> default_models(ProviderKind kind) {
   switch (kind) {
     case ProviderKind::Anthropic:

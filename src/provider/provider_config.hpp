@@ -18,7 +18,6 @@ std::string_view json_name_of(ProviderKind kind);
 std::optional<ProviderKind> provider_kind_from_json_name(std::string_view name);
 // "OpenAI": the name shown to the user and the key of the kind's settings in the config file.
 std::string_view label_of(ProviderKind kind);
-std::optional<ProviderKind> provider_kind_from_label(std::string_view label);
 
 // The suggested model names of a kind; the first is the factory model.
 std::vector<std::string> default_models(ProviderKind kind);

@@ -32,6 +32,10 @@ class CompletionHandler final : public HttpResponseHandler {
     });
   }
 
+  // Nobody listens any more (the session was cancelled or replaced): stop the transfer rather
+  // than hold a worker and a connection for an answer that is thrown away.
+  bool abandoned() const override { return !sender_.receiver_alive(); }
+
   bool succeeded() const { return status_ >= 200 && status_ <= 299; }
   long status() const { return status_; }
   StreamDecoder& decoder() { return decoder_; }
@@ -46,13 +50,14 @@ class CompletionHandler final : public HttpResponseHandler {
 
 StreamEvent completion_end(const ProviderConfig& config, const std::string& system,
                            const std::string& user, const concurrency::Sender<StreamEvent>& sender,
-                           std::stop_token stop) {
+                           std::stop_token stop, std::chrono::milliseconds idle_limit) {
   const WireProtocol protocol = protocol_for(config.kind);
   HttpRequest request;
   CompletionRequest completion = build_completion_request(config, system, user);
   request.url = std::move(completion.url);
   request.headers = std::move(completion.headers);
   request.body = std::move(completion.body);
+  request.idle_limit_ms = static_cast<long>(idle_limit.count());
 
   CompletionHandler handler(protocol, sender);
   const auto result = http_perform(request, handler, std::move(stop));
@@ -78,10 +83,10 @@ StreamEvent completion_end(const ProviderConfig& config, const std::string& syst
 
 void run_completion(const ProviderConfig& config, const std::string& system,
                     const std::string& user, const concurrency::Sender<StreamEvent>& sender,
-                    std::stop_token stop) {
+                    std::stop_token stop, std::chrono::milliseconds idle_limit) {
   StreamEvent end;
   try {
-    end = completion_end(config, system, user, sender, std::move(stop));
+    end = completion_end(config, system, user, sender, std::move(stop), idle_limit);
   } catch (const std::exception& error) {
     end = StreamEvent::error(request_failed_message(protocol_for(config.kind), error.what()));
   } catch (...) {
@@ -95,11 +100,12 @@ void run_completion(const ProviderConfig& config, const std::string& system,
 
 concurrency::Receiver<StreamEvent> stream_completion(concurrency::Runtime& runtime,
                                                      std::shared_ptr<const ProviderConfig> config,
-                                                     std::string system, std::string user) {
+                                                     std::string system, std::string user,
+                                                     std::chrono::milliseconds idle_limit) {
   auto [sender, receiver] = concurrency::make_channel<StreamEvent>();
   runtime.spawn([config = std::move(config), system = std::move(system), user = std::move(user),
-                 sender = std::move(sender), stop = runtime.stop_token()]() {
-    run_completion(*config, system, user, sender, stop);
+                 sender = std::move(sender), stop = runtime.stop_token(), idle_limit]() {
+    run_completion(*config, system, user, sender, stop, idle_limit);
   });
   return std::move(receiver);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -11,12 +12,16 @@
 
 namespace corvel {
 
+// A request ends with an error when the server has sent nothing for this long.
+inline constexpr std::chrono::milliseconds kStreamIdleLimit = std::chrono::seconds(120);
+
 // Starts a streamed completion on `runtime` and returns the receiving end at once. The request
 // sends its `Delta`s and then exactly one `Done` or `Error`; the key never appears in a message.
-// Dropping the receiver abandons the answer: the request runs on, its sends discarded.
-concurrency::Receiver<StreamEvent> stream_completion(concurrency::Runtime& runtime,
-                                                     std::shared_ptr<const ProviderConfig> config,
-                                                     std::string system, std::string user);
+// Dropping the receiver abandons the answer: the transfer ends within a second and its worker
+// is free again.
+concurrency::Receiver<StreamEvent> stream_completion(
+    concurrency::Runtime& runtime, std::shared_ptr<const ProviderConfig> config, std::string system,
+    std::string user, std::chrono::milliseconds idle_limit = kStreamIdleLimit);
 
 // The same on the runtime entered on this thread; without one, the receiver holds an `Error`.
 concurrency::Receiver<StreamEvent> stream_completion(std::shared_ptr<const ProviderConfig> config,
@@ -25,6 +30,7 @@ concurrency::Receiver<StreamEvent> stream_completion(std::shared_ptr<const Provi
 // The whole request on the calling thread, events into `sender`. `stop` ends it early.
 void run_completion(const ProviderConfig& config, const std::string& system,
                     const std::string& user, const concurrency::Sender<StreamEvent>& sender,
-                    std::stop_token stop = {});
+                    std::stop_token stop = {},
+                    std::chrono::milliseconds idle_limit = kStreamIdleLimit);
 
 }  // namespace corvel

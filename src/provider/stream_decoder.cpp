@@ -1,5 +1,7 @@
 #include "provider/stream_decoder.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "provider/event_json.hpp"
@@ -40,6 +42,26 @@ const json* reported_error(const json& payload) {
 
 }  // namespace
 
+void JsonNesting::feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (in_string) {
+      if (escape) {
+        escape = false;
+      } else if (c == '\\') {
+        escape = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+}
+
 bool StreamDecoder::feed(std::string_view bytes, const DeltaSink& on_delta) {
   if (end_) return false;
   reader_.feed(bytes, [&](std::string_view line) { return on_line(line, on_delta); });
@@ -47,11 +69,21 @@ bool StreamDecoder::feed(std::string_view bytes, const DeltaSink& on_delta) {
 }
 
 StreamEvent StreamDecoder::finish() {
+  if (!end_ && reader_.pending_bytes() > 0) {
+    // A last line without its line feed still counts when it ends an error object (a failure
+    // must never pass for success) or is the end marker itself.
+    const std::string last = reader_.take_pending();
+    if (const auto payload = data_payload(last)) {
+      if (is_end_marker(*payload)) end_ = StreamEvent::done();
+    } else if (protocol_ == WireProtocol::Gemini) {
+      on_raw_line(last);
+    }
+  }
   if (!end_) {
-    // An error object whose closing line lacks the final line feed still counts: a failure
-    // must never pass for success.
-    if (!raw_object_.empty() && reader_.pending_bytes() > 0) on_raw_line(reader_.take_pending());
-    if (!end_) end_ = StreamEvent::done();
+    // Where the protocol has an end marker, a body that closed without it is a cut-off answer;
+    // the text received so far stays with the caller.
+    end_ = protocol_ == WireProtocol::Gemini ? StreamEvent::done()
+                                             : StreamEvent::error(stream_cut_off_message());
   }
   reader_.clear();
   return *end_;
@@ -59,8 +91,26 @@ StreamEvent StreamDecoder::finish() {
 
 void StreamDecoder::reset_raw() {
   raw_object_.clear();
-  raw_depth_ = 0;
-  raw_in_string_ = raw_escape_ = false;
+  raw_bytes_ = 0;
+  raw_nesting_ = {};
+  raw_skipping_ = false;
+}
+
+bool StreamDecoder::is_end_marker(std::string_view payload) {
+  if (protocol_ == WireProtocol::Gemini) return false;
+  if (payload == "[DONE]") return true;
+  // Anthropic ends its stream with the event "message_stop"; only a payload that names it is
+  // worth a full parse.
+  if (protocol_ != WireProtocol::Anthropic ||
+      payload.find("message_stop") == std::string_view::npos) {
+    return false;
+  }
+  JsonNesting nesting;
+  nesting.feed(payload);
+  if (nesting.too_deep()) return false;
+  const json event = json::parse(payload, nullptr, false);
+  const json* type = member(event, "type");
+  return type != nullptr && type->is_string() && *type == "message_stop";
 }
 
 bool StreamDecoder::on_line(std::string_view line, const DeltaSink& on_delta) {
@@ -78,6 +128,10 @@ void StreamDecoder::on_payload(std::string_view payload, const DeltaSink& on_del
     end_ = StreamEvent::done();
     return;
   }
+  // A payload nested deeper than any real event is malformed; nothing recursive may see it.
+  JsonNesting nesting;
+  nesting.feed(payload);
+  if (nesting.too_deep()) return;
   if (!extract_event(protocol_, payload, extraction_)) return;
   if (extraction_.reports_error) {
     // Rare: a full parse gives the service's message in its own words.
@@ -88,38 +142,37 @@ void StreamDecoder::on_payload(std::string_view payload, const DeltaSink& on_del
     return;
   }
   for (const std::string_view text : extraction_.texts) on_delta(text);
+  if (is_end_marker(payload)) end_ = StreamEvent::done();
 }
 
 void StreamDecoder::on_raw_line(std::string_view line) {
-  if (raw_object_.empty()) {
+  if (raw_bytes_ == 0) {
     // Only a line that opens a JSON value can start an error object; everything else (event
     // names, comments, separators) is ignored.
     if (line.empty() || (line.front() != '{' && line.front() != '[')) return;
   }
-  if (raw_object_.size() + line.size() > kMaxRawObjectBytes) {
+  raw_bytes_ += line.size() + 1;
+  if (raw_bytes_ > kMaxRawObjectBytes) {
     reset_raw();
     return;
   }
-  raw_object_.append(line);
-  raw_object_.push_back('\n');
-  for (const char c : line) {
-    if (raw_in_string_) {
-      if (raw_escape_) {
-        raw_escape_ = false;
-      } else if (c == '\\') {
-        raw_escape_ = true;
-      } else if (c == '"') {
-        raw_in_string_ = false;
-      }
-    } else if (c == '"') {
-      raw_in_string_ = true;
-    } else if (c == '{' || c == '[') {
-      ++raw_depth_;
-    } else if (c == '}' || c == ']') {
-      --raw_depth_;
-    }
+  raw_nesting_.feed(line);
+  // Deeper than any real error object (and than the data lines may nest): its text would only
+  // overflow the stack when parsed or formatted. Skip it to its end.
+  if (raw_nesting_.too_deep() && !raw_skipping_) {
+    raw_skipping_ = true;
+    std::string().swap(raw_object_);
   }
-  if (raw_depth_ <= 0) check_raw_object();
+  if (!raw_skipping_) {
+    raw_object_.append(line);
+    raw_object_.push_back('\n');
+  }
+  if (raw_nesting_.depth > 0) return;
+  if (raw_skipping_) {
+    reset_raw();
+  } else {
+    check_raw_object();
+  }
 }
 
 void StreamDecoder::check_raw_object() {

@@ -12,6 +12,20 @@
 
 namespace corvel {
 
+// How deep a JSON text nests (brackets outside strings), tracked as its bytes arrive, so a
+// hostile payload can be refused before anything recursive (a parse or a dump) sees it.
+struct JsonNesting {
+  static constexpr int kMaxDepth = 512;
+
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  bool escape = false;
+
+  void feed(std::string_view bytes);
+  bool too_deep() const { return deepest > kMaxDepth; }
+};
+
 // Turns the body bytes of a successful streaming response into answer text and the end of the
 // answer, by the extraction rules of one protocol. Pure: fed any split of the bytes, it yields
 // the same deltas and the same end.
@@ -25,7 +39,8 @@ class StreamDecoder {
   // stream has ended (end marker or an error reported by the service); later bytes are ignored.
   bool feed(std::string_view bytes, const DeltaSink& on_delta);
 
-  // The body closed. Returns the end event: `Done`, or the `Error` that ended the stream.
+  // The body closed. Returns the end event: `Done`, or the `Error` that ended the stream. For a
+  // protocol with an end marker, a body that closed without it ends as a cut-off `Error`.
   StreamEvent finish();
 
   // The end seen so far, if any.
@@ -37,6 +52,7 @@ class StreamDecoder {
   void on_raw_line(std::string_view line);
   void check_raw_object();
   void reset_raw();
+  bool is_end_marker(std::string_view payload);
 
   WireProtocol protocol_;
   SseLineReader reader_;
@@ -45,9 +61,10 @@ class StreamDecoder {
   // Gemini sends a failure after a 200 as a bare (often pretty-printed) JSON object with no
   // "data: " prefix; its lines are gathered here until the object is complete.
   std::string raw_object_;
-  int raw_depth_ = 0;
-  bool raw_in_string_ = false;
-  bool raw_escape_ = false;
+  std::size_t raw_bytes_ = 0;
+  JsonNesting raw_nesting_;
+  // The object nests too deep to parse safely: its bytes are counted but not kept.
+  bool raw_skipping_ = false;
 };
 
 }  // namespace corvel

@@ -16,7 +16,6 @@ struct StreamEvent {
   static StreamEvent done() { return {Kind::Done, {}}; }
   static StreamEvent error(std::string message) { return {Kind::Error, std::move(message)}; }
 
-  bool is_end() const { return kind != Kind::Delta; }
   bool operator==(const StreamEvent&) const = default;
 };
 

@@ -1,13 +1,20 @@
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
-#include "app/pending.hpp"
+#include "app/diagnostic_places.hpp"
+#include "app/document_diff.hpp"
+#include "app/jobs.hpp"
+#include "app/readable_time.hpp"
+#include "app/status.hpp"
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "latex/toolchain.hpp"
 #include "ui/fonts.hpp"
@@ -29,12 +36,12 @@ void engine_combo(CorvelApp& app) {
       std::string(engine_display_name(LatexEngine::PdfLatex)),
       std::string(engine_display_name(LatexEngine::XeLatex)),
       std::string(engine_display_name(LatexEngine::LuaLatex))};
-  LatexEngine& engine = app.document.latex_project.engine;
+  const LatexEngine engine = app.document.latex_project.engine;
   const auto current =
       static_cast<std::size_t>(std::find(kAllLatexEngines.begin(), kAllLatexEngines.end(), engine) -
                                kAllLatexEngines.begin());
-  if (auto chosen = combo("engine_select_v2", labels[current].c_str(), labels, current)) {
-    engine = kAllLatexEngines[*chosen];
+  if (auto chosen = combo("engine_select", labels[current].c_str(), labels, current)) {
+    choose_latex_engine(app, kAllLatexEngines[*chosen]);
   }
 }
 
@@ -47,14 +54,17 @@ void wrap_before(const char* text, float size) {
 }
 
 void tool_row(CorvelApp& app) {
-  if (primary_button("Recompile##build", 12.0F))
-    request_blocking(app, BlockingAction::CompileLatex);
+  if (job_running(app, JobKind::Compile)) {
+    if (primary_button("Stop##build", 12.0F)) stop_compile(app);
+  } else if (primary_button("Recompile##build", 12.0F)) {
+    start_compile(app);
+  }
   wrap_before("Open PDF", 12.0F);
-  if (button("Open PDF##build", 12.0F)) open_latex_pdf(app);
+  if (button("Open PDF##build", 12.0F)) start_open_pdf(app);
   wrap_before("Clean", 12.0F);
   if (button("Clean", 12.0F)) clean_latex_build(app);
   wrap_before("Refresh tools", 12.0F);
-  if (button("Refresh tools", 12.0F)) request_blocking(app, BlockingAction::RefreshLatexTools);
+  if (button("Refresh tools", 12.0F)) start_tool_refresh(app);
 }
 
 void diagnostics_list(CorvelApp& app) {
@@ -63,8 +73,15 @@ void diagnostics_list(CorvelApp& app) {
     shown_label("No local diagnostics.", 11.0F, kGrey);
     return;
   }
+  if (const auto compiled = last_compile_if_changed(app.document)) {
+    text_label("Compile-log entries are from the last compile (" + *compiled +
+                   "); the text has changed since.",
+               10.5F, kGrey);
+    space(2.0F);
+  }
   const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
   std::optional<std::uint64_t> jump;
+  std::optional<DraftPlace> draft_jump;
   for (std::size_t i = 0; i < shown; ++i) {
     const LatexDiagnostic& diagnostic = diagnostics[i];
     ImGui::PushID(static_cast<int>(i));
@@ -74,16 +91,38 @@ void diagnostics_list(CorvelApp& app) {
         jump = *diagnostic.line;
       }
       ImGui::SameLine();
+      if (const auto place = draft_place_of_line(app.document, *diagnostic.line)) {
+        if (small_button("Draft##diagnostic_draft" + std::to_string(i))) draft_jump = place;
+        tooltip(("Open the draft section \"" + app.document.sections[place->section].title +
+                 "\" where this line came from")
+                    .c_str());
+        ImGui::SameLine();
+      }
     }
     text_label(diagnostic.message, 10.5F, severity_colour(diagnostic.severity));
     ImGui::PopID();
   }
-  // The list is cached by the project's texts, which the jump does not change; applied after
+  // The list is cached by the project's texts, which the jumps do not change; applied after
   // the loop all the same, like every per-row action.
   if (jump) show_diagnostic_line(app, *jump);
+  if (draft_jump) open_draft_place(app, *draft_jump);
+}
+
+void snapshot_saver(CorvelApp& app) {
+  // The field takes the row's width in points, less the button's.
+  const float field = ImGui::GetContentRegionAvail().x - button_width("Save snapshot", 11.0F) -
+                      ImGui::GetStyle().ItemSpacing.x;
+  text_field("##snapshot_name", app.snapshot_name, "Snapshot name (optional)", field / pt(1.0F));
+  ImGui::SameLine();
+  if (button("Save snapshot", 11.0F)) {
+    save_named_snapshot(app, app.snapshot_name);
+    app.snapshot_name.clear();
+  }
+  space(4.0F);
 }
 
 void snapshot_list(CorvelApp& app) {
+  snapshot_saver(app);
   const auto& snapshots = app.document.snapshots;
   if (snapshots.empty()) {
     shown_label("No snapshots yet.", 11.0F, kGrey);
@@ -91,6 +130,7 @@ void snapshot_list(CorvelApp& app) {
   }
   std::optional<std::size_t> restore;
   const std::size_t shown = std::min(snapshots.size(), kSnapshotsShown);
+  const auto now = std::chrono::system_clock::now();
   for (std::size_t i = 0; i < shown; ++i) {
     const std::size_t index = snapshots.size() - 1 - i;
     const DocumentSnapshot& snapshot = snapshots[index];
@@ -98,7 +138,12 @@ void snapshot_list(CorvelApp& app) {
     shown_label(snapshot.reason, 11.0F, kText);
     ImGui::SameLine();
     if (small_button("Restore##snapshot" + std::to_string(i))) restore = index;
-    shown_label(snapshot.created_at, 10.0F, kGrey);
+    const std::vector<std::string> parts =
+        replaced_parts(app.document, snapshot.sections, snapshot.latex_project);
+    shown_label(readable_created_at(snapshot.created_at, now) + "  |  " +
+                    (parts.empty() ? std::string("same texts as now")
+                                   : "restoring replaces " + join_parts(parts)),
+                10.0F, kGrey);
     space(4.0F);
   }
   if (restore) restore_snapshot_at(app, *restore);
@@ -111,7 +156,13 @@ void draw_build_tab(CorvelApp& app) {
   section_heading("PDF Build");
   text_label(project.last_status, 11.5F, kGrey);
   if (project.output_pdf) text_label(*project.output_pdf, 10.5F, kGrey);
-  text_label(app.dirty ? "Vault has unsaved edits." : "Vault is saved.", 10.5F, kGrey);
+  text_label(vault_state_text(app), 10.5F, kGrey);
+  if (const std::string progress = compile_progress_text(app); !progress.empty()) {
+    space(4.0F);
+    busy_note(progress);
+    label("One compile at a time: Recompile waits until this one ends or is stopped.", 10.0F,
+          kGrey);
+  }
   space(8.0F);
   engine_combo(app);
   space(6.0F);

@@ -1,13 +1,16 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
+#include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -25,7 +28,8 @@ constexpr float kToolbarEdge = 12.0F;
 // The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
 // height left, so the page never ends in a strip of background under the text. Long lines wrap
 // at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
-void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) {
+void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
+                 const EditorFeatures& features = {}) {
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -37,7 +41,7 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows) 
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, kEditorFill);
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, kEditorFill);
   const ImVec2 size(-1.0F, height);
-  const bool changed = wrapping_editor(id, text, size);
+  const bool changed = wrapping_editor(id, text, size, features);
   ImGui::PopStyleColor(3);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
@@ -69,6 +73,29 @@ void toolbar_end() {
   ImGui::Separator();
 }
 
+// main.tex: numbered, coloured, completing keys, labels and environments, and reachable from
+// the diagnostics and the Refs tab through its link.
+void source_editor(CorvelApp& app) {
+  LatexProject& project = app.document.latex_project;
+  EditorFeatures features;
+  features.line_numbers = true;
+  features.syntax = SyntaxLanguage::Latex;
+  features.link = &app.source_editor;
+  features.completion = [&app](CompletionKind kind) {
+    const LatexProject& latex = app.document.latex_project;
+    switch (kind) {
+      case CompletionKind::Citation:
+        return citation_items(bib_entries_of(latex.bibliography), app.document.sources);
+      case CompletionKind::Reference:
+        return label_items(labels_of(latex.main_tex));
+      case CompletionKind::Environment:
+        break;
+    }
+    return environment_items();
+  };
+  text_editor(app, "##source_editor", project.main_tex, 40.0F, features);
+}
+
 void draw_draft(CorvelApp& app) {
   const bool valid = app.active_section < app.document.sections.size();
   toolbar_title("Draft", valid ? app.document.sections[app.active_section].title
@@ -83,7 +110,10 @@ void draw_draft(CorvelApp& app) {
   if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
   toolbar_end();
   if (valid) {
-    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F);
+    EditorFeatures features;
+    features.link = &app.draft_editor;
+    text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
+                features);
   }
 }
 
@@ -113,7 +143,7 @@ void draw_source(CorvelApp& app) {
   if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
   ImGui::SameLine();
   if (primary_button("Recompile##toolbar", 11.0F)) {
-    request_blocking(app, BlockingAction::CompileLatex);
+    start_compile(app);
     app.inspector_tab = InspectorTab::Build;
   }
   ImGui::SameLine();
@@ -129,7 +159,7 @@ void draw_source(CorvelApp& app) {
     case PdfLayout::SourceAndPdf: {
       const float half = ImGui::GetContentRegionAvail().x * 0.5F;
       ImGui::BeginChild("##source_column", ImVec2(half, 0.0F), false);
-      text_editor(app, "##source_editor", project.main_tex, 40.0F);
+      source_editor(app);
       ImGui::EndChild();
       ImGui::SameLine(0.0F, 0.0F);
       ImGui::BeginChild("##pdf_column", ImVec2(0.0F, 0.0F), false);
@@ -142,7 +172,7 @@ void draw_source(CorvelApp& app) {
       break;
     case PdfLayout::SourceOnly:
     case PdfLayout::DetachedPdf:
-      text_editor(app, "##source_editor", project.main_tex, 40.0F);
+      source_editor(app);
       break;
   }
 }
@@ -152,12 +182,18 @@ void draw_bibliography(CorvelApp& app) {
   align_right(group_width({sized_button_width("+ Entry", 11.0F)}));
   if (button("+ Entry", 11.0F)) insert_bib_template(app);
   toolbar_end();
-  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F);
+  EditorFeatures features;
+  features.line_numbers = true;
+  features.syntax = SyntaxLanguage::Bibtex;
+  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F, features);
 }
 
 }  // namespace
 
 void draw_central_area(CorvelApp& app) {
+  // Set again by the editors drawn below.
+  app.source_editor.cursor.reset();
+  app.draft_editor.cursor.reset();
   space(8.0F);
   switch (app.editor_view) {
     case EditorView::Draft:

@@ -5,6 +5,7 @@
 
 #include "app/chat.hpp"
 #include "ui/floating_window.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -35,12 +36,17 @@ void draw_transcript(const CorvelApp& app) {
   space(4.0F);
   for (const ChatMessage& message : app.chat_messages) {
     const bool user = message.role == ChatRole::User;
-    draw_message(label_of(message.role), user ? kUserColour : kAccent, message.content);
+    if (message.failed) {
+      label(label_of(message.role), 12.0F, kAccent, true);
+      wrapped_label(message.content, 12.0F, kError);
+    } else {
+      draw_message(label_of(message.role), user ? kUserColour : kAccent, message.content);
+    }
     space(8.0F);
   }
   const AiSession& session = app.ai_session;
   if (session.streaming && !session.output.empty()) {
-    draw_message(label_of(ChatRole::Assistant), kAccent, session.output);
+    draw_message(label_of(ChatRole::Assistant), kAccent, answer_for_screen(app));
     spinner();
   }
 }
@@ -49,9 +55,8 @@ void draw_input_row(CorvelApp& app) {
   const float field_width = ImGui::GetContentRegionAvail().x - pt(60.0F);
   text_field("##chat_input", app.chat_input, "Ask Corvel anything...", field_width / pt(1.0F));
   // Enter ends the edit; the field is left in the same frame with Enter down.
-  const bool entered =
-      ImGui::IsItemDeactivated() && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
+  const bool entered = ImGui::IsItemDeactivated() &&
+                       (key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter));
   if (entered) {
     send_chat_message(app);
     // Keep typing after Enter without reaching for the mouse.

@@ -1,40 +1,124 @@
+#include <string>
+
 #include <imgui.h>
 
-#include "app/pending.hpp"
+#include "app/document_diff.hpp"
+#include "app/jobs.hpp"
+#include "app/recovery.hpp"
+#include "app/undo.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 
 namespace corvel::ui {
+namespace {
 
-void draw_close_prompt(CorvelApp& app) {
-  // A plain window kept in front rather than an ImGui modal: windows that appear for the first
-  // time while a modal is open (a panel, the palette) trip the modal's ordering checks.
+// A plain window kept in front rather than an ImGui modal: windows that appear for the first
+// time while a modal is open (a panel, the palette) trip the modal's ordering checks.
+bool begin_prompt(const char* title) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(display.x * 0.5F, display.y * 0.4F), ImGuiCond_Appearing,
                           ImVec2(0.5F, 0.5F));
   ImGui::SetNextWindowFocus();
-  if (!ImGui::Begin("Unsaved changes", nullptr,
-                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
-                        ImGuiWindowFlags_NoSavedSettings)) {
-    ImGui::End();
-    return;
+  return ImGui::Begin(title, nullptr,
+                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse |
+                          ImGuiWindowFlags_NoSavedSettings);
+}
+
+const char* template_name(TemplateChoice choice) {
+  switch (choice) {
+    case TemplateChoice::Article:
+      return "a new article";
+    case TemplateChoice::Thesis:
+      return "a new thesis";
+    case TemplateChoice::GrantProposal:
+      return "a new proposal";
+    case TemplateChoice::Sample:
+      break;
   }
-  label("The document has edits that are not in the vault yet.", 12.0F, kText);
-  space(8.0F);
-  bool done = false;
-  if (primary_button("Save and close")) {
-    request_blocking(app, BlockingAction::SaveVaultAndClose);
-    done = true;
+  return "the sample project";
+}
+
+}  // namespace
+
+void draw_close_prompt(CorvelApp& app) {
+  if (begin_prompt("Unsaved changes")) {
+    label("The document has edits that are not in the vault yet.", 12.0F, kText);
+    space(8.0F);
+    bool done = false;
+    if (!app.read_only && primary_button("Save and close")) {
+      start_save_and_close(app);
+      done = true;
+    }
+    if (!app.read_only) ImGui::SameLine();
+    if (button("Close without saving")) {
+      remove_recovery(app);
+      app.quit = true;
+      done = true;
+    }
+    ImGui::SameLine();
+    if (button("Cancel")) done = true;
+    if (done) app.close_prompt = false;
   }
-  ImGui::SameLine();
-  if (button("Close without saving")) {
-    app.quit = true;
-    done = true;
+  ImGui::End();
+}
+
+void draw_template_prompt(CorvelApp& app) {
+  if (!app.template_prompt) return;
+  if (begin_prompt("Replace the document?")) {
+    label(std::string("Starting ") + template_name(*app.template_prompt) +
+              " replaces the current document, which has unsaved edits.",
+          12.0F, kText);
+    label("A snapshot is taken first, and Undo in the status line brings it back.", 11.0F, kGrey);
+    space(8.0F);
+    const bool replace = primary_button("Replace");
+    ImGui::SameLine();
+    const bool keep = button("Keep the current document");
+    if (replace || keep) confirm_template(app, replace);
   }
-  ImGui::SameLine();
-  if (button("Cancel")) done = true;
-  if (done) app.close_prompt = false;
+  ImGui::End();
+}
+
+void draw_overwrite_prompt(CorvelApp& app) {
+  if (begin_prompt("The vault changed on disk")) {
+    label("The vault file changed since Corvel loaded it: another program or a sync tool wrote it.",
+          12.0F, kText);
+    label("Saving replaces that version with the document in this window.", 11.0F, kGrey);
+    space(8.0F);
+    const bool overwrite = primary_button("Overwrite the vault");
+    ImGui::SameLine();
+    const bool cancel = button("Don't save");
+    if (overwrite || cancel) app.overwrite_prompt = false;
+    if (overwrite) {
+      app.overwrite_confirmed = true;
+      start_save(app);
+    } else if (cancel) {
+      app.close_after_save = false;
+      app.status = "Not saved: the vault on disk was left as it is.";
+    }
+  }
+  ImGui::End();
+}
+
+void draw_recovery_offer(CorvelApp& app) {
+  if (!app.recovery_offer) return;
+  if (begin_prompt("Unsaved changes found")) {
+    const RecoveryOffer& offer = *app.recovery_offer;
+    label("Recover unsaved changes from " + offer.saved_at, 14.0F, kText, true);
+    label("Corvel closed before these edits were saved. They differ from the vault in " +
+              join_parts(offer.differences) + ".",
+          12.0F, kText);
+    label("The copy is kept until you choose.", 11.0F, kGrey);
+    space(8.0F);
+    const bool recover = primary_button("Recover");
+    ImGui::SameLine();
+    const bool discard = button("Discard them");
+    if (recover) {
+      accept_recovery(app);
+    } else if (discard) {
+      discard_recovery(app);
+    }
+  }
   ImGui::End();
 }
 

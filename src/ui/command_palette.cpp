@@ -20,18 +20,46 @@ constexpr float kListMaxHeight = 300.0F;
 
 void draw_command_palette(CorvelApp& app) {
   if (begin_floating("Command palette", 560.0F, 420.0F, false)) {
-    text_field("##palette_query", app.palette_query, "Search commands...");
+    if (text_field("##palette_query", app.palette_query, "Search commands...")) {
+      app.palette_selected = 0;
+    }
     space(8.0F);
 
     const std::vector<std::size_t> listed = listed_palette_commands(app.palette_query);
     std::optional<std::size_t> chosen;
+    if (!listed.empty()) {
+      std::size_t& selected = app.palette_selected;
+      selected = std::min(selected, listed.size() - 1);
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) {
+        selected = (selected + 1) % listed.size();
+      }
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) {
+        selected = (selected + listed.size() - 1) % listed.size();
+      }
+      if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)) {
+        chosen = listed[selected];
+      }
+    }
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     // A fixed height keeps the "Close" row still while the list shrinks under typing.
     if (ImGui::BeginChild("##palette_commands", ImVec2(0.0F, pt(kListMaxHeight)))) {
       const float indent = ImGui::GetStyle().FramePadding.x;
-      for (const std::size_t index : listed) {
+      for (std::size_t row = 0; row < listed.size(); ++row) {
+        const std::size_t index = listed[row];
         const PaletteCommand& command = kPaletteCommands[index];
         ImGui::PushID(static_cast<int>(index));
         if (flat_button(std::string(command.label).c_str())) chosen = index;
+        if (row == app.palette_selected) {
+          ImGui::GetWindowDrawList()->AddRectFilled(
+              ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+              ImGui::GetColorU32(ImVec4(kAccent.x, kAccent.y, kAccent.z, 0.12F)),
+              ImGui::GetStyle().FrameRounding);
+          if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow)) ||
+              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) {
+            ImGui::SetScrollHereY();
+          }
+        }
         ImGui::PopID();
         // Under the label's text, not under the button's frame.
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + indent);
@@ -47,7 +75,12 @@ void draw_command_palette(CorvelApp& app) {
     align_right(button_width("Close", 12.0F));
     if (button("Close")) app.show_palette = false;
 
-    if (chosen) run_palette_command(app, *chosen);
+    if (chosen) {
+      app.palette_selected = 0;
+      run_palette_command(app, *chosen);
+    } else if (escape) {
+      app.show_palette = false;
+    }
   }
   ImGui::End();
 }

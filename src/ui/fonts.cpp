@@ -1,5 +1,6 @@
 #include "ui/fonts.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -19,7 +20,7 @@ namespace {
 // What researchers type: Latin with its extensions, Greek, Cyrillic, general punctuation,
 // arrows and mathematical operators. No replacement character: a face's lookup tables run up to
 // its highest code point, and U+FFFD would make each of them 64 K entries long. A character
-// without a glyph is drawn as "?".
+// without a glyph is drawn as the missing-glyph box.
 constexpr ImWchar kEssentialRanges[] = {
     0x0020, 0x00FF,  // Basic Latin and Latin-1
     0x2000, 0x206F,  // General Punctuation
@@ -53,6 +54,94 @@ ImFont* add_face(ImFontAtlas& atlas, const unsigned char* data, std::size_t size
                                     pixels, &config, ranges);
 }
 
+// Glyph ranges (pairs, then 0) covering exactly these code points; ImWchar holds the Basic
+// Multilingual Plane only, so characters beyond it are left out.
+std::vector<ImWchar> ranges_of(std::vector<char32_t> code_points) {
+  std::sort(code_points.begin(), code_points.end());
+  std::vector<ImWchar> ranges;
+  for (const char32_t c : code_points) {
+    if (c == 0 || c > 0xFFFF) continue;
+    const auto wide = static_cast<ImWchar>(c);
+    if (!ranges.empty() && (ranges.back() == wide || ranges.back() + 1 == wide)) {
+      ranges.back() = wide;
+    } else {
+      ranges.push_back(wide);
+      ranges.push_back(wide);
+    }
+  }
+  ranges.push_back(0);
+  return ranges;
+}
+
+void add_fallbacks(ImFontAtlas& atlas, float pixels, std::span<const FallbackFont> fallbacks,
+                   const std::vector<std::vector<ImWchar>>& ranges) {
+  for (std::size_t i = 0; i < fallbacks.size(); ++i) {
+    const FallbackFont& fallback = fallbacks[i];
+    if (!fallback.data || ranges[i].size() < 3) continue;
+    ImFontConfig config;
+    config.MergeMode = true;
+    config.FontDataOwnedByAtlas = false;
+    config.FontNo = fallback.index;
+    config.OversampleH = 1;
+    config.OversampleV = 1;
+    config.PixelSnapH = true;
+    atlas.AddFontFromMemoryTTF(const_cast<char*>(fallback.data->data()),
+                               static_cast<int>(fallback.data->size()), pixels, &config,
+                               ranges[i].data());
+  }
+}
+
+// The outline of the missing-glyph box, as wide as a narrow letter and as tall as a capital.
+struct BoxRect {
+  int id;
+  ImFont* font;
+};
+
+void reserve_missing_box(ImFontAtlas& atlas, ImFont* font, float pixels,
+                         std::vector<BoxRect>& boxes) {
+  const int width = std::max(3, static_cast<int>(std::lround(pixels * 0.5F)));
+  const int height = std::max(4, static_cast<int>(std::lround(pixels * 0.7F)));
+  const int id = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(kMissingGlyph), width,
+                                              height, static_cast<float>(width) + pixels * 0.15F,
+                                              ImVec2(pixels * 0.07F, 0.0F));
+  boxes.push_back({id, font});
+}
+
+// Draws each box into the atlas and makes it the face's fallback, in place of the first of
+// U+FFFD, "?" and " " that the toolkit chose.
+void install_missing_boxes(ImFontAtlas& atlas, const std::vector<BoxRect>& boxes) {
+  unsigned char* pixels = nullptr;
+  int tex_width = 0;
+  int tex_height = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &tex_width, &tex_height);
+  for (const BoxRect& box : boxes) {
+    const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(box.id);
+    if (pixels != nullptr) {
+      for (int y = 0; y < rect->Height; ++y) {
+        for (int x = 0; x < rect->Width; ++x) {
+          const bool edge = x == 0 || y == 0 || x == rect->Width - 1 || y == rect->Height - 1;
+          pixels[(rect->Y + y) * tex_width + rect->X + x] = edge ? 0xFF : 0x00;
+        }
+      }
+    }
+    ImFont* font = box.font;
+    auto* glyph =
+        const_cast<ImFontGlyph*>(font->FindGlyphNoFallback(static_cast<ImWchar>(kMissingGlyph)));
+    if (glyph == nullptr) continue;
+    // Standing on the baseline like a letter.
+    const float height = glyph->Y1 - glyph->Y0;
+    glyph->Y1 = std::round(font->Ascent);
+    glyph->Y0 = glyph->Y1 - height;
+    font->FallbackGlyph = glyph;
+    font->FallbackChar = static_cast<ImWchar>(kMissingGlyph);
+    font->FallbackAdvanceX = glyph->AdvanceX;
+    for (int c = 0; c < font->IndexLookup.Size; ++c) {
+      if (font->IndexLookup[c] == static_cast<ImWchar>(-1))
+        font->IndexAdvanceX[c] = glyph->AdvanceX;
+    }
+  }
+}
+
 template <std::size_t N>
 std::size_t nearest(const std::array<float, N>& sizes, float size) {
   std::size_t best = 0;
@@ -72,24 +161,34 @@ ImFont* font_at(std::size_t index) {
 
 }  // namespace
 
-bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs) {
+bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs,
+                      std::span<const FallbackFont> fallbacks) {
   const ImWchar* ranges = glyphs == GlyphSet::Full ? kFullRanges : kEssentialRanges;
   atlas.Clear();
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.FontBuilderFlags = 0;
   atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   atlas.TexGlyphPadding = 1;
-  for (float size : kTextSizes) {
-    add_face(atlas, font_inter_regular, font_inter_regular_size, size * scale, ranges);
+  // The toolkit reads the ranges when it builds, so they live until then.
+  std::vector<std::vector<ImWchar>> fallback_ranges;
+  fallback_ranges.reserve(fallbacks.size());
+  for (const FallbackFont& fallback : fallbacks) {
+    fallback_ranges.push_back(ranges_of(fallback.code_points));
   }
-  for (float size : kTextSizes) {
-    add_face(atlas, font_inter_semibold, font_inter_semibold_size, size * scale, ranges);
-  }
+  std::vector<BoxRect> boxes;
+  const auto add = [&](const unsigned char* data, std::size_t size, float points) {
+    const float pixels = points * scale;
+    ImFont* font = add_face(atlas, data, size, pixels, ranges);
+    add_fallbacks(atlas, pixels, fallbacks, fallback_ranges);
+    reserve_missing_box(atlas, font, pixels, boxes);
+  };
+  for (float size : kTextSizes) add(font_inter_regular, font_inter_regular_size, size);
+  for (float size : kTextSizes) add(font_inter_semibold, font_inter_semibold_size, size);
   for (float size : kMonoSizes) {
-    add_face(atlas, font_jetbrains_mono_regular, font_jetbrains_mono_regular_size, size * scale,
-             ranges);
+    add(font_jetbrains_mono_regular, font_jetbrains_mono_regular_size, size);
   }
   if (!atlas.Build()) return false;
+  install_missing_boxes(atlas, boxes);
   // The atlas keeps its own copy of every face's font file for rebuilding, several megabytes
   // that are never read again: each build makes a new atlas.
   atlas.ClearInputData();

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 struct ImFont;
 struct ImFontAtlas;
@@ -19,9 +23,22 @@ inline constexpr float kDefaultTextSize = 12.0F;
 // operators and replaces it right after the first frame.
 enum class GlyphSet { Essential, Full };
 
-// Adds every face at `scale` pixels per point and rasterises the atlas. Touches no ImGui
-// context, so it can run on a worker thread while the window is being made.
-bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs = GlyphSet::Full);
+// An installed face that lends every face of the atlas the glyphs of `code_points` (characters
+// the embedded faces lack), read into memory by the caller.
+struct FallbackFont {
+  std::shared_ptr<const std::string> data;
+  int index = 0;  // the face within a font collection
+  std::vector<char32_t> code_points;
+};
+
+// What every face draws for a character it has no glyph for: an empty box, never a "?" that
+// reads as text. A control character no text shows, so the lookup tables stay short.
+inline constexpr char32_t kMissingGlyph = 0x0001;
+
+// Adds every face at `scale` pixels per point, with the fallback glyphs merged in, and
+// rasterises the atlas. Touches no ImGui context, so it can run on a worker thread.
+bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs = GlyphSet::Full,
+                      std::span<const FallbackFont> fallbacks = {});
 
 // The face of the current context's atlas nearest to a size; falls back to the default font
 // when the atlas was not built by build_font_atlas.

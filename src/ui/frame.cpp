@@ -3,7 +3,9 @@
 #include <imgui.h>
 
 #include "app/ai_polling.hpp"
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
+#include "app/recovery.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -12,18 +14,36 @@
 namespace corvel::ui {
 namespace {
 
-// The GLFW backend fills io.KeysDown by GLFW key code, which is ASCII for letters.
-constexpr int kKeyK = 'K';
+bool& frame_requested() {
+  static bool requested = false;
+  return requested;
+}
+
+// Any key, character, button or wheel this frame: the researcher is at work.
+bool had_input() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.InputQueueCharacters.Size > 0 || io.MouseWheel != 0.0F || io.MouseWheelH != 0.0F) {
+    return true;
+  }
+  for (const bool down : io.MouseDown) {
+    if (down) return true;
+  }
+  return any_key_down();
+}
 
 void handle_shortcuts(CorvelApp& app) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.KeyCtrl && ImGui::IsKeyPressed(kKeyK, false)) app.show_palette = true;
+  if (io.KeyCtrl && letter_pressed('K')) app.show_palette = true;
 }
 
 void draw_windows(CorvelApp& app) {
   if (app.show_settings) draw_settings_window(app);
   if (app.show_start_dialog) draw_start_dialog(app);
   if (app.show_palette) draw_command_palette(app);
+  if (app.section_dialog) draw_section_dialog(app);
+  if (app.template_prompt) draw_template_prompt(app);
+  if (app.overwrite_prompt) draw_overwrite_prompt(app);
+  if (app.recovery_offer) draw_recovery_offer(app);
   if (app.close_prompt) draw_close_prompt(app);
 }
 
@@ -55,24 +75,28 @@ void draw_panels(CorvelApp& app) {
   // Last, so that a keystroke in an editor shows as "Unsaved" in the frame that took it.
   if (begin_top_bar()) draw_top_bar(app);
   ImGui::End();
+  if (begin_status_bar()) draw_status_bar(app);
+  ImGui::End();
 }
 
 }  // namespace
 
+void request_frame() {
+  frame_requested() = true;
+}
+
 bool ui(CorvelApp& app) {
   begin_widget_frame();
-  // A slow action whose note the previous frame showed runs now, before anything is drawn.
-  bool again = run_pending(app);
-  again = poll_ai(app) || again;
+  frame_requested() = false;
+  // Jobs that ended since the last frame fold their results in before anything is drawn.
+  poll_jobs(app);
+  tick_recovery(app);
+  const bool again = poll_ai(app);
   handle_shortcuts(app);
   draw_windows(app);
   draw_panels(app);
-  if (app.pending) {
-    draw_busy_note(app);
-    mark_pending_shown(app);
-    again = true;
-  }
-  return again;
+  note_input(app, had_input());
+  return again || frame_requested();
 }
 
 }  // namespace corvel::ui

@@ -4,44 +4,43 @@
 
 #include <imgui.h>
 
+#include "text/utf8.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_input.hpp"
 
 namespace corvel::ui {
 namespace {
 
-// The backend's map from ImGui's keys to GLFW key codes.
-void map_keys(ImGuiIO& io) {
-  io.KeyMap[ImGuiKey_Tab] = keys::kTab;
-  io.KeyMap[ImGuiKey_LeftArrow] = keys::kLeft;
-  io.KeyMap[ImGuiKey_RightArrow] = keys::kRight;
-  io.KeyMap[ImGuiKey_UpArrow] = keys::kUp;
-  io.KeyMap[ImGuiKey_DownArrow] = keys::kDown;
-  io.KeyMap[ImGuiKey_PageUp] = keys::kPageUp;
-  io.KeyMap[ImGuiKey_PageDown] = keys::kPageDown;
-  io.KeyMap[ImGuiKey_Home] = keys::kHome;
-  io.KeyMap[ImGuiKey_End] = keys::kEnd;
-  io.KeyMap[ImGuiKey_Insert] = keys::kInsert;
-  io.KeyMap[ImGuiKey_Delete] = keys::kDelete;
-  io.KeyMap[ImGuiKey_Backspace] = keys::kBackspace;
-  io.KeyMap[ImGuiKey_Space] = ' ';
-  io.KeyMap[ImGuiKey_Enter] = keys::kEnter;
-  io.KeyMap[ImGuiKey_Escape] = keys::kEscape;
-  io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
-  io.KeyMap[ImGuiKey_A] = 'A';
-  io.KeyMap[ImGuiKey_C] = 'C';
-  io.KeyMap[ImGuiKey_V] = 'V';
-  io.KeyMap[ImGuiKey_X] = 'X';
-  io.KeyMap[ImGuiKey_Y] = 'Y';
-  io.KeyMap[ImGuiKey_Z] = 'Z';
+std::vector<WidgetRecord>& registry() {
+  static std::vector<WidgetRecord> records;
+  return records;
 }
+
+std::string visible_part(std::string_view id) {
+  const auto hashes = id.find("##");
+  if (hashes == std::string_view::npos) return std::string(id);
+  if (hashes == 0) return std::string(id.substr(2));
+  return std::string(id.substr(0, hashes));
+}
+
+constexpr WidgetObserver kRecorder = {
+    [] { registry().clear(); },
+    [](std::string_view id, ImVec2 min, ImVec2 max) {
+      registry().push_back(WidgetRecord{visible_part(id), std::string(id), min, max});
+    }};
 
 ImVec2 centre(const WidgetRecord& record) {
   return ImVec2((record.min.x + record.max.x) * 0.5F, (record.min.y + record.max.y) * 0.5F);
 }
 
 }  // namespace
+
+const std::vector<WidgetRecord>& widget_records() {
+  return registry();
+}
 
 ImFontAtlas& headless_font_atlas() {
   static ImFontAtlas* atlas = [] {
@@ -60,18 +59,20 @@ HeadlessUi::HeadlessUi(CorvelApp& app, float width, float height) : app_(app) {
   io.LogFilename = nullptr;
   io.DisplaySize = ImVec2(width, height);
   io.DeltaTime = 1.0F / 60.0F;
-  map_keys(io);
+  map_backend_keys(io);
   set_ui_scale(1.0F);
   apply_style();
   use_default_font();
 }
 
 HeadlessUi::~HeadlessUi() {
+  set_widget_observer(nullptr);
   ImGui::DestroyContext(context_);
 }
 
 bool HeadlessUi::frame() {
   ImGui::SetCurrentContext(context_);
+  set_widget_observer(&kRecorder);
   ImGui::NewFrame();
   const bool again = ui(app_);
   ImGui::Render();
@@ -92,15 +93,23 @@ const WidgetRecord* HeadlessUi::find(std::string_view label) const {
 }
 
 bool HeadlessUi::click(std::string_view label) {
+  return press_on(label, 0);
+}
+
+bool HeadlessUi::right_click(std::string_view label) {
+  return press_on(label, 1);
+}
+
+bool HeadlessUi::press_on(std::string_view label, int button) {
   frame();
   const WidgetRecord* record = find(label);
   if (record == nullptr) return false;
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = centre(*record);
   frame();
-  io.MouseDown[0] = true;
+  io.MouseDown[button] = true;
   frame();
-  io.MouseDown[0] = false;
+  io.MouseDown[button] = false;
   frame();
   return true;
 }
@@ -112,8 +121,19 @@ bool HeadlessUi::type_into(std::string_view label, std::string_view text) {
 }
 
 void HeadlessUi::type(std::string_view text) {
-  ImGui::GetIO().AddInputCharactersUTF8(std::string(text).c_str());
+  // Character by character, as the window's keyboard callback hands them over.
+  for (std::size_t pos = 0; pos < text.size();) {
+    const utf8::Decoded decoded = utf8::decode(text, pos);
+    pos += decoded.length;
+    add_input_character(ImGui::GetIO(), decoded.code_point);
+  }
   frame();
+}
+
+void HeadlessUi::use_atlas(ImFontAtlas& atlas) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().Fonts = &atlas;
+  use_default_font();
 }
 
 void HeadlessUi::hold(unsigned mods, bool down) {
@@ -158,9 +178,9 @@ void HeadlessUi::drag(ImVec2 from, ImVec2 to) {
 void HeadlessUi::press_ctrl_k() {
   ImGuiIO& io = ImGui::GetIO();
   io.KeyCtrl = true;
-  io.KeysDown['K'] = true;
+  set_key_down(io, 'K', true);
   frame();
-  io.KeysDown['K'] = false;
+  set_key_down(io, 'K', false);
   io.KeyCtrl = false;
   frame();
 }
@@ -168,9 +188,9 @@ void HeadlessUi::press_ctrl_k() {
 void HeadlessUi::press_key(int key, unsigned mods) {
   ImGuiIO& io = ImGui::GetIO();
   hold(mods, true);
-  io.KeysDown[key] = true;
+  set_key_down(io, key, true);
   frame();
-  io.KeysDown[key] = false;
+  set_key_down(io, key, false);
   frame();
   hold(mods, false);
 }

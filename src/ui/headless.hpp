@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/corvel_app.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/widgets.hpp"
 
 struct ImGuiContext;
@@ -10,12 +13,15 @@ struct ImFontAtlas;
 
 namespace corvel::ui {
 
-// GLFW key codes, as the backend reports them (letters are their ASCII capitals).
-namespace keys {
-inline constexpr int kEscape = 256, kEnter = 257, kTab = 258, kBackspace = 259, kInsert = 260,
-                     kDelete = 261, kRight = 262, kLeft = 263, kDown = 264, kUp = 265,
-                     kPageUp = 266, kPageDown = 267, kHome = 268, kEnd = 269;
-}  // namespace keys
+// One interactive widget drawn in the last frame: what the user sees and where.
+struct WidgetRecord {
+  std::string label;  // the visible text ("Save changes"), or the id of an unlabelled field
+  std::string id;     // the full ImGui label, "##" suffix included
+  ImVec2 min;
+  ImVec2 max;
+};
+// The widgets drawn in the last frame run while a HeadlessUi exists.
+const std::vector<WidgetRecord>& widget_records();
 
 // Modifier keys held around a key press or a click.
 enum KeyMods : unsigned { kNoMods = 0, kCtrl = 1, kShift = 2 };
@@ -39,6 +45,8 @@ class HeadlessUi {
   // Lays out, moves to the widget's centre, presses and releases: four frames on this ImGui.
   // False when no widget of that label was drawn.
   bool click(std::string_view label);
+  // The same with the right button (context menus). False when no such widget was drawn.
+  bool right_click(std::string_view label);
   // Clicks a text field to focus it and types UTF-8 text into it.
   bool type_into(std::string_view label, std::string_view text);
   // Holds Ctrl and presses K for one frame, then releases both.
@@ -54,9 +62,13 @@ class HeadlessUi {
   void double_click_at(ImVec2 point);
   // Presses at `from`, moves to `to` with the button held, releases there.
   void drag(ImVec2 from, ImVec2 to);
+  // Draws the next frames with another font atlas (one built with fallback glyphs); it must
+  // outlive the frames.
+  void use_atlas(ImFontAtlas& atlas);
 
  private:
   void hold(unsigned mods, bool down);
+  bool press_on(std::string_view label, int button);
 
   CorvelApp& app_;
   ImGuiContext* context_ = nullptr;

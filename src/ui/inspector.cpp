@@ -43,7 +43,7 @@ void draw_tab_row(CorvelApp& app) {
 
 }  // namespace
 
-void right_panel_contents_v2(CorvelApp& app) {
+void right_panel_contents(CorvelApp& app) {
   space(10.0F);
   draw_header(app);
   space(8.0F);
@@ -61,16 +61,10 @@ void right_panel_contents_v2(CorvelApp& app) {
       break;
   }
   space(12.0F);
-  ImGui::Separator();
-  space(4.0F);
-  // An empty status still takes its line.
-  text_label(app.status.empty() ? std::string_view(" ") : std::string_view(app.status), 10.5F,
-             kGrey);
-  space(8.0F);
 }
 
 void draw_inspector(CorvelApp& app) {
-  right_panel_contents_v2(app);
+  right_panel_contents(app);
 }
 
 }  // namespace corvel::ui

@@ -1,7 +1,6 @@
 #include "ui/panels.hpp"
 
-#include <imgui_internal.h>
-
+#include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
 
 namespace corvel::ui {
@@ -11,14 +10,15 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoSavedSettings;
 
+// The panels end above the status bar, which keeps the window's foot.
 float window_height() {
-  return ImGui::GetIO().DisplaySize.y;
+  return ImGui::GetIO().DisplaySize.y - pt(kStatusBarHeight);
 }
 
 // Panels stay beneath the floating windows, whichever ImGui created first.
 bool begin_panel(const char* name, ImGuiWindowFlags flags) {
   const bool open = ImGui::Begin(name, nullptr, kPanelFlags | flags);
-  ImGui::BringWindowToDisplayBack(ImGui::GetCurrentWindow());
+  send_window_to_back();
   return open;
 }
 
@@ -36,6 +36,18 @@ bool begin_top_bar() {
                            ImGuiCond_Always);
   return begin_panel("##top_bar", ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
                                       ImGuiWindowFlags_NoScrollWithMouse);
+}
+
+bool begin_status_bar() {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  ImGui::SetNextWindowPos(ImVec2(0, display.y - pt(kStatusBarHeight)), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(display.x, pt(kStatusBarHeight)), ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(12.0F), pt(3.0F)));
+  const bool open =
+      begin_panel("##status_bar", ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
+                                      ImGuiWindowFlags_NoScrollWithMouse);
+  ImGui::PopStyleVar();
+  return open;
 }
 
 bool begin_left_panel(const char* name, float top, float width, float min_width, float max_width) {

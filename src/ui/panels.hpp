@@ -7,6 +7,8 @@ namespace corvel::ui {
 // The panels tile the window below the floating windows; each draws into its own ImGui window.
 // Every begin_* pairs with ImGui::End(), also when it returns false.
 bool begin_top_bar();
+// Across the window's foot, under every panel.
+bool begin_status_bar();
 // Resizable side panels keep the width the user gave them (ImGui remembers it by name).
 bool begin_left_panel(const char* name, float top, float width, float min_width, float max_width);
 bool begin_right_panel(const char* name, float top, float width, float min_width, float max_width);

@@ -11,13 +11,25 @@ void draw_sidebar(CorvelApp& app);
 void draw_inspector(CorvelApp& app);
 void draw_chat_panel(CorvelApp& app);
 void draw_central_area(CorvelApp& app);
+// The sidebar's SECTIONS list: rows, their context menu, drag to reorder, and its buttons.
+void draw_sections_list(CorvelApp& app);
+// Right-click and double-click on the project title (the last item drawn) retitle the document.
+void project_title_menu(CorvelApp& app);
 
 void draw_settings_window(CorvelApp& app);
 void draw_start_dialog(CorvelApp& app);
 void draw_command_palette(CorvelApp& app);
 // "Save and close" / "Close without saving" / "Cancel" when the window closes with edits.
 void draw_close_prompt(CorvelApp& app);
-// The spinner and note of an action that blocks in the next frame.
-void draw_busy_note(const CorvelApp& app);
+// Adds, renames or deletes a section, or retitles the document, as app.section_dialog says.
+void draw_section_dialog(CorvelApp& app);
+// Asks before a template replaces a document with unsaved edits.
+void draw_template_prompt(CorvelApp& app);
+// Asks before a save replaces a vault that another program changed on disk.
+void draw_overwrite_prompt(CorvelApp& app);
+// "Recover unsaved changes from 14:32" after a start that found a recovery copy.
+void draw_recovery_offer(CorvelApp& app);
+// The status line, the running jobs and the offers that go with a status (Undo, Dismiss).
+void draw_status_bar(CorvelApp& app);
 
 }  // namespace corvel::ui

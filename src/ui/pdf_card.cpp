@@ -5,7 +5,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -109,11 +109,11 @@ void pdf_preview_panel(CorvelApp& app, bool detached) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                        std::max(0.0F, (ImGui::GetContentRegionAvail().x - row) * 0.5F));
   if (primary_button(detached ? "Recompile##pdf_detached" : "Recompile##pdf", 12.0F)) {
-    request_blocking(app, BlockingAction::CompileLatex);
+    start_compile(app);
     app.inspector_tab = InspectorTab::Build;
   }
   ImGui::SameLine();
-  if (button(detached ? "Open PDF##pdf_detached" : "Open PDF##pdf", 12.0F)) open_latex_pdf(app);
+  if (button(detached ? "Open PDF##pdf_detached" : "Open PDF##pdf", 12.0F)) start_open_pdf(app);
 
   space(16.0F);
   const auto& diagnostics = diagnostics_of(app.document.latex_project);

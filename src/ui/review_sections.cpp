@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/statement_export.hpp"
 #include "app/workspace_actions.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -38,10 +39,18 @@ void draw_sensitive_terms(CorvelApp& app) {
   if (remove) remove_sensitive_term(app, *remove);
 }
 
-void draw_privacy_history(const CorvelApp& app) {
+// A file field and the button that writes the history as an AI-use statement.
+void draw_statement_export(CorvelApp& app) {
+  const float field = ImGui::GetContentRegionAvail().x / ui_scale();
+  text_field("##statement_path", app.statement_path, "File for the AI-use statement (.md)", field);
+  if (button("Export AI-use statement", 11.0F)) export_ai_use_statement(app);
+}
+
+void draw_privacy_history(CorvelApp& app) {
   const auto& history = app.document.privacy_history;
   if (history.empty()) {
     shown_label("No privacy events recorded yet.", 11.0F, kGrey);
+    draw_statement_export(app);
     return;
   }
   const std::size_t shown = std::min(history.size(), kHistoryShown);
@@ -50,7 +59,16 @@ void draw_privacy_history(const CorvelApp& app) {
     text_label(event.action + " / " + event.route + " / " + std::to_string(event.outgoing_chars) +
                    " chars",
                10.5F, kGrey);
+    // Entries from before the send details were kept have only the line above.
+    if (!event.time.empty()) {
+      text_label(event.time + " · " + event.provider + " / " + event.model + " @ " + event.host +
+                     " · " + std::to_string(event.masked_items.size()) + " masked · " +
+                     event.outcome,
+                 10.0F, kDim);
+    }
   }
+  space(4.0F);
+  draw_statement_export(app);
 }
 
 void draw_provider_section(CorvelApp& app) {
@@ -64,7 +82,7 @@ void draw_provider_section(CorvelApp& app) {
       std::find(kAllProviderKinds.begin(), kAllProviderKinds.end(), config.active_provider) -
       kAllProviderKinds.begin());
   if (auto chosen =
-          combo("provider_select_v2", label_of(config.active_provider), providers, current)) {
+          combo("provider_select", label_of(config.active_provider), providers, current)) {
     config.active_provider = kAllProviderKinds[*chosen];
   }
 
@@ -75,7 +93,7 @@ void draw_provider_section(CorvelApp& app) {
   for (std::size_t i = 0; i < models.size(); ++i) {
     if (models[i] == active.model) selected = i;
   }
-  if (auto chosen = combo("model_select_v2", active.model, models, selected)) {
+  if (auto chosen = combo("model_select", active.model, models, selected)) {
     config.active_config_mut().model = models[*chosen];
   }
 }

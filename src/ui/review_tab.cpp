@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/workspace_actions.hpp"
+#include "provider/loopback_url.hpp"
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -54,7 +55,7 @@ void action_combo(CorvelApp& app) {
   const auto current = static_cast<std::size_t>(
       std::find(kAllReviewActions.begin(), kAllReviewActions.end(), app.review_action) -
       kAllReviewActions.begin());
-  if (auto chosen = combo("action_select_v2", label_of(app.review_action), labels, current)) {
+  if (auto chosen = combo("action_select", label_of(app.review_action), labels, current)) {
     app.review_action = kAllReviewActions[*chosen];
   }
 }
@@ -68,6 +69,47 @@ void route_row(CorvelApp& app) {
       choose_route(app, route);
     }
   }
+}
+
+// What was masked, original -> placeholder. Shown here only: it never leaves the machine.
+void masked_table(const PrivacyPreview& preview) {
+  if (!ImGui::BeginTable("##masked_items", 2, ImGuiTableFlags_SizingStretchSame)) return;
+  for (const std::string& item : preview.masked_items) {
+    const auto arrow = item.rfind(" -> ");
+    if (arrow == std::string::npos) continue;
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    text_label(std::string_view(item).substr(0, arrow), 10.5F, kText);
+    ImGui::TableNextColumn();
+    mono_label(std::string_view(item).substr(arrow + 4), 10.5F, kAccent);
+  }
+  ImGui::EndTable();
+}
+
+// The payload wrapped at the panel's width, as tall as it is up to a limit, then scrolling.
+void exact_payload(const std::string& payload) {
+  ImFont* font = mono_font(10.5F);
+  const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
+  const float text_height = font->CalcTextSizeA(font->FontSize, 1e9F, wrap, payload.data(),
+                                                payload.data() + payload.size())
+                                .y;
+  const float height = std::min(text_height + pt(8.0F), pt(kPayloadMaxHeight));
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
+  ImGui::BeginChild("##exact_payload", ImVec2(0.0F, height), false);
+  mono_label(payload, 10.5F, kText, true);
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  record_last_item("##exact_payload");
+}
+
+// Where the next request's bytes go, from the active provider's base URL.
+void destination_note(const CorvelApp& app) {
+  const ProviderConfig& active = app.config.active_config();
+  std::string note = "Destination: ";
+  note += label_of(destination_of(active.base_url));
+  const std::string host = base_url_host(active.base_url);
+  if (!host.empty()) note += " (" + host + ")";
+  text_label(note, 10.5F, kGrey);
 }
 
 // The preview's summary on a pale green band that reaches the panel's edges.
@@ -88,21 +130,12 @@ void summary_card(CorvelApp& app) {
   if (!preview.masked_items.empty()) {
     text_label(std::to_string(preview.masked_items.size()) + " masked item(s)", 10.5F, kAccent);
   }
+  if (!preview.masked_items.empty()) masked_table(preview);
   // What will leave the machine, word for word.
   ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
   const bool open = collapsing_section("Exact payload");
   ImGui::PopStyleColor();
-  if (open) {
-    ImGui::PushFont(mono_font(10.5F));
-    const float lines = ImGui::GetTextLineHeight() * 12.0F;
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, kEditorFill);
-    ImGui::InputTextMultiline("##exact_payload", &preview.payload,
-                              ImVec2(-1.0F, std::min(lines, pt(kPayloadMaxHeight))),
-                              ImGuiInputTextFlags_ReadOnly);
-    ImGui::PopStyleColor();
-    record_last_item("##exact_payload");
-    ImGui::PopFont();
-  }
+  if (open) exact_payload(preview.payload);
   space(6.0F);
   ImGui::EndGroup();
   draw->ChannelsSetCurrent(0);
@@ -151,6 +184,7 @@ void draw_review_tab(CorvelApp& app) {
   space(8.0F);
   route_row(app);
   text_label(route_description(app.route), 10.5F, kGrey);
+  destination_note(app);
   space(8.0F);
 
   if (button("Preview", 12.0F)) build_preview(app);

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
 #include "app/settings_actions.hpp"
 #include "ui/floating_window.hpp"
 #include "ui/parts.hpp"
@@ -110,7 +110,7 @@ void draw_toolchain_section(CorvelApp& app) {
   label(std::string("lualatex: ") + yes_no(tools.lualatex) +
             "  |  bibtex: " + yes_no(tools.bibtex) + "  |  biber: " + yes_no(tools.biber),
         11.5F, kText);
-  if (button("Refresh tool status")) request_blocking(app, BlockingAction::RefreshLatexTools);
+  if (button("Refresh tool status")) start_tool_refresh(app);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ void draw_settings_window(CorvelApp& app) {
       for (const ProviderKind kind : kAllProviderKinds) {
         if (draw_provider_section(app, kind)) detect = true;
       }
-      if (detect) request_blocking(app, BlockingAction::DetectLocalModels);
+      if (detect) start_model_detection(app);
 
       space(12.0F);
       draw_toolchain_section(app);

@@ -4,6 +4,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "corvel_version.h"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -13,30 +14,8 @@
 namespace corvel::ui {
 namespace {
 
-const char* short_name(SectionKind kind) {
-  switch (kind) {
-    case SectionKind::Abstract:
-      return "Abstract";
-    case SectionKind::Introduction:
-      return "Intro";
-    case SectionKind::Methodology:
-      return "Method";
-    case SectionKind::Results:
-      return "Results";
-    case SectionKind::Discussion:
-      return "Discussion";
-  }
-  return "Abstract";
-}
-
 void file_row(CorvelApp& app, const char* text, EditorView view) {
   if (sidebar_item(text, app.editor_view == view, "file")) app.editor_view = view;
-}
-
-// The section's title, prefixed by its kind's short name unless it is that name.
-std::string section_label(const DocumentSection& section) {
-  const std::string kind = short_name(section.kind);
-  return section.title == kind ? section.title : kind + " - " + section.title;
 }
 
 }  // namespace
@@ -49,6 +28,7 @@ void draw_sidebar(CorvelApp& app) {
   space(14.0F);
   shown_label("Project", 10.5F, kDim, true);
   text_label(document.title, 13.0F, kText, true);
+  project_title_menu(app);
   shown_label(std::to_string(document.sections.size()) + " sections / " +
                   std::to_string(document.sources.size()) + " sources",
               11.0F, kDim);
@@ -72,17 +52,7 @@ void draw_sidebar(CorvelApp& app) {
     }
   }
 
-  sidebar_heading("SECTIONS");
-  for (std::size_t i = 0; i < document.sections.size(); ++i) {
-    if (sidebar_item(section_label(document.sections[i]), app.active_section == i,
-                     "section" + std::to_string(i))) {
-      app.active_section = i;
-      app.editor_view = EditorView::Draft;
-      // A preview or an answer never stands beside another section.
-      app.preview.reset();
-      reset_ai_session(app);
-    }
-  }
+  draw_sections_list(app);
 
   if (!document.sources.empty()) {
     sidebar_heading("SOURCES");
@@ -103,7 +73,7 @@ void draw_sidebar(CorvelApp& app) {
   sidebar_dim_label(std::to_string(word_count_of(project.main_tex)) + " words  |  " +
                     std::to_string(bib_entries_of(project.bibliography).size()) + " refs");
   space(4.0F);
-  sidebar_dim_label("Corvel v0.2.0");
+  sidebar_dim_label("Corvel v" CORVEL_VERSION);
 }
 
 }  // namespace corvel::ui

@@ -13,6 +13,7 @@ inline const ImVec4 kAccent = rgb(21, 122, 88);
 inline const ImVec4 kText = rgb(28, 34, 31);
 inline const ImVec4 kGrey = rgb(102, 112, 106);
 inline const ImVec4 kDim = rgb(112, 122, 116);
+inline const ImVec4 kErrorText = rgb(200, 50, 50);
 inline const ImVec4 kBorder = rgb(214, 219, 214);
 inline const ImVec4 kPanelFill = rgb(250, 251, 249);
 inline const ImVec4 kEditorFill = rgb(255, 255, 253);
@@ -22,6 +23,7 @@ inline const ImVec4 kError = rgb(200, 50, 50);
 
 // Fixed sizes of the frame, in points.
 inline constexpr float kTopBarHeight = 50.0F;
+inline constexpr float kStatusBarHeight = 28.0F;
 inline constexpr float kSidebarWidth = 238.0F, kSidebarMin = 210.0F, kSidebarMax = 340.0F;
 inline constexpr float kChatWidth = 380.0F, kChatMin = 300.0F, kChatMax = 520.0F;
 inline constexpr float kInspectorWidth = 320.0F, kInspectorMin = 280.0F, kInspectorMax = 520.0F;

@@ -160,6 +160,16 @@ void TextEditState::replace(std::string& text, std::size_t begin, std::size_t en
   can_merge_ = kind != EditKind::Other;
 }
 
+void TextEditState::adopt_change(std::size_t pos, std::string removed, std::string inserted) {
+  const std::size_t after = pos + inserted.size();
+  undo_.push_back(
+      Change{pos, std::move(removed), std::move(inserted), cursor_, anchor_, EditKind::Other});
+  if (undo_.size() > kMaxUndoSteps) undo_.erase(undo_.begin());
+  redo_.clear();
+  cursor_ = anchor_ = after;
+  can_merge_ = false;
+}
+
 void TextEditState::insert(std::string& text, std::string_view insertion, EditKind kind) {
   replace(text, selection_begin(), selection_end(), insertion, kind);
 }

@@ -54,6 +54,10 @@ class TextEditState {
   // the history, which no longer fits, is dropped.
   void reset_for(std::string_view text);
 
+  // The text was changed from outside at one place: bytes [pos, pos + removed.size()) became
+  // `inserted`. Taken into the history as one step, with the cursor after it.
+  void adopt_change(std::size_t pos, std::string removed, std::string inserted);
+
   // Replaces [begin, end) with `insertion` and leaves the cursor after it.
   void replace(std::string& text, std::size_t begin, std::size_t end, std::string_view insertion,
                EditKind kind);
@@ -63,8 +67,6 @@ class TextEditState {
   // Both return what they changed, nothing when there is nothing to undo or redo.
   std::optional<TextSplice> undo(std::string& text);
   std::optional<TextSplice> redo(std::string& text);
-  // The next change starts a new undo step (the cursor was moved in between).
-  void end_undo_group() { can_merge_ = false; }
 
  private:
   struct Change {

@@ -2,9 +2,9 @@
 #include <string>
 
 #include <imgui.h>
-#include <imgui_internal.h>
 
-#include "app/pending.hpp"
+#include "app/jobs.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -35,7 +35,7 @@ void draw_top_bar(CorvelApp& app) {
   }
 
   ImGui::SameLine(0.0F, pt(16.0F));
-  ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+  vertical_separator();
   ImGui::SameLine(0.0F, pt(8.0F));
   view_button(app, "Source", EditorView::Source);
   ImGui::SameLine();
@@ -48,7 +48,11 @@ void draw_top_bar(CorvelApp& app) {
   }
 
   // The right group, leftmost first; its first control sits at the right edge.
-  const char* save_text = app.dirty ? "Save changes" : "Saved";
+  // Never "Saved" for a document that has no vault yet.
+  const char* save_text = app.read_only     ? "Read-only"
+                          : app.dirty       ? "Save changes"
+                          : app.vault_stamp ? "Saved"
+                                            : "Not saved yet";
   const char* chat_text = app.show_chat ? "Close chat" : "Chat";
   const std::array<std::string, 6> texts = {"Recompile##top", save_text, "AI Review",
                                             chat_text,        "Command", "Settings"};
@@ -58,12 +62,12 @@ void draw_top_bar(CorvelApp& app) {
   align_right(width);
 
   if (primary_button("Recompile##top", 12.0F)) {
-    request_blocking(app, BlockingAction::CompileLatex);
+    start_compile(app);
     app.inspector_tab = InspectorTab::Build;
   }
   tooltip("Compile LaTeX");
   ImGui::SameLine();
-  if (button(save_text, 12.0F)) request_blocking(app, BlockingAction::SaveVault);
+  if (button(save_text, 12.0F)) start_save(app);
   tooltip("Save vault");
   ImGui::SameLine();
   if (button("AI Review", 12.0F)) {

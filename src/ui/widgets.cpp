@@ -11,31 +11,24 @@
 namespace corvel::ui {
 namespace {
 
-std::vector<WidgetRecord>& registry() {
-  static std::vector<WidgetRecord> records;
-  return records;
-}
-
-std::string visible_part(std::string_view id) {
-  const auto hashes = id.find("##");
-  if (hashes == std::string_view::npos) return std::string(id);
-  if (hashes == 0) return std::string(id.substr(2));
-  return std::string(id.substr(0, hashes));
-}
+const WidgetObserver* observer = nullptr;
 
 }  // namespace
 
-void begin_widget_frame() {
-  registry().clear();
+void set_widget_observer(const WidgetObserver* watcher) {
+  observer = watcher;
 }
 
-const std::vector<WidgetRecord>& widget_records() {
-  return registry();
+void begin_widget_frame() {
+  if (observer != nullptr) observer->frame_started();
 }
 
 void record_last_item(std::string_view id) {
-  registry().push_back(WidgetRecord{visible_part(id), std::string(id), ImGui::GetItemRectMin(),
-                                    ImGui::GetItemRectMax()});
+  record_item(id, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void record_item(std::string_view id, ImVec2 min, ImVec2 max) {
+  if (observer != nullptr) observer->item_drawn(id, min, max);
 }
 
 void space(float points) {
@@ -106,14 +99,6 @@ bool text_field(const char* id, std::string& text, const char* hint, float width
   ImGui::SetNextItemWidth(width < 0.0F ? -1.0F : pt(width));
   const bool changed =
       hint != nullptr ? ImGui::InputTextWithHint(id, hint, &text) : ImGui::InputText(id, &text);
-  record_last_item(id);
-  return changed;
-}
-
-bool text_area(const char* id, std::string& text, const ImVec2& size, bool monospace) {
-  if (monospace) ImGui::PushFont(mono_font(kDefaultTextSize));
-  const bool changed = ImGui::InputTextMultiline(id, &text, size);
-  if (monospace) ImGui::PopFont();
   record_last_item(id);
   return changed;
 }

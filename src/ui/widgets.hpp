@@ -8,20 +8,19 @@
 
 namespace corvel::ui {
 
-// One interactive widget drawn in the current frame: what the user sees and where.
-struct WidgetRecord {
-  std::string label;  // the visible text ("Save changes"), or the id of an unlabelled field
-  std::string id;     // the full ImGui label, "##" suffix included
-  ImVec2 min;
-  ImVec2 max;
+// Who watches the interactive widgets as they are drawn: the headless harness does, so a test
+// can find a button by its text and click it. The program sets none, and then a widget costs
+// one null check more.
+struct WidgetObserver {
+  void (*frame_started)();
+  void (*item_drawn)(std::string_view id, ImVec2 min, ImVec2 max);  // an item laid out under `id`
 };
+void set_widget_observer(const WidgetObserver* observer);
 
-// The registry is emptied at the start of every frame and filled by the widgets below, so a
-// test can find a button by its text and click its centre.
 void begin_widget_frame();
-const std::vector<WidgetRecord>& widget_records();
-// Records the item ImGui just laid out under `id`.
 void record_last_item(std::string_view id);
+// Records something drawn by hand (not an ImGui item) under `id`.
+void record_item(std::string_view id, ImVec2 min, ImVec2 max);
 
 void space(float points);
 // A label at a size in points, optionally strong, in a colour.
@@ -42,8 +41,6 @@ bool selectable_button(const char* text, bool selected, float size = 12.0F,
 
 // Single-line text field; returns true when the text changed this frame.
 bool text_field(const char* id, std::string& text, const char* hint = nullptr, float width = -1.0F);
-// Multi-line text field filling `size` (negative width: the available width).
-bool text_area(const char* id, std::string& text, const ImVec2& size, bool monospace);
 bool checkbox(const char* text, bool& value);
 
 // A small rotating arc drawn where the next item would go.

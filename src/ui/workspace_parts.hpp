@@ -14,7 +14,7 @@ void pdf_preview_panel(CorvelApp& app, bool detached);
 ImVec4 severity_colour(DiagnosticSeverity severity);
 
 // The whole inspector for one frame: header, tab row, the selected tab's body, status footer.
-void right_panel_contents_v2(CorvelApp& app);
+void right_panel_contents(CorvelApp& app);
 
 void draw_review_tab(CorvelApp& app);
 void draw_build_tab(CorvelApp& app);
@@ -22,7 +22,7 @@ void draw_refs_tab(CorvelApp& app);
 
 // The collapsible sections of the Review tab.
 void draw_sensitive_terms(CorvelApp& app);
-void draw_privacy_history(const CorvelApp& app);
+void draw_privacy_history(CorvelApp& app);
 void draw_provider_section(CorvelApp& app);
 
 }  // namespace corvel::ui

@@ -23,9 +23,6 @@ void section_heading(std::string_view text);
 bool small_button(const std::string& id);
 // A button with its text at `size` points; the primary one is white on accent green.
 bool sized_button(const std::string& id, float size, bool primary = false);
-// A button whose frame shows only when selected or hovered (view and tab buttons).
-bool toggle_button(const std::string& id, bool selected, float size, const ImVec4& selected_text,
-                   const ImVec4& text);
 
 // Width a sized button takes, for groups laid out from the right edge.
 float sized_button_width(std::string_view text, float size);

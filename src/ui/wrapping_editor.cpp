@@ -5,17 +5,27 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include <imgui_internal.h>
-
+#include "text/line_index.hpp"
 #include "text/utf8.hpp"
 #include "text/utf8_steps.hpp"
+#include "ui/find_bar.hpp"
+#include "ui/frame.hpp"
+#include "ui/imgui_compat.hpp"
+#include "ui/style.hpp"
+#include "ui/syntax_style.hpp"
 #include "ui/text_edit.hpp"
+#include "ui/wide_input.hpp"
+#include "ui/widgets.hpp"
 #include "ui/wrap_layout.hpp"
 
 namespace corvel::ui {
 namespace {
+
+// How long a line flashes after a jump to it, in seconds.
+constexpr double kFlashSeconds = 1.2;
 
 // Everything one field keeps between frames. The wrap layout is derived from the text, the
 // width and the font, and rebuilt only when one of them changes.
@@ -40,6 +50,19 @@ struct EditorState {
   // The same text changed from outside since the last frame (a sync, an applied answer): the
   // layout still describes the old text and follows for the lines that changed.
   std::optional<TextSplice> outside_change;
+  // The text's lines, kept through edits, and the colours of each line.
+  text::LineIndex line_index;
+  bool index_valid = false;
+  std::optional<SyntaxColourCache> colours;
+  // Changes with every change of the text, so the find bar knows when to search again.
+  std::uint64_t version = 0;
+  FindBarState bar;
+  CompletionPopupState completion;
+  // A line (from 0) flashing since a time, after a jump to it.
+  std::optional<std::size_t> flash_line;
+  double flash_start = 0.0;
+  // The cursor was put somewhere by a click or a jump: an insertion can go there.
+  bool placed = false;
   // The context and frame that last drew the field: a state from another context is stale.
   const ImGuiContext* context = nullptr;
   int frame = -1;
@@ -54,6 +77,7 @@ std::unordered_map<ImGuiID, EditorState>& editor_states() {
 struct View {
   std::string& text;
   EditorState& state;
+  const EditorFeatures& features;
   const ImFont& font;
   float width;        // wrap width, inside the margins
   float line_height;  // one visual line
@@ -62,7 +86,36 @@ struct View {
   float scroll;       // where the field will be scrolled to at the end of the frame
   bool changed = false;
   bool moved = false;
+  // Characters were typed this frame (the completion list opens on typing only).
+  bool typed = false;
+  // The completion list took the arrows, Enter, Tab and Escape this frame.
+  bool keys_taken = false;
 };
+
+// Brings the line index and the colours up to date with a change of the text.
+void follow_splice(EditorState& state, std::string_view text, const TextSplice& splice) {
+  ++state.version;
+  if (!state.index_valid) return;
+  text::LineIndex& index = state.line_index;
+  const std::size_t first = index.line_of(splice.pos);
+  const std::size_t old_last = index.line_of(splice.pos + splice.removed);
+  index.edit(text, splice.pos, splice.removed, splice.inserted);
+  const std::size_t new_last = index.line_of(splice.pos + splice.inserted);
+  if (state.colours) state.colours->edit(first, old_last - first + 1, new_last - first + 1);
+}
+
+void ensure_index(EditorState& state, std::string_view text,
+                  const std::optional<SyntaxLanguage>& syntax) {
+  if (syntax && (!state.colours || state.colours->language() != *syntax)) {
+    state.colours.emplace(*syntax);
+  } else if (!syntax) {
+    state.colours.reset();
+  }
+  if (state.index_valid) return;
+  state.line_index.rebuild(text);
+  if (state.colours) state.colours->clear();
+  state.index_valid = true;
+}
 
 // Whether the cached layout was made for this frame's width and font. The font is compared by
 // address only: a font swapped out since may be gone.
@@ -161,6 +214,7 @@ std::pair<std::size_t, bool> hit(View& view, ImVec2 point) {
 // After a change of the text by the field itself: the layout follows for the lines it touched.
 void changed(View& view, const TextSplice& splice) {
   EditorState& state = view.state;
+  follow_splice(state, view.text, splice);
   if (layout_fits(view)) {
     rewrap_edit(state.lines, view.text, splice.pos, splice.removed, splice.inserted, view.width,
                 view.font);
@@ -191,15 +245,21 @@ std::string_view selected(const View& view) {
 }
 
 bool pressed(ImGuiKey key) {
-  return ImGui::IsKeyPressedMap(key, true);
+  return key_pressed(key);
 }
 
 void type_characters(View& view) {
   const ImGuiIO& io = ImGui::GetIO();
   // Ctrl+letter reaches the field as a shortcut, not as text; AltGr (Ctrl+Alt) types.
   if (io.KeyCtrl && !io.KeyAlt) return;
-  for (const ImWchar wide : io.InputQueueCharacters) {
-    const auto code_point = static_cast<char32_t>(wide);
+  const ImVector<ImWchar>& queue = io.InputQueueCharacters;
+  for (int i = 0; i < queue.Size; ++i) {
+    auto code_point = static_cast<char32_t>(queue[i]);
+    // A character beyond U+FFFF comes as a surrogate pair (see wide_input).
+    if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < queue.Size &&
+        queue[i + 1] >= 0xDC00 && queue[i + 1] <= 0xDFFF) {
+      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (queue[++i] - 0xDC00);
+    }
     if (code_point == U'\n' || code_point == U'\t') {
       insert(view, code_point == U'\n' ? "\n" : "\t", EditKind::Other);
       continue;
@@ -211,6 +271,7 @@ void type_characters(View& view) {
     std::string typed;
     utf8::append(typed, code_point);
     insert(view, typed, EditKind::Typing);
+    view.typed = true;
   }
 }
 
@@ -268,6 +329,7 @@ void handle_editing_keys(View& view) {
       edit(view, from, to, {}, ctrl ? EditKind::Other : EditKind::Delete);
     }
   }
+  if (view.keys_taken) return;
   if (pressed(ImGuiKey_Enter) || pressed(ImGuiKey_KeyPadEnter)) insert(view, "\n", EditKind::Other);
   if (pressed(ImGuiKey_Tab) && !io.KeyCtrl && !io.KeyAlt) insert(view, "\t", EditKind::Other);
 }
@@ -296,8 +358,8 @@ void handle_movement_keys(View& view) {
       move_to(view, utf8::next_boundary(text, cursor.cursor()), shift);
     }
   }
-  if (pressed(ImGuiKey_UpArrow)) move_lines(view, -1, shift);
-  if (pressed(ImGuiKey_DownArrow)) move_lines(view, 1, shift);
+  if (!view.keys_taken && pressed(ImGuiKey_UpArrow)) move_lines(view, -1, shift);
+  if (!view.keys_taken && pressed(ImGuiKey_DownArrow)) move_lines(view, 1, shift);
   const long page = std::max(1L, static_cast<long>(view.page_height / view.line_height));
   if (pressed(ImGuiKey_PageUp)) {
     view.scroll -= static_cast<float>(page) * view.line_height;
@@ -346,17 +408,11 @@ void handle_mouse(View& view, bool hovered) {
 }
 
 void activate(ImGuiID id, ImGuiWindow* window) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
   ImGui::FocusWindow(window);
   ImGui::SetActiveID(id, window);
   ImGui::SetFocusID(id, window);
   // The arrows, Home/End, Page keys and Escape are the field's, not navigation's.
-  g.ActiveIdUsingNavDirMask |=
-      (1U << ImGuiDir_Left) | (1U << ImGuiDir_Right) | (1U << ImGuiDir_Up) | (1U << ImGuiDir_Down);
-  g.ActiveIdUsingNavInputMask |= (1U << ImGuiNavInput_Cancel);
-  g.ActiveIdUsingKeyInputMask |= (ImU64{1} << ImGuiKey_Home) | (ImU64{1} << ImGuiKey_End) |
-                                 (ImU64{1} << ImGuiKey_PageUp) | (ImU64{1} << ImGuiKey_PageDown) |
-                                 (ImU64{1} << ImGuiKey_Tab);
+  claim_editing_keys();
 }
 
 // Keeps the cursor's line inside the visible part, moving the view as little as possible.
@@ -377,8 +433,52 @@ void apply_scroll(View& view, ImGuiWindow* window, float margin_y) {
   window->Scroll.y = scroll;
 }
 
-void draw(View& view, ImGuiWindow* window, bool active) {
+float advance_between(std::string_view text, std::size_t from, std::size_t to, const ImFont& font) {
+  float x = 0.0F;
+  while (from < to) {
+    const utf8::Decoded step = utf8::decode(text, from);
+    x += char_advance(font, step.code_point);
+    from += step.length;
+  }
+  return x;
+}
+
+// One visual line in the colours of its logical line's spans (offsets from `line_start`).
+void draw_coloured_row(View& view, ImDrawList* draw_list, const WrappedLine& row, float y,
+                       std::size_t line_start, const std::vector<SyntaxSpan>& spans) {
+  const char* base = view.text.data();
+  const ImU32 ink = ImGui::GetColorU32(kText);
+  float x = view.origin.x;
+  std::size_t at = row.begin;
+  const auto run = [&](std::size_t to, ImU32 colour) {
+    if (to <= at) return;
+    draw_list->AddText(&view.font, view.font.FontSize, ImVec2(x, y), colour, base + at, base + to);
+    x += advance_between(view.text, at, to, view.font);
+    at = to;
+  };
+  const auto first =
+      std::upper_bound(spans.begin(), spans.end(), row.begin - line_start,
+                       [](std::size_t pos, const SyntaxSpan& span) { return pos < span.end; });
+  for (auto span = first; span != spans.end() && line_start + span->begin < row.end; ++span) {
+    run(std::clamp(line_start + span->begin, at, row.end), ink);
+    run(std::min<std::size_t>(line_start + span->end, row.end),
+        ImGui::GetColorU32(syntax_colour(span->role)));
+  }
+  run(row.end, ink);
+}
+
+// The width of the line-number gutter, margin included; none without line numbers.
+float gutter_width(const EditorState& state, const EditorFeatures& features, const ImFont& font) {
+  if (!features.line_numbers) return 0.0F;
+  std::size_t digits = 1;
+  for (std::size_t count = state.line_index.count(); count >= 10; count /= 10) ++digits;
+  return static_cast<float>(std::max<std::size_t>(digits, 3)) * char_advance(font, U'0') +
+         pt(18.0F);
+}
+
+void draw(View& view, ImGuiWindow* window, bool active, float gutter) {
   const std::vector<WrappedLine>& lines = layout(view);
+  EditorState& state = view.state;
   ImDrawList* draw_list = window->DrawList;
   const ImRect clip = window->ClipRect;
   const float lh = view.line_height;
@@ -387,6 +487,59 @@ void draw(View& view, ImGuiWindow* window, bool active) {
   const auto last = static_cast<std::size_t>(std::clamp(
       std::ceil((clip.Max.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
   const TextEditState& cursor = view.state.edit;
+  const text::LineIndex& index = state.line_index;
+  const float row_left = view.origin.x - pt(4.0F);
+  const float row_right = window->InnerRect.Max.x;
+
+  // Shading under the text: the cursor's line, a line flashing after a jump, find matches.
+  const std::size_t cursor_line = index.line_of(cursor.cursor());
+  const bool shade_current = view.features.line_numbers && (active || state.placed);
+  float flash = 0.0F;
+  if (state.flash_line) {
+    const double age = ImGui::GetTime() - state.flash_start;
+    if (age < kFlashSeconds) {
+      flash = static_cast<float>(1.0 - age / kFlashSeconds);
+      request_frame();
+    } else {
+      state.flash_line.reset();
+    }
+  }
+  if (first < last) {
+    std::size_t line = index.line_of(lines[first].begin);
+    for (std::size_t i = first; i < last; ++i) {
+      while (line + 1 < index.count() && index.start(line + 1) <= lines[i].begin) ++line;
+      const float y = view.origin.y + static_cast<float>(i) * lh;
+      if (shade_current && line == cursor_line) {
+        draw_list->AddRectFilled(ImVec2(row_left, y), ImVec2(row_right, y + lh),
+                                 ImGui::GetColorU32(kCurrentLineFill));
+      }
+      if (flash > 0.0F && state.flash_line == line) {
+        ImVec4 fill = kFlashFill;
+        fill.w = flash;
+        draw_list->AddRectFilled(ImVec2(row_left, y), ImVec2(row_right, y + lh),
+                                 ImGui::GetColorU32(fill));
+      }
+    }
+  }
+  if (state.bar.mode != BarMode::Closed && state.bar.mode != BarMode::GoToLine && first < last) {
+    const ImU32 fill = ImGui::GetColorU32(kMatchFill);
+    const auto& matches = state.bar.matches;
+    auto match = std::lower_bound(
+        matches.begin(), matches.end(), lines[first].begin,
+        [](const text::TextRange& range, std::size_t at) { return range.end <= at; });
+    for (; match != matches.end() && match->begin < lines[last - 1].end; ++match) {
+      if (match->end > view.text.size()) break;
+      for (std::size_t i = line_index(view, match->begin, false); i < last; ++i) {
+        const WrappedLine& row = lines[i];
+        if (row.begin >= match->end) break;
+        const float x0 = x_of(view.text, row, std::max(match->begin, row.begin), view.font);
+        const float x1 = x_of(view.text, row, std::min(match->end, row.end), view.font);
+        const float y = view.origin.y + static_cast<float>(i) * lh;
+        draw_list->AddRectFilled(ImVec2(view.origin.x + x0, y), ImVec2(view.origin.x + x1, y + lh),
+                                 fill);
+      }
+    }
+  }
   if (cursor.has_selection()) {
     const ImU32 fill = ImGui::GetColorU32(ImGuiCol_TextSelectedBg);
     const std::size_t from = cursor.selection_begin(), to = cursor.selection_end();
@@ -405,21 +558,58 @@ void draw(View& view, ImGuiWindow* window, bool active) {
                                fill);
     }
   }
+
+  if (gutter > 0.0F) {
+    const float right = view.origin.x - pt(10.0F);
+    draw_list->AddRectFilled(ImVec2(window->InnerRect.Min.x, clip.Min.y),
+                             ImVec2(right + pt(4.0F), clip.Max.y), ImGui::GetColorU32(kGutterFill));
+  }
   const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
   const char* base = view.text.data();
+  std::size_t line = first < last ? index.line_of(lines[first].begin) : 0;
   for (std::size_t i = first; i < last; ++i) {
-    const WrappedLine& line = lines[i];
-    if (line.begin == line.end) continue;
-    draw_list->AddText(&view.font, view.font.FontSize,
-                       ImVec2(view.origin.x, view.origin.y + static_cast<float>(i) * lh), ink,
-                       base + line.begin, base + line.end);
+    const WrappedLine& row = lines[i];
+    while (line + 1 < index.count() && index.start(line + 1) <= row.begin) ++line;
+    const float y = view.origin.y + static_cast<float>(i) * lh;
+    // Only a logical line's first row carries its number.
+    if (gutter > 0.0F && row.begin == index.start(line)) {
+      const std::string number = std::to_string(line + 1);
+      const float width = advance_between(number, 0, number.size(), view.font);
+      const ImU32 colour = ImGui::GetColorU32(shade_current && line == cursor_line ? kText : kDim);
+      const ImVec2 at(view.origin.x - pt(14.0F) - width, y);
+      draw_list->AddText(&view.font, view.font.FontSize, at, colour, number.c_str());
+      record_item("##line_number_" + number, at, ImVec2(at.x + width, y + lh));
+    }
+    if (row.begin == row.end) continue;
+    if (state.colours) {
+      const std::vector<SyntaxSpan>& spans =
+          state.colours->spans(line, [&](std::size_t at) { return index.line(view.text, at); });
+      draw_coloured_row(view, draw_list, row, y, index.start(line), spans);
+    } else {
+      draw_list->AddText(&view.font, view.font.FontSize, ImVec2(view.origin.x, y), ink,
+                         base + row.begin, base + row.end);
+    }
   }
   if (!active) return;
   // Blanks may hang past the edge; the caret stays where it can be seen.
   const float x = std::floor(view.origin.x + std::min(caret_x(view), view.width));
   const float y = view.origin.y + static_cast<float>(caret_line(view)) * lh;
   draw_list->AddLine(ImVec2(x, y + 0.5F), ImVec2(x, y + lh - 1.5F), ink);
-  ImGui::GetCurrentContext()->PlatformImePos = ImVec2(x - 1.0F, y);
+  set_input_method_position(ImVec2(x - 1.0F, y));
+}
+
+// Puts the cursor at the start of a line (from 1), shows it a third of the way down the field
+// and flashes it.
+void jump_to_line(View& view, std::size_t number) {
+  EditorState& state = view.state;
+  const std::size_t line = std::clamp<std::size_t>(number, 1, state.line_index.count()) - 1;
+  move_to(view, state.line_index.start(line), false);
+  const float top = static_cast<float>(caret_line(view)) * view.line_height;
+  view.scroll = std::max(0.0F, top - view.page_height / 3.0F);
+  state.flash_line = line;
+  state.flash_start = ImGui::GetTime();
+  state.placed = true;
+  request_frame();
 }
 
 // The one replaced run that turns `before` into `after`: what lies between their common start
@@ -438,20 +628,35 @@ TextSplice splice_between(std::string_view before, std::string_view after) {
 
 // Brings the state up to the text it is about to show; true when that is another text (another
 // section), which is shown from its top.
-bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
+bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g, EditorLink* link) {
   if (state.context != &g || state.frame >= g.FrameCount) state = EditorState{};
   state.context = &g;
   state.frame = g.FrameCount;
+  std::optional<EditorLink::Insertion> inserted;
+  if (link != nullptr) inserted = std::exchange(link->inserted, std::nullopt);
   if (state.address == &text && state.seen == text) return false;
   // Changed from outside (another section, an applied answer, a template): nothing of the old
-  // text may be applied to it.
+  // text may be applied to it, except an insertion at the cursor, which undoes like typing.
   const bool other = state.address != &text;
-  state.edit.reset_for(text);
   if (other) {
+    state.edit.reset_for(text);
     state.layout_valid = false;
+    state.index_valid = false;
     state.outside_change.reset();
-  } else if (state.layout_valid) {
-    state.outside_change = splice_between(state.seen, text);
+    state.placed = false;
+    state.flash_line.reset();
+    close_completion(state.completion);
+    ++state.version;
+  } else {
+    const TextSplice splice = splice_between(state.seen, text);
+    follow_splice(state, text, splice);
+    if (inserted && splice.removed == 0 && splice.pos == inserted->pos &&
+        splice.inserted == inserted->length) {
+      state.edit.adopt_change(splice.pos, {}, text.substr(splice.pos, splice.inserted));
+    } else {
+      state.edit.reset_for(text);
+    }
+    if (state.layout_valid) state.outside_change = splice;
   }
   state.address = &text;
   state.seen = text;
@@ -462,58 +667,134 @@ bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g) {
 
 }  // namespace
 
-bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
+bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
+                     const EditorFeatures& features) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImGuiID state_id = ImGui::GetID(id);
+  EditorState& state = editor_states()[state_id];
+  const bool other_text = adopt(state, text, g, features.link);
+  ensure_index(state, text, features.syntax);
+
+  // The find bar sits over the field; what it asks is done once the field's view is set up.
+  ImVec2 field_size = size;
+  FindBarRequest bar_request;
+  if (state.bar.mode != BarMode::Closed) {
+    const float top = ImGui::GetCursorPosY();
+    ImGui::PushID(id);
+    bar_request = draw_find_bar(state.bar, text, state.version, state.edit.selection_begin(),
+                                state.edit.selection_end(), state.line_index.count());
+    ImGui::PopID();
+    const float used = ImGui::GetCursorPosY() - top;
+    if (field_size.y > 0.0F) field_size.y = std::max(field_size.y - used, 1.0F);
+  }
+
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, style.FramePadding);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, style.FrameRounding);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, style.FrameBorderSize);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, style.Colors[ImGuiCol_FrameBg]);
   const bool visible = ImGui::BeginChild(
-      id, size, false, ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoMove);
+      id, field_size, false, ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoMove);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
   bool changed = false;
   if (visible) {
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const ImGuiID item_id = window->GetID("##text");
-    EditorState& state = editor_states()[state_id];
-    const bool other_text = adopt(state, text, g);
     const float margin_y = window->WindowPadding.y;
+    const ImFont& font = *ImGui::GetFont();
+    const float gutter = gutter_width(state, features, font);
+    ImVec2 origin = ImGui::GetCursorScreenPos();
+    origin.x += gutter;
     View view{text,
               state,
-              *ImGui::GetFont(),
-              std::max(ImGui::GetContentRegionAvail().x, 1.0F),
-              ImGui::GetFont()->FontSize,
+              features,
+              font,
+              std::max(ImGui::GetContentRegionAvail().x - gutter, 1.0F),
+              font.FontSize,
               std::max(window->InnerRect.GetHeight() - margin_y * 2.0F, 1.0F),
-              ImGui::GetCursorScreenPos(),
+              origin,
               other_text ? 0.0F : window->Scroll.y};
     // Before any key of this frame edits the text, the layout catches up with changes made
     // from outside.
     layout(view);
-    const ImVec2 content_start = view.origin;
+    const ImVec2 content_start = ImGui::GetCursorScreenPos();
 
     const ImRect area = window->InnerRect;
     ImGui::KeepAliveID(item_id);
     ImGui::ItemAdd(area, item_id);
-    const bool hovered = ImGui::ItemHoverable(area, item_id);
-    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     const ImGuiIO& io = ImGui::GetIO();
+    // A click on the completion list is the list's, not a click into the text or away from it.
+    const CompletionPopupState& popup = state.completion;
+    const bool over_popup = popup.context && io.MousePos.x >= popup.min.x &&
+                            io.MousePos.x < popup.max.x && io.MousePos.y >= popup.min.y &&
+                            io.MousePos.y < popup.max.y;
+    const bool hovered = ImGui::ItemHoverable(area, item_id) && !over_popup;
+    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     if (hovered && io.MouseClicked[0] && g.ActiveId != item_id) activate(item_id, window);
+    if (features.link != nullptr && features.link->place_cursor) {
+      move_to(view, std::min(*std::exchange(features.link->place_cursor, std::nullopt), text.size()),
+              false);
+      if (g.ActiveId != item_id) activate(item_id, window);
+    }
     const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y);
     if (state.had_focus && g.ActiveId == 0 && g.ActiveIdPreviousFrame == scroll_bar) {
       activate(item_id, window);
     }
+    // Asked from outside or by the bar: a line to go to, a match to select or replace.
+    if (features.link != nullptr && features.link->go_to_line) {
+      jump_to_line(view, static_cast<std::size_t>(*features.link->go_to_line));
+      features.link->go_to_line.reset();
+      activate(item_id, window);
+    }
+    if (bar_request.replace) {
+      edit(view, bar_request.replace->begin, bar_request.replace->end, bar_request.replacement,
+           EditKind::Other);
+    }
+    if (bar_request.select) {
+      state.edit.select(bar_request.select->begin, bar_request.select->end);
+      state.upstream = false;
+      state.preferred_x = -1.0F;
+      view.moved = true;
+    }
+    if (bar_request.go_to_line) jump_to_line(view, *bar_request.go_to_line);
+    if (bar_request.closed) {
+      activate(item_id, window);
+      state.placed = true;
+    }
+
     bool active = g.ActiveId == item_id;
+    if (active) note_editor_has_keyboard(g.FrameCount);
     state.had_focus = active || (state.had_focus && g.ActiveId == scroll_bar);
-    if (active) {
+    // The key that closed the bar (Enter, Escape) was the bar's, not the text's.
+    if (active && !bar_request.closed) {
+      state.placed = true;
+      const bool ctrl = io.KeyCtrl && !io.KeyAlt;
+      if (ctrl && letter_pressed('F'))
+        open_bar(state.bar, BarMode::Find, selected(view));
+      if (ctrl && letter_pressed('H')) {
+        open_bar(state.bar, BarMode::Replace, selected(view));
+      }
+      if (ctrl && features.line_numbers && letter_pressed('G')) {
+        open_bar(state.bar, BarMode::GoToLine, {});
+      }
+      if (features.completion) {
+        const CompletionKeys keys = completion_keys(state.completion);
+        view.keys_taken = keys.took_keys;
+        if (keys.chosen && state.completion.context) {
+          const CompletionEdit chosen =
+              completion_edit(text, *state.completion.context, *keys.chosen);
+          edit(view, chosen.begin, chosen.end, chosen.text, EditKind::Other);
+          close_completion(state.completion);
+        }
+      }
       handle_mouse(view, hovered);
       type_characters(view);
       handle_clipboard_and_history(view);
       handle_editing_keys(view);
       handle_movement_keys(view);
-      if (ImGui::IsKeyPressedMap(ImGuiKey_Escape, false) || (io.MouseClicked[0] && !hovered)) {
+      const bool escape = !view.keys_taken && key_pressed(ImGuiKey_Escape, false);
+      if (escape || (io.MouseClicked[0] && !hovered && !over_popup)) {
         ImGui::ClearActiveID();
         active = false;
         state.had_focus = false;
@@ -522,20 +803,45 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size) {
         g.ActiveIdAllowOverlap = !io.MouseDown[0];
         g.WantTextInputNextFrame = 1;
       }
-    } else {
+    } else if (!active) {
       state.dragging = false;
+    }
+    if (active && features.completion) {
+      follow_completion(state.completion, text, state.edit.cursor(),
+                        view.typed && !state.edit.has_selection(), features.completion);
+    } else {
+      close_completion(state.completion);
     }
     if (view.moved) follow_cursor(view);
     if (view.scroll != window->Scroll.y) apply_scroll(view, window, margin_y);
 
+    // The list under the cursor; a click on an item takes it like Enter.
+    if (state.completion.context) {
+      const float caret_y =
+          view.origin.y + static_cast<float>(caret_line(view) + 1) * view.line_height;
+      const ImVec2 at(view.origin.x + std::min(caret_x(view), view.width), caret_y + pt(2.0F));
+      if (const auto clicked = draw_completion(state.completion, at, font)) {
+        const CompletionEdit chosen = completion_edit(text, *state.completion.context, *clicked);
+        edit(view, chosen.begin, chosen.end, chosen.text, EditKind::Other);
+        close_completion(state.completion);
+        follow_cursor(view);
+        if (view.scroll != window->Scroll.y) apply_scroll(view, window, margin_y);
+      }
+    }
+
     // The content's height sets the scroll range; its width never exceeds the field.
     ImGui::SetCursorScreenPos(content_start);
-    ImGui::Dummy(ImVec2(view.width, static_cast<float>(layout(view).size()) * view.line_height));
-    draw(view, window, active);
+    ImGui::Dummy(
+        ImVec2(view.width + gutter, static_cast<float>(layout(view).size()) * view.line_height));
+    draw(view, window, active, gutter);
     if (view.changed) {
       state.seen = text;
       ImGui::MarkItemEdited(item_id);
       changed = true;
+    }
+    if (features.link != nullptr) {
+      features.link->cursor =
+          state.placed ? std::optional<std::size_t>(state.edit.cursor()) : std::nullopt;
     }
   }
   ImGui::EndChild();

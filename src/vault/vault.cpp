@@ -1,12 +1,11 @@
 #include "vault/vault.hpp"
 
-#include <chrono>
-#include <cstdio>
 #include <system_error>
 
 #include "model/document_json.hpp"
 #include "platform/data_folders.hpp"
 #include "platform/files.hpp"
+#include "platform/move_aside.hpp"
 #include "platform/secret_protection.hpp"
 #include "platform/utf8_path.hpp"
 
@@ -24,33 +23,19 @@ std::expected<std::string, std::string> seal(const CorvelDocument& document) {
   return platform::protect(document_to_json(document));
 }
 
-std::string utc_stamp() {
-  using namespace std::chrono;
-  const auto now = floor<seconds>(system_clock::now());
-  const auto day = floor<days>(now);
-  const year_month_day date{day};
-  const hh_mm_ss time{now - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02u%02uT%02d%02d%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text;
-}
-
-bool something_at(const std::filesystem::path& path) {
-  std::error_code error;
-  // symlink_status: a dangling link is still something the user may want kept.
-  return std::filesystem::symlink_status(path, error).type() !=
-             std::filesystem::file_type::not_found &&
-         !error;
-}
-
 }  // namespace
 
 std::filesystem::path vault_path() {
   if (auto base = platform::corvel_data_folder()) return *base / kVaultFileName;
   return kVaultFileName;
+}
+
+std::filesystem::path vault_lock_path(const std::filesystem::path& vault) {
+  return vault.string() + ".lock";
+}
+
+std::filesystem::path recovery_path(const std::filesystem::path& vault) {
+  return vault.string() + ".recovery";
 }
 
 std::expected<std::optional<CorvelDocument>, std::string> load_document(
@@ -77,19 +62,7 @@ std::expected<void, std::string> save_document(const CorvelDocument& document,
 
 std::expected<std::optional<std::filesystem::path>, std::string> move_aside_unreadable_vault(
     const std::filesystem::path& path) {
-  if (!something_at(path)) return std::nullopt;
-  const std::string base = platform::path_to_utf8(path) + ".unreadable-" + utc_stamp();
-  // Two moves within one second get a counter rather than replacing the first.
-  for (int attempt = 1; attempt < 1000; ++attempt) {
-    std::filesystem::path aside =
-        platform::path_from_utf8(attempt == 1 ? base : base + "-" + std::to_string(attempt));
-    if (something_at(aside)) continue;
-    auto moved = platform::move_file_no_replace(path, aside);
-    if (moved) return std::optional<std::filesystem::path>(aside);
-    if (!something_at(aside)) return std::unexpected(moved.error());
-  }
-  return std::unexpected(std::string("too many unreadable vault copies beside ") +
-                         platform::path_to_utf8(path));
+  return platform::move_aside_unreadable(path);
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string> save_document_after_failed_load(

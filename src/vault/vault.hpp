@@ -13,6 +13,11 @@ namespace corvel {
 // the working folder when there is none. Only builds the path.
 std::filesystem::path vault_path();
 
+// The lock file that makes one window the vault's writer ("vault.corveldpapi.lock").
+std::filesystem::path vault_lock_path(const std::filesystem::path& vault);
+// The encrypted copy of unsaved edits kept beside the vault ("vault.corveldpapi.recovery").
+std::filesystem::path recovery_path(const std::filesystem::path& vault);
+
 // The document in the vault; nullopt when there is no vault yet (nothing at the path). Every
 // other failure is a message, and a failed load never changes the file.
 std::expected<std::optional<CorvelDocument>, std::string> load_document(

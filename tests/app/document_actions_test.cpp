@@ -39,6 +39,10 @@ TEST(ApplyTemplate, ReplacesTheDocumentAndResetsTheViews) {
     app.route = PrivacyRoute::FullContext;
     app.preview = PrivacyPreview{};
     apply_template(app, c.choice);
+    // The old texts stay restorable as the new document's one snapshot.
+    ASSERT_EQ(app.document.snapshots.size(), c.expected.snapshots.size() + 1) << c.status;
+    EXPECT_TRUE(app.document.snapshots.back().reason.starts_with("Before ")) << c.status;
+    app.document.snapshots.pop_back();
     EXPECT_EQ(app.document, c.expected) << c.status;
     EXPECT_EQ(app.status, c.status);
     EXPECT_EQ(app.active_section, 0u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "app/derived_views.hpp"
 #include "latex/source_analysis.hpp"
 #include "model/sample.hpp"
 #include "support/temp_home.hpp"
@@ -47,9 +48,11 @@ TEST(SaveVault, CompileFirstWithoutTexStillSaves) {
   }
   EXPECT_FALSE(app.dirty);
   EXPECT_EQ(app.status,
-            "Saved encrypted vault and compile failed or no local latex toolchain was found.");
+            "Saved encrypted vault and compile failed: no local latex toolchain was found. "
+            "install tex live, then refresh tools.");
   EXPECT_EQ(app.document.latex_project.last_status,
-            "Compile failed or no local LaTeX toolchain was found.");
+            "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh "
+            "tools.");
   EXPECT_EQ(app.document.snapshots.back().reason, "Before LaTeX compile");
   const auto loaded = load_document(home.vault());
   ASSERT_TRUE(loaded && *loaded);
@@ -61,6 +64,7 @@ TEST(SaveVault, FailureKeepsTheDirtyFlag) {
   CorvelApp app = app_in(home);
   // A folder where the vault file should be: the save cannot replace it.
   std::filesystem::create_directories(home.vault());
+  app.vault_stamp = platform::file_stamp(home.vault());  // there at start-up already
   app.dirty = true;
   save_vault(app);
   EXPECT_TRUE(app.dirty);
@@ -77,7 +81,9 @@ TEST(CompileLatex, WithoutTexFailsAndClearsThePdf) {
   }
   const LatexProject& project = app.document.latex_project;
   EXPECT_FALSE(project.output_pdf.has_value());
-  EXPECT_EQ(project.last_status, "Compile failed or no local LaTeX toolchain was found.");
+  EXPECT_EQ(project.last_status,
+            "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh "
+            "tools.");
   EXPECT_EQ(app.status, project.last_status);
   EXPECT_TRUE(project.compile_log.starts_with("No compatible LaTeX compiler was found on PATH"))
       << project.compile_log;
@@ -149,7 +155,7 @@ TEST(InsertBibTemplate, NumbersAfterTheExistingEntries) {
             "Added BibTeX entry template NewSource" + std::to_string(existing + 1));
 }
 
-TEST(LatexDiagnostics, PreflightFirstThenTheLog) {
+TEST(DiagnosticsOf, PreflightFirstThenTheLog) {
   LatexProject project = sample().latex_project;
   project.main_tex = "no document environment [cite]";
   project.compile_log = "./main.tex:3: Undefined control sequence.\n";
@@ -158,7 +164,7 @@ TEST(LatexDiagnostics, PreflightFirstThenTheLog) {
   const std::vector<LatexDiagnostic> from_log = extract_diagnostics(project.compile_log);
   ASSERT_FALSE(from_log.empty());
   expected.insert(expected.end(), from_log.begin(), from_log.end());
-  EXPECT_EQ(latex_diagnostics(project), expected);
+  EXPECT_EQ(diagnostics_of(project), expected);
 }
 
 }  // namespace

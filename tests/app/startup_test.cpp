@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "app/settings_actions.hpp"
 #include "app/startup.hpp"
 #include "model/sample.hpp"
 #include "support/temp_home.hpp"
@@ -84,6 +85,41 @@ TEST(Startup, WithADamagedVaultKeepsTheFileUntilASave) {
   // Later saves are ordinary saves.
   save_vault(app);
   EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+}
+
+// A damaged settings file may still hold the stored keys: the start says so, and the next
+// settings save keeps it aside rather than overwriting it.
+TEST(Startup, WithADamagedConfigSaysSoAndKeepsTheFileAtTheNextSave) {
+  TempHome home;
+  ASSERT_EQ(config_path(), home.config());
+  const std::string damaged = "{\"active_provider\": \"Anthropic\", \"providers\": {\"Anthro";
+  testing::write_file(home.config(), damaged);
+
+  CorvelApp app = load_app(home.vault(), home.config());
+  EXPECT_EQ(app.config, AppConfig::default_config());
+  EXPECT_TRUE(app.status.starts_with(
+      "Started with a local sample document. Save to create an encrypted vault. Settings could "
+      "not be read (invalid JSON: "))
+      << app.status;
+  EXPECT_TRUE(app.status.ends_with(
+      "); factory settings are in use and the file is kept aside when you save them."))
+      << app.status;
+  EXPECT_EQ(testing::read_file(home.config()), damaged);
+
+  save_settings(app);
+  std::filesystem::path kept;
+  for (const auto& entry : std::filesystem::directory_iterator(home.config().parent_path())) {
+    if (entry.path().filename().string().starts_with("config.json.unreadable-"))
+      kept = entry.path();
+  }
+  ASSERT_FALSE(kept.empty()) << app.status;
+  EXPECT_EQ(testing::read_file(kept), damaged);
+  EXPECT_EQ(app.status,
+            "Settings saved. The unreadable settings file was kept as " + kept.string() + ".");
+  EXPECT_EQ(AppConfig::load(home.config()), AppConfig::default_config());
+
+  save_settings(app);
+  EXPECT_EQ(app.status, "Settings saved.");
 }
 
 }  // namespace

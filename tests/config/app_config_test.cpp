@@ -125,12 +125,42 @@ TEST_F(AppConfigTest, MalformedFilesLoadAsTheDefault) {
        config_text("Anthropic", entry("Anthropic", "Anthropic", "", "\"1\""))},
       {"duplicate member",
        "{\"active_provider\": \"Anthropic\", \"active_provider\": \"Gemini\", \"providers\": {}}"},
+      {"content after a NUL byte",
+       config_text("Anthropic", good_entries) + std::string(1, '\0') + "{\"x\": 1}"},
   };
   for (const auto& [name, text] : cases) {
     write_config(text);
-    EXPECT_EQ(AppConfig::load(path()), AppConfig::default_config()) << name;
+    const AppConfig loaded = AppConfig::load(path());
+    EXPECT_EQ(loaded, AppConfig::default_config()) << name;
+    EXPECT_TRUE(loaded.unreadable_file) << name;
     EXPECT_EQ(read_bytes(path()), text) << name << ": a rejected file is not rewritten";
   }
+}
+
+// A damaged file may still hold the user's keys: the next save keeps it aside and says where.
+TEST_F(AppConfigTest, SavingOverAnUnreadableFileKeepsItAside) {
+  const std::string damaged =
+      config_text("Anthropic", entry("Anthropic", "Anthropic", "enc:AAAA")) +
+      ",";  // one stray byte
+  write_config(damaged);
+  AppConfig loaded = AppConfig::load(path());
+  ASSERT_TRUE(loaded.unreadable_file);
+  EXPECT_THAT(*loaded.unreadable_file, HasSubstr("invalid JSON"));
+
+  auto saved = loaded.save(path());
+  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved->has_value()) << "the damaged file was overwritten";
+  EXPECT_EQ((*saved)->parent_path(), path().parent_path());
+  EXPECT_THAT((*saved)->filename().string(), StartsWith("config.json.unreadable-"));
+  EXPECT_EQ(read_bytes(**saved), damaged);
+  EXPECT_EQ(AppConfig::load(path()), loaded);
+
+  // Once saved, the file is readable again: the next save replaces it as usual.
+  auto again = loaded.save(path());
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->has_value());
+  EXPECT_EQ(testing::names_in(path().parent_path()),
+            (std::vector<std::string>{"config.json", (*saved)->filename().string()}));
 }
 
 TEST_F(AppConfigTest, AcceptedValuesAreKeptAsTheyAre) {
@@ -149,7 +179,7 @@ TEST_F(AppConfigTest, ExtraMembersLoadAndAreDroppedOnSave) {
       "{\"theme\": \"dark\", \"active_provider\": \"Anthropic\", \"providers\": {\"Anthropic\": "
       "{\"kind\": \"Anthropic\", \"base_url\": \"u\", \"api_key\": \"\", \"model\": \"m\", "
       "\"max_tokens\": 7, \"temperature\": 0.2}}}");
-  const AppConfig loaded = AppConfig::load(path());
+  AppConfig loaded = AppConfig::load(path());
   EXPECT_EQ(loaded.active_config().max_tokens, 7u);
   ASSERT_TRUE(loaded.save(path()));
   const std::string text = read_bytes(path());
@@ -160,7 +190,7 @@ TEST_F(AppConfigTest, ExtraMembersLoadAndAreDroppedOnSave) {
 
 TEST_F(AppConfigTest, PlainKeyIsAcceptedAndProtectedOnTheNextSave) {
   write_config(config_text("Anthropic", entry("Anthropic", "Anthropic", "sk-ant-plain-777")));
-  const AppConfig loaded = AppConfig::load(path());
+  AppConfig loaded = AppConfig::load(path());
   EXPECT_EQ(loaded.active_config().api_key, "sk-ant-plain-777");
   EXPECT_THAT(read_bytes(path()), HasSubstr("sk-ant-plain-777"));  // not rewritten by loading
 

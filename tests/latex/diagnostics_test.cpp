@@ -119,7 +119,7 @@ TEST(ExtractDiagnostics, ClassifiesTrimmedLines) {
       {Sev::Error, std::nullopt, "main.c:3: error: something"},
       {Sev::Warning, std::nullopt,
        "- Warning: Citation key `k` is used in main.tex but missing from references.bib."},
-      {Sev::Error, std::nullopt, "Undefined control sequence."},
+      // The second "! Undefined control sequence." is the same message: listed once.
   };
   EXPECT_EQ(extract_diagnostics(log), expected);
   EXPECT_EQ(extract_diagnostics(""), Diags{});
@@ -146,10 +146,20 @@ TEST(ExtractDiagnostics, RecordedCompileLogs) {
       {"missing_package",
        {{Sev::Error, std::nullopt, missing_package},
         {Sev::Error, 3, "./main.tex:3: Emergency stop."},
-        {Sev::Error, 3, "./main.tex:3:  " + fatal},
-        {Sev::Error, std::nullopt, missing_package}}},  // repeated in latexmk's summary
+        {Sev::Error, 3, "./main.tex:3:  " + fatal}}},  // latexmk's summary repeats the first
+      {"undefined_in_argument",
+       {{Sev::Error, 3, "./main.tex:3: Undefined control sequence: \\undefinedinarg"},
+        {Sev::Error, 3, "./main.tex:3:  " + fatal}}},
+      {"undefined_in_macro",
+       {{Sev::Error, 4, "./main.tex:4: Undefined control sequence: \\foo"},
+        {Sev::Error, 4, "./main.tex:4:  " + fatal}}},
+      {"unicode_pdflatex",
+       {{Sev::Error, 3,
+         "./main.tex:3: LaTeX Error: Unicode character 睡 (U+7761) not set up for use with "
+         "LaTeX."},
+        {Sev::Error, 3, "./main.tex:3:  " + fatal}}},
       {"undefined_control_sequence",
-       {{Sev::Error, 5, "./main.tex:5: Undefined control sequence."},
+       {{Sev::Error, 5, "./main.tex:5: Undefined control sequence: \\undefinedmacro"},
         {Sev::Error, 5, "./main.tex:5:  " + fatal}}},
       {"missing_end_document",
        {{Sev::Error, std::nullopt, "Emergency stop."}, {Sev::Error, std::nullopt, fatal}}},
@@ -174,23 +184,98 @@ TEST(ExtractDiagnostics, RecordedCitationLogWithPreflightReport) {
   };
   const LatexDiagnostic undefined{Sev::Warning, std::nullopt,
                                   "LaTeX Warning: There were undefined references."};
+  // The report repeats the live preflight and is left out; each warning is listed once although
+  // the first pass and both passes after bibtex print it.
   const Diags expected = {
-      {Sev::Warning, std::nullopt,
-       "- Warning: Citation key `missingkey` is used in main.tex but missing from "
-       "references.bib."},
-      // First pass, then the two passes after bibtex: one diagnostic per occurrence.
-      cite("known", 3),
-      cite("missingkey", 5),
-      undefined,
       cite("known", 3),
       cite("missingkey", 5),
       undefined,
       {Sev::Warning, std::nullopt,
        "LaTeX Warning: Label(s) may have changed. Rerun to get cross-references right."},
-      cite("missingkey", 5),
-      undefined,
   };
   EXPECT_EQ(extract_diagnostics(log), expected);
+}
+
+// XeLaTeX and LuaLaTeX print a line per character the font lacks, in every pass; they become one
+// warning per font, each character named once.
+TEST(ExtractDiagnostics, MissingCharactersBecomeOneWarningPerFont) {
+  const std::string expected =
+      "Missing character: there is no 睡 (U+7761), 眠 (U+7720), の (U+306E), 研 (U+7814), "
+      "究 (U+7A76), 注 (U+6CE8), 意 (U+610F), 力 (U+529B) and 3 more in font "
+      "[lmroman10-regular], so the PDF leaves them out.";
+  for (const char* name : {"unicode_xelatex", "unicode_lualatex"}) {
+    EXPECT_EQ(extract_diagnostics(recorded_log(name)),
+              (Diags{{Sev::Warning, std::nullopt, expected}}))
+        << name;
+  }
+  const std::string two_fonts =
+      "Missing character: There is no α (U+03B1) in font cmr10!\n"
+      "Missing character: There is no 😀 (U+1F600) in font [DejaVuSans.ttf]/OT:mapping=tex-text;!\n"
+      "Missing character: There is no β (U+03B2) in font cmr10!\n"
+      "Missing character: There is no α (U+03B1) in font cmr10!\n";
+  EXPECT_EQ(extract_diagnostics(two_fonts),
+            (Diags{{Sev::Warning, std::nullopt,
+                    "Missing character: there is no α (U+03B1), β (U+03B2) in font cmr10, so the "
+                    "PDF leaves them out."},
+                   {Sev::Warning, std::nullopt,
+                    "Missing character: there is no 😀 (U+1F600) in font [DejaVuSans.ttf], so the "
+                    "PDF leaves it out."}}));
+}
+
+TEST(Preflight, CharactersPdfLatexCannotTypeset) {
+  const std::string body = "\\begin{document}\n\\end{document}\n";
+  struct Case {
+    const char* name;
+    std::string tex;
+    LatexEngine engine;
+    std::optional<std::string> message;
+    std::optional<std::uint64_t> line;
+  };
+  const std::string suggestion =
+      ". Choose XeLaTeX or LuaLaTeX as the engine, with a font that has them.";
+  const std::string prefix =
+      "main.tex holds characters pdfLaTeX cannot typeset with its packages: ";
+  const std::vector<Case> cases = {
+      {"latin, accents, dashes and quotes", "Café – “naïve” ß € …\n" + body, LatexEngine::PdfLatex,
+       std::nullopt, std::nullopt},
+      {"CJK under latexmk", "x\nSleep 睡眠 study\n" + body, LatexEngine::AutoLatexmk,
+       prefix + "睡 眠" + suggestion, 2},
+      {"repeated characters named once, the rest counted", "αβγδεζηθικ αβ\n" + body,
+       LatexEngine::PdfLatex, prefix + "α β γ δ ε ζ η θ and 2 more" + suggestion, 1},
+      {"Greek with LGR", "\\usepackage[LGR,T1]{fontenc}\nαβγ\n" + body, LatexEngine::PdfLatex,
+       std::nullopt, std::nullopt},
+      {"Cyrillic with T2A", "\\usepackage[T2A]{fontenc}\nПривет\n" + body, LatexEngine::PdfLatex,
+       std::nullopt, std::nullopt},
+      {"Cyrillic without it", "Привет\n" + body, LatexEngine::PdfLatex,
+       prefix + "П р и в е т" + suggestion, 1},
+      {"CJK with CJKutf8", "\\usepackage{CJKutf8}\n睡眠\n" + body, LatexEngine::PdfLatex,
+       std::nullopt, std::nullopt},
+      {"declared characters",
+       "\\DeclareUnicodeCharacter{2713}{x}\\newunicodechar{★}{y}\n✓★\n" + body,
+       LatexEngine::PdfLatex, std::nullopt, std::nullopt},
+      {"only in comments", "% 睡眠\n50\\% off % 😀\n" + body, LatexEngine::PdfLatex, std::nullopt,
+       std::nullopt},
+      {"escaped percent does not start a comment", "50\\% 😀\n" + body, LatexEngine::PdfLatex,
+       prefix + "😀" + suggestion, 1},
+      {"XeLaTeX typesets them", "睡眠\n" + body, LatexEngine::XeLatex, std::nullopt, std::nullopt},
+      {"LuaLaTeX typesets them", "睡眠\n" + body, LatexEngine::LuaLatex, std::nullopt,
+       std::nullopt},
+      {"fontspec needs another engine", "\\usepackage{amsmath, fontspec}\n睡眠\n" + body,
+       LatexEngine::PdfLatex,
+       "main.tex loads fontspec, which pdfLaTeX cannot run: choose XeLaTeX or LuaLaTeX as the "
+       "engine.",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    LatexProject project = project_of(c.tex, "");
+    project.engine = c.engine;
+    const Diags found = preflight_diagnostics(project);
+    if (!c.message) {
+      EXPECT_EQ(found, Diags{}) << c.name;
+      continue;
+    }
+    EXPECT_EQ(found, (Diags{{Sev::Warning, c.line, *c.message}})) << c.name;
+  }
 }
 
 }  // namespace

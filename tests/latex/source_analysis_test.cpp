@@ -58,6 +58,17 @@ TEST(ExtractCitedKeys, RecognisesStarsAndOptionalArguments) {
   EXPECT_EQ(values_after_commands(text, {"cite"}), Strings{});
 }
 
+// An optional argument that never closes swallows the rest of its paragraph, as in TeX, and is
+// never scanned again from each later citation (which took quadratic time).
+TEST(ExtractCitedKeys, ARunawayOptionalArgumentEndsAtItsParagraph) {
+  const std::string text =
+      "\\cite[{open] never closes \\cite{lost}\n  \t\n\\cite{kept} "
+      "\\cite[note]\\cite{inner} \\cite[p.~1 \\cite{also_lost}";
+  EXPECT_EQ(extract_cited_keys(text), (Strings{"inner", "kept"}));
+  EXPECT_EQ(extract_cited_keys("\\cite[a\nb]{spans_a_line}"), Strings{"spans_a_line"});
+  EXPECT_EQ(extract_cited_keys("\\cite[a\n\n]{after_a_blank_line}"), Strings{});
+}
+
 TEST(ExtractOutline, LevelsTitlesAndNearbyLabels) {
   const std::string text =
       "\\section{A}\\part{P}\n"  // part wins on a line holding both

@@ -210,7 +210,31 @@ TEST(OpenPdf, ReportsAnOpenerThatCannotStart) {
   ScopedEnv path("PATH", empty_path.path().string());
   auto opened = open_pdf((dir.path() / "main.pdf").string());
   ASSERT_FALSE(opened);
-  EXPECT_EQ(opened.error(), "Could not start xdg-open: No such file or directory");
+  EXPECT_EQ(opened.error(), "no application is set to open PDF files (xdg-open is not installed)");
+}
+
+TEST(OpenPdf, ReportsAViewerThatIsMissingOrFails) {
+  TempDir dir;
+  write_file(dir.path() / "main.pdf", "%PDF-1.5");
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"exit 3\n", "no application is set to open PDF files"},
+      {"exit 4\n", "no application is set to open PDF files"},
+      {"exit 1\n", "the PDF viewer failed (opener ended with exit code 1)"},
+      {"exit 0\n", ""},
+  };
+  for (const auto& c : cases) {
+    write_script(dir.path() / "opener", c.script);
+    auto opened = open_pdf((dir.path() / "main.pdf").string(), (dir.path() / "opener").string());
+    if (*c.error == '\0') {
+      EXPECT_TRUE(opened) << c.script;
+    } else {
+      ASSERT_FALSE(opened) << c.script;
+      EXPECT_EQ(opened.error(), c.error);
+    }
+  }
 }
 
 }  // namespace

@@ -123,6 +123,35 @@ std::string minimal_with(const std::string& key, const std::string& items) {
 const std::string kProject =
     R"({"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s"})";
 
+// Entries written before the send details were kept still load; new entries keep them.
+TEST(DocumentJson, PrivacyEventSendDetailsAreOptional) {
+  auto old = document_from_json(minimal(
+      R"(,"privacy_history":[{"action":"Simplify","route":"r","source":"s","outgoing_chars":3,)"
+      R"("masked_items":["a -> [SENSITIVE_1]"]}])"));
+  ASSERT_TRUE(old) << old.error();
+  ASSERT_EQ(old->privacy_history.size(), 1U);
+  EXPECT_EQ(old->privacy_history[0].masked_items, std::vector<std::string>{"a -> [SENSITIVE_1]"});
+  EXPECT_TRUE(old->privacy_history[0].time.empty());
+  EXPECT_TRUE(old->privacy_history[0].outcome.empty());
+
+  CorvelDocument doc = *old;
+  PrivacyEvent& event = doc.privacy_history[0];
+  event.time = "2026-12-15T10:31:02+01:00";
+  event.provider = "Ollama";
+  event.model = "llama3.1:8b";
+  event.host = "127.0.0.1";
+  event.outcome = "failed: connection refused";
+  auto read = document_from_json(document_to_json(doc));
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, doc);
+
+  auto wrong = document_from_json(
+      minimal(R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":3,)"
+              R"("masked_items":[],"host":7}])"));
+  ASSERT_FALSE(wrong);
+  EXPECT_NE(wrong.error().find("host"), std::string::npos) << wrong.error();
+}
+
 TEST(DocumentJson, ReadingDefaults) {
   auto bare = document_from_json(minimal());
   ASSERT_TRUE(bare) << bare.error();
@@ -229,6 +258,8 @@ TEST(DocumentJson, ReadingRulesRejectBadDocuments) {
        {"output_pdf"}},
       {"array at the top", "[]", {"object"}},
       {"trailing content", minimal() + " x", {}},
+      {"content after a NUL byte", minimal() + std::string(1, '\0') + R"({"title":"x"})", {"NUL"}},
+      {"NUL inside a string", R"({"title":")" + std::string(1, '\0') + R"("})", {"NUL"}},
       {"second object", minimal() + minimal(), {}},
       {"truncated", minimal().substr(0, 20), {}},
       {"empty text", "", {}},

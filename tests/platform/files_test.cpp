@@ -27,7 +27,7 @@ TEST_F(FilesTest, EveryFailingStepLeavesTheTargetAndNoTemporaryFile) {
   const std::vector<ReplaceStep> steps = {ReplaceStep::CreateTemporary, ReplaceStep::Write,
                                           ReplaceStep::Flush, ReplaceStep::Rename};
   for (ReplaceStep step : steps) {
-    set_replace_fault(ReplaceFault{step, ENOSPC});
+    set_replace_fault(ReplaceFault{step, std::errc::no_space_on_device});
     auto replaced = replace_file_atomically(target, "new content");
     set_replace_fault(std::nullopt);
     ASSERT_FALSE(replaced);
@@ -41,7 +41,7 @@ TEST_F(FilesTest, EveryFailingStepLeavesTheTargetAndNoTemporaryFile) {
 TEST_F(FilesTest, FolderFlushFailureIsReportedThoughTheContentIsInPlace) {
   const std::filesystem::path target = root() / "target.bin";
   write_bytes(target, "previous content");
-  set_replace_fault(ReplaceFault{ReplaceStep::FlushFolder, EIO});
+  set_replace_fault(ReplaceFault{ReplaceStep::FlushFolder, std::errc::io_error});
   auto replaced = replace_file_atomically(target, "new content");
   set_replace_fault(std::nullopt);
   ASSERT_FALSE(replaced);

@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "latex/toolchain_test_support.hpp"
 #include "platform/build_file.hpp"
 #include "platform/program_lookup.hpp"
+#include "support/processes.hpp"
 
 namespace corvel::platform {
 namespace {
@@ -105,6 +109,48 @@ TEST(BuildFile, ReplacesALinkWithoutTouchingItsTarget) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+}  // namespace
+}  // namespace corvel::platform
+
+namespace corvel::platform {
+namespace {
+
+using corvel::testing::process_with_argument;
+using corvel::testing::TempDir;
+using corvel::testing::write_script;
+
+TEST(ProcessControl, StopEndsTheWholeTreeAtOnceAndStartsNothingMore) {
+  TempDir dir;
+  // A program that never ends and has started another one that never ends either.
+  const std::string marker = "4242." + std::to_string(::getpid());
+  write_script(dir.path() / "hang", "/bin/sleep " + marker + " &\n/bin/sleep " + marker + "\n");
+  ProcessControl control;
+  std::expected<ProcessOutput, std::string> ran;
+  std::thread runner([&] {
+    const std::vector<std::string> none;
+    ran = run_process(dir.path(), (dir.path() / "hang").string(), none, &control);
+  });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!(control.running() && process_with_argument(marker)) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(control.running());
+  EXPECT_EQ(control.running()->program, (dir.path() / "hang").string());
+
+  control.stop();
+  runner.join();  // returns only once both pipes closed: every process of the tree is gone
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(ran->status_text, "signal: 9 (SIGKILL)");
+  EXPECT_FALSE(control.running());
+  EXPECT_FALSE(process_with_argument(marker));
+
+  const std::vector<std::string> none;
+  const auto after = run_process(dir.path(), "/bin/true", none, &control);
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error(), kStoppedText);
 }
 
 }  // namespace

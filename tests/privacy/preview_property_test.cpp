@@ -1,139 +1,143 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "privacy/preview.hpp"
-#include "text/unicode.hpp"
+#include "privacy/reading_key.hpp"
+#include "privacy/sensitive_masking.hpp"
+#include "privacy/unmask.hpp"
+#include "sent_pieces.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {
 namespace {
 
-// Comparison form used by the check: lower case, final sigma as sigma, whitespace runs as one
-// space.
-std::string comparable(std::string_view text) {
-  std::string lowered = unicode::to_lower(text);
-  for (std::size_t at = lowered.find("ς"); at != std::string::npos; at = lowered.find("ς", at)) {
-    lowered.replace(at, std::string_view("ς").size(), "σ");
-  }
-  std::string out;
-  bool space = false;
-  for (std::size_t pos = 0; pos < lowered.size();) {
-    const auto [cp, length] = utf8::decode(lowered, pos);
-    if (unicode::is_white_space(cp)) {
-      if (!space) out += ' ';
-      space = true;
-    } else {
-      out.append(lowered, pos, length);
-      space = false;
-    }
-    pos += length;
-  }
-  return out;
+using Strings = std::vector<std::string>;
+
+// A word of a term and spellings that read the same: case, canonical forms, discretionary hyphens.
+struct Word {
+  Strings spellings;  // the first is how the term is stored
+};
+
+const std::vector<std::vector<Word>>& terms() {
+  static const Word dr{{"Dr.", "DR.", "dr."}};
+  static const Word ilse{{"Ilse", "ILSE", "ilse", "Il\u00ADse"}};
+  static const Word brandt{{"Brandt", "BRANDT", "brandt", "Bran\\-dt", "Bra\u00ADndt"}};
+  static const Word muller{{"M\u00FCller", "Mu\u0308ller", "M\u00DCLLER", "MU\u0308LLER"}};
+  static const Word weissmann{{"Wei\u00DFmann", "WEISSMANN", "weissmann", "WEI\u1E9EMANN"}};
+  static const Word sisyphus{{"Σίσυφος", "ΣΊΣΥΦΟΣ", "Σι\u0301συφος", "σίσυφοσ"}};
+  static const Word ince{{"İnce", "ince", "ınce", "INCE", "I\u0307nce"}};
+  static const Word aster{{"Aster", "ASTER", "aster"}};
+  static const Word lab{{"Lab", "LAB", "lab"}};
+  static const std::vector<std::vector<Word>> all = {
+      {dr, ilse, brandt}, {ilse, brandt}, {brandt},     {muller},      {weissmann},
+      {sisyphus},         {ince},         {aster, lab}, {ince, muller}};
+  return all;
 }
 
-const std::vector<std::string> kTokens = {
-    "Brandt",  "ilse",        "Dr.",    "lab",      "Aster",  "é",     "Σίσυφος",
-    "ΣΊΣΥΦΟΣ", "\u212Aelvin", "kelvin", "straße",   "STRAẞE", "a@b.c", "(x@y.org),",
-    "@",       "IRB-77",      "ds-1",   "person",   "42",     "data",  "set",
-    "Ünï",     "—",           "İnce",   "sensitive"};
-const std::vector<std::string> kSeparators = {" ",      " ",      "  ", "\t", "\n", "\r\n",
-                                              "\u00a0", "\u2003", "",   "-",  ", "};
+const Strings kWordSeparators = {" ",
+                                 "~",
+                                 "\\,",
+                                 "\\ ",
+                                 "\n",
+                                 "\u00A0",
+                                 "\\;",
+                                 "\\quad ",
+                                 "  \t",
+                                 " \u200B",
+                                 "\\nobreakspace{}"};
+const Strings kFiller = {"the",
+                         "results",
+                         "of",
+                         "sleep",
+                         "planning",
+                         "donn\u00E9es",
+                         "(",
+                         ")",
+                         ",",
+                         "x@y.org",
+                         "mail:ilse@aster.example",
+                         "\\textbf{IRB-7712}",
+                         "ID=DS\u20132024",
+                         "\u00E9",
+                         "\u00DF",
+                         "na\u0131ve",
+                         "2024",
+                         "Lab-book"};
+const Strings kTextSeparators = {" ", "\n", "~", ", ", "\\,", "", "\n\n", "\u00A0"};
 
-std::string random_case(std::string text, std::mt19937& rng) {
-  for (char& c : text) {
-    if (rng() % 2 == 0) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 0x20);
-    } else if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c + 0x20);
-    }
-  }
-  return text;
-}
+struct Sample {
+  std::string text;
+  Strings terms;
+};
 
-// Terms that are part of a placeholder's own text may legitimately remain.
-bool inside_inserted_text(const std::string& wanted) {
-  static const std::vector<std::string> kInserted = [] {
-    std::vector<std::string> texts = {" [middle removed by corvel compression] "};
-    for (const char* kind :
-         {"organization", "dataset", "person", "sensitive", "email", "identifier"}) {
-      for (int n = 1; n < 100; ++n)
-        texts.push_back("[" + std::string(kind) + "_" + std::to_string(n) + "]");
-    }
-    return texts;
-  }();
-  for (const std::string& text : kInserted) {
-    if (text.find(wanted) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// Splits the sent context into the pieces between placeholders and the compression marker.
-std::vector<std::string> plain_pieces(const std::string& context) {
-  static const std::regex kInserted(
-      R"(\[(ORGANIZATION|DATASET|PERSON|SENSITIVE|EMAIL|IDENTIFIER)_[0-9]+\]| \[middle removed by Corvel compression\] )");
-  std::vector<std::string> pieces;
-  std::sregex_token_iterator it(context.begin(), context.end(), kInserted, -1);
-  for (; it != std::sregex_token_iterator(); ++it) pieces.push_back(*it);
-  return pieces;
-}
-
-TEST(BuildPreviewProperty, NoTermOrAddressLeavesInClear) {
-  std::mt19937 rng(20240611);
-  const auto pick = [&](const std::vector<std::string>& from) -> const std::string& {
+Sample random_sample(std::mt19937& rng) {
+  const auto pick = [&](const Strings& from) -> const std::string& {
     return from[rng() % from.size()];
   };
-  for (int round = 0; round < 400; ++round) {
-    std::vector<std::string> tokens;
-    const std::size_t token_count = rng() % 120;
-    std::string text;
-    for (std::size_t i = 0; i < token_count; ++i) {
-      tokens.push_back(pick(kTokens));
-      text += tokens.back();
-      text += pick(kSeparators);
+  Sample sample;
+  std::vector<std::size_t> chosen;
+  for (std::size_t i = 0, n = 1 + rng() % 4; i < n; ++i) chosen.push_back(rng() % terms().size());
+  for (const std::size_t index : chosen) {
+    std::string stored;
+    for (const Word& word : terms()[index]) {
+      if (!stored.empty()) stored += ' ';
+      stored += word.spellings.front();
     }
-    CorvelDocument document;
-    DocumentSection section{"s", "S", SectionKind::Results, text, {}};
-    const std::size_t term_count = rng() % 7;
-    for (std::size_t t = 0; t < term_count; ++t) {
-      std::string term;
-      const unsigned shape = rng() % 4;
-      if (shape == 0 || tokens.empty()) {
-        term = rng() % 2 ? "" : " \t";  // blank
-      } else {
-        // A run of the text's own tokens, rejoined with other whitespace and another case.
-        const std::size_t first = rng() % tokens.size();
-        const std::size_t length = 1 + rng() % 3;
-        for (std::size_t i = first; i < tokens.size() && i < first + length; ++i) {
-          if (i > first) term += (rng() % 2) ? " " : "\n ";
-          term += tokens[i];
-        }
-        term = random_case(term, rng);
+    sample.terms.push_back(stored);
+  }
+  for (std::size_t i = 0, n = rng() % 80; i < n; ++i) {
+    if (rng() % 4 == 0) {
+      // A spelling of one of the terms, its words joined by any separator.
+      const auto& words = terms()[chosen[rng() % chosen.size()]];
+      for (std::size_t w = 0; w < words.size(); ++w) {
+        if (w > 0) sample.text += pick(kWordSeparators);
+        sample.text += pick(words[w].spellings);
       }
+    } else {
+      sample.text += pick(kFiller);
+    }
+    sample.text += pick(kTextSeparators);
+  }
+  return sample;
+}
+
+using testing::plain_pieces;
+
+TEST(MaskingProperty, NoSpellingOfATermLeavesAndRestoreIsExact) {
+  std::mt19937 rng(20241215);
+  for (int round = 0; round < 300; ++round) {
+    const Sample sample = random_sample(rng);
+    SCOPED_TRACE("text: " + sample.text);
+    CorvelDocument document;
+    DocumentSection section{"s", "S", SectionKind::Results, sample.text, {}};
+    for (const std::string& term : sample.terms) {
       (rng() % 3 ? document.sensitive_terms : section.sensitivity_tags).push_back(term);
     }
     const ReviewAction action = kAllReviewActions[rng() % kAllReviewActions.size()];
     const PrivacyPreview preview =
         build_preview(document, section, action, PrivacyRoute::SafeCloud);
     const std::string context = preview.payload.substr(preview.payload.find("Context:\n") + 9);
-    SCOPED_TRACE("text: " + text);
 
     EXPECT_EQ(context.find('@'), std::string::npos) << context;
-    std::vector<std::string> terms = document.sensitive_terms;
-    terms.insert(terms.end(), section.sensitivity_tags.begin(), section.sensitivity_tags.end());
-    for (const std::string& term : terms) {
-      if (utf8::trim(term).empty()) continue;
-      const std::string wanted = comparable(term);
-      if (inside_inserted_text(wanted)) continue;
+    for (const std::string& term : sample.terms) {
+      const std::string wanted = reading_key_of(term);
       for (const std::string& piece : plain_pieces(context)) {
-        EXPECT_EQ(comparable(piece).find(wanted), std::string::npos)
+        EXPECT_EQ(reading_key_of(piece).find(wanted), std::string::npos)
             << "term '" << term << "' in '" << piece << "'";
       }
     }
+    for (const char* identifier : {"7712", "2024"}) {
+      EXPECT_EQ(context.find(std::string("-") + identifier), std::string::npos) << context;
+    }
     EXPECT_EQ(preview.outgoing_chars, utf8::char_count(preview.payload));
+
+    // Before joining and compressing, the masked text restores byte for byte.
+    Masker masker(masking_terms(document, &section));
+    const std::string masked = masker.mask(sample.text);
+    EXPECT_EQ(restore_masked_text(masked, masker.masked_items()), sample.text);
   }
 }
 

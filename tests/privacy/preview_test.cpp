@@ -121,14 +121,20 @@ TEST(BuildPreview, TermsThenNewTagsExactlyOnce) {
   // "alpha" differs from "Alpha" by case so it is a new term (2); the duplicate beta is added
   // once (3), gamma is 4. Term 1 already masked alpha, so term 2 does not occur.
   EXPECT_EQ(context_of(preview), "[SENSITIVE_1] [SENSITIVE_3] [SENSITIVE_4]");
+  // Each entry names the exact text it replaced.
   EXPECT_EQ(preview.masked_items,
-            (Strings{"Alpha -> [SENSITIVE_1]", "beta -> [SENSITIVE_3]", "gamma -> [SENSITIVE_4]"}));
+            (Strings{"alpha -> [SENSITIVE_1]", "beta -> [SENSITIVE_3]", "gamma -> [SENSITIVE_4]"}));
 }
 
+// Each spelling gets a placeholder of its own, so putting the text back restores it exactly.
 TEST(BuildPreview, MatchesIgnoreCaseAndKeepTheRestOfTheText) {
-  const PrivacyPreview preview = safe("The aster lab, ASTER LAB's and AsTeR LaB.", {"ASTER LAB"});
-  EXPECT_EQ(context_of(preview), "The [ORGANIZATION_1], [ORGANIZATION_1]'s and [ORGANIZATION_1].");
-  EXPECT_EQ(preview.masked_items, Strings{"ASTER LAB -> [ORGANIZATION_1]"});
+  const PrivacyPreview preview =
+      safe("The aster lab, ASTER LAB's and AsTeR LaB, aster lab.", {"ASTER LAB"});
+  EXPECT_EQ(context_of(preview),
+            "The [ORGANIZATION_1], [ORGANIZATION_1.2]'s and [ORGANIZATION_1.3], [ORGANIZATION_1].");
+  EXPECT_EQ(preview.masked_items,
+            (Strings{"aster lab -> [ORGANIZATION_1]", "ASTER LAB -> [ORGANIZATION_1.2]",
+                     "AsTeR LaB -> [ORGANIZATION_1.3]"}));
 }
 
 // Lower-casing changes the length of some characters (İ gains a code point, the Kelvin sign
@@ -142,12 +148,16 @@ TEST(BuildPreview, MaskingExactWhereLowerCasingChangesLength) {
   const std::vector<Case> cases = {
       {"İİİ Brandt, Öz", {"brandt"}, "İİİ [SENSITIVE_1], Öz"},
       {"\u212A\u212A x Brandt!", {"BRANDT"}, "\u212A\u212A x [SENSITIVE_1]!"},
-      {"Zeynep İNCE and İnce.", {"zeynep", "i̇nce"}, "[SENSITIVE_1] [SENSITIVE_2] and [SENSITIVE_2]."},
+      {"Zeynep İNCE and İnce.",
+       {"zeynep", "i̇nce"},
+       "[SENSITIVE_1] [SENSITIVE_2] and [SENSITIVE_2.2]."},
       {"\u212Aelvin data", {"kelvin"}, "[SENSITIVE_1] data"},
       {"STRAẞE 5", {"straße"}, "[SENSITIVE_1] 5"},
-      {"ΟΔΟΣ, οδος", {"Οδος"}, "[SENSITIVE_1], [SENSITIVE_1]"},
-      // "i" is only part of what İ lowers to: no character is half replaced.
-      {"İ i", {"i"}, "İ [SENSITIVE_1]"},
+      {"ΟΔΟΣ, οδος", {"Οδος"}, "[SENSITIVE_1], [SENSITIVE_1.2]"},
+      // The dotted and dotless Turkish i fold to i.
+      {"İ i ı", {"i"}, "[SENSITIVE_1] [SENSITIVE_1.2] [SENSITIVE_1.3]"},
+      // "s" is only part of what ß folds to: no character is half replaced.
+      {"ß s", {"s"}, "ß [SENSITIVE_1]"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(context_of(safe(c.content, c.terms)), c.context) << c.content;
@@ -158,25 +168,29 @@ TEST(BuildPreview, MaskingExactWhereLowerCasingChangesLength) {
 TEST(BuildPreview, TermWhitespaceMatchesAnyWhitespaceRun) {
   const PrivacyPreview preview = safe(
       "recruited by Dr. Ilse\nBrandt and dr.  ilse\t\r\n BRANDT\u00a0again", {"Dr. Ilse Brandt"});
-  EXPECT_EQ(context_of(preview), "recruited by [PERSON_1] and [PERSON_1] again");
-  EXPECT_EQ(preview.masked_items, Strings{"Dr. Ilse Brandt -> [PERSON_1]"});
+  EXPECT_EQ(context_of(preview), "recruited by [PERSON_1] and [PERSON_1.2] again");
+  EXPECT_EQ(preview.masked_items,
+            (Strings{"Dr. Ilse\nBrandt -> [PERSON_1]", "dr.  ilse\t\r\n BRANDT -> [PERSON_1.2]"}));
   EXPECT_EQ(preview.payload.find("Ilse"), std::string::npos);
 
   // Whitespace at a term's ends takes the whole run with it, and still needs one.
   EXPECT_EQ(context_of(safe("Brandt, a \n Brandt", {" Brandt"})), "Brandt, a[SENSITIVE_1]");
 }
 
-TEST(BuildPreview, PlaceholdersAreOrdinaryTextForLaterTerms) {
+// Placeholders are never matched again: a term inside one stays there.
+TEST(BuildPreview, PlaceholdersAreNotMaskedAgain) {
   const PrivacyPreview preview = safe("Brandt met Sensitive X", {"Brandt", "sensitive"});
-  EXPECT_EQ(context_of(preview), "[[SENSITIVE_2]_1] met [SENSITIVE_2] X");
-  EXPECT_EQ(preview.masked_items, (Strings{"Brandt -> [SENSITIVE_1]", "sensitive -> [SENSITIVE_2]"}));
+  EXPECT_EQ(context_of(preview), "[SENSITIVE_1] met [SENSITIVE_2] X");
+  EXPECT_EQ(preview.masked_items,
+            (Strings{"Brandt -> [SENSITIVE_1]", "Sensitive -> [SENSITIVE_2]"}));
 }
 
 TEST(LooksLikeSensitiveId, PrefixAndDigit) {
-  for (const char* yes : {"DS-2024", "irb-15", "Dataset-7", "IRB-A1", "ds-x-9"}) {
+  for (const char* yes : {"DS-2024", "irb-15", "Dataset-7", "IRB-A1", "ds-x-9", "İRB-1",
+                          "IRB\u20117712", "DS–2024"}) {
     EXPECT_TRUE(looks_like_sensitive_id(yes)) << yes;
   }
-  for (const char* no : {"DS-", "IRB-ABC", "DATASET_7", "DS2024", "", "xDS-1", "İRB-1"}) {
+  for (const char* no : {"DS-", "IRB-ABC", "DATASET_7", "DS2024", "", "xDS-1", "DS-1 x"}) {
     EXPECT_FALSE(looks_like_sensitive_id(no)) << no;
   }
 }
@@ -188,10 +202,10 @@ TEST(BuildPreview, EmailsAndIdentifiersPerWord) {
       {});
   EXPECT_EQ(context_of(preview),
             "Mail ([EMAIL_1]), [EMAIL_2] or [EMAIL_3] now; see [IDENTIFIER_1]. and "
-            "«[IDENTIFIER_2]»! DS- fine [EMAIL_4]");
+            "«[IDENTIFIER_2]»! DS- fine [EMAIL_4]--");
   EXPECT_EQ(preview.masked_items, (Strings{"jane@uni.edu -> [EMAIL_1]", "jane@uni.edu -> [EMAIL_2]",
                                            "@ -> [EMAIL_3]", "DS-2024 -> [IDENTIFIER_1]",
-                                           "irb-15 -> [IDENTIFIER_2]", "a@b@c-- -> [EMAIL_4]"}));
+                                           "irb-15 -> [IDENTIFIER_2]", "a@b@c -> [EMAIL_4]"}));
 }
 
 TEST(BuildPreview, TermEntriesComeBeforeWordEntries) {

@@ -7,6 +7,7 @@
 
 #include "fixture_cases.hpp"
 #include "provider/sse_line_reader.hpp"
+#include "provider/stream_decoder.hpp"
 #include "support/loopback_server.hpp"
 #include "text/utf8_repair.hpp"
 
@@ -92,52 +93,77 @@ Outcome reference(WireProtocol protocol, std::string_view payload) {
   return outcome;
 }
 
-TEST(EventJson, AgreesWithAFullParserOnTrickyPayloads) {
-  const std::vector<std::pair<WireProtocol, std::string>> cases = {
-      {WireProtocol::OpenAiCompatible,
-       R"({"choices":[{"delta":{"content":"a\"b\\c\/d\b\f\n\r\t"}}]})"},
-      {WireProtocol::OpenAiCompatible,
-       R"({"choices":[{"delta":{"\u0063ontent":"\u00e9\ud83d\ude00"}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":"\ud83d"}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":"\ude00"}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":"\x"}}]})"},
-      {WireProtocol::OpenAiCompatible, "{\"choices\":[{\"delta\":{\"content\":\"a\tb\"}}]}"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":"a"}},]})"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":"a"}}]} x)"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[1,{"delta":{"content":"second"}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":"a","content":7}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"choices":[{"delta":{"content":7,"content":"b"}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"error":null,"choices":[{"delta":{"content":"a"}}]})"},
-      {WireProtocol::OpenAiCompatible, R"({"error":false})"},
-      {WireProtocol::OpenAiCompatible, R"([{"choices":[{"delta":{"content":"a"}}]}])"},
-      {WireProtocol::OpenAiCompatible, R"({"n":[01]})"},
-      {WireProtocol::OpenAiCompatible, R"({"n":[-0.5e+3, 1E2, -0, 2.]})"},
-      {WireProtocol::OpenAiCompatible, R"({"n":[.5]})"},
-      {WireProtocol::OpenAiCompatible, R"({"n":[+1]})"},
-      {WireProtocol::OpenAiCompatible, R"({"n":[1e]})"},
-      {WireProtocol::OpenAiCompatible, R"({"n":[tru]})"},
-      {WireProtocol::OpenAiCompatible, R"({"n":nul})"},
-      {WireProtocol::OpenAiCompatible, R"({"a" "b"})"},
-      {WireProtocol::OpenAiCompatible, R"({"a":1,})"},
-      {WireProtocol::OpenAiCompatible, R"( "just a string" )"},
-      {WireProtocol::OpenAiCompatible, ""},
-      {WireProtocol::Anthropic, R"({"delta":{"text":"late type"},"type":"content_block_delta"})"},
-      {WireProtocol::Anthropic,
-       R"({"type":"content_block_delta","delta":{"text":"a"},"delta":{}})"},
-      {WireProtocol::Anthropic, R"({"type":"content_block_delta","delta":"text"})"},
-      {WireProtocol::Anthropic, R"({"type":"error","error":{"message":"x"}})"},
-      {WireProtocol::Anthropic, R"({"type":["content_block_delta"],"delta":{"text":"a"}})"},
-      {WireProtocol::Gemini,
-       R"({"candidates":[{"content":{"parts":[{"text":"a"},{"text":"b"}]}},{"content":{"parts":[{"text":"c"},{"inline":1},{"text":null}]}}]})"},
-      {WireProtocol::Gemini,
-       R"({"candidates":[{"content":{"parts":[{"text":"a"}],"parts":[{"text":"b"}]}}]})"},
-      {WireProtocol::Gemini,
-       R"({"candidates":[{"content":{"parts":[{"text":"a"}]},"content":{}}]})"},
-      {WireProtocol::Gemini, R"({"candidates":{"content":{"parts":[{"text":"a"}]}}})"},
-      {WireProtocol::Gemini, R"({"error":{"code":503,"message":"busy"}})"},
+// Payloads that trip a hand-written reader, through the whole decoder: what reaches the answer,
+// and whether the event ends the stream with an error. A payload that is not JSON is skipped.
+TEST(EventJson, DecoderOnTrickyPayloads) {
+  using P = WireProtocol;
+  struct Case {
+    P protocol;
+    std::string payload;
+    std::vector<std::string> texts;
+    bool ends_with_error = false;
   };
-  for (const auto& [protocol, payload] : cases) {
-    EXPECT_EQ(scanned(protocol, payload), reference(protocol, payload)) << payload;
+  const std::vector<Case> cases = {
+      {P::OpenAiCompatible,
+       R"({"choices":[{"delta":{"content":"a\"b\\c\/d\b\f\n\r\t"}}]})",
+       {"a\"b\\c/d\b\f\n\r\t"}},
+      {P::OpenAiCompatible,
+       R"({"choices":[{"delta":{"\u0063ontent":"\u00e9\ud83d\ude00"}}]})",
+       {"\xC3\xA9\xF0\x9F\x98\x80"}},
+      // Lone surrogates, unknown escapes, raw control bytes, bad commas and trailing bytes.
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":"\ud83d"}}]})", {}},
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":"\ude00"}}]})", {}},
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":"\x"}}]})", {}},
+      {P::OpenAiCompatible, "{\"choices\":[{\"delta\":{\"content\":\"a\tb\"}}]}", {}},
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":"a"}},]})", {}},
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":"a"}}]} x)", {}},
+      // Only the first choice counts, and a repeated member counts as its last value.
+      {P::OpenAiCompatible, R"({"choices":[1,{"delta":{"content":"second"}}]})", {}},
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":"a","content":7}}]})", {}},
+      {P::OpenAiCompatible, R"({"choices":[{"delta":{"content":7,"content":"b"}}]})", {"b"}},
+      {P::OpenAiCompatible, R"({"error":null,"choices":[{"delta":{"content":"a"}}]})", {"a"}},
+      {P::OpenAiCompatible, R"({"error":false})", {}, true},
+      {P::OpenAiCompatible, R"([{"choices":[{"delta":{"content":"a"}}]}])", {}},
+      // Numbers and literals outside the grammar.
+      {P::OpenAiCompatible, R"({"n":[01]})", {}},
+      {P::OpenAiCompatible, R"({"n":[-0.5e+3, 1E2, -0, 2.]})", {}},
+      {P::OpenAiCompatible, R"({"n":[.5]})", {}},
+      {P::OpenAiCompatible, R"({"n":[+1]})", {}},
+      {P::OpenAiCompatible, R"({"n":[1e]})", {}},
+      {P::OpenAiCompatible, R"({"n":[tru]})", {}},
+      {P::OpenAiCompatible, R"({"n":nul})", {}},
+      {P::OpenAiCompatible, R"({"a" "b"})", {}},
+      {P::OpenAiCompatible, R"({"a":1,})", {}},
+      {P::OpenAiCompatible, R"( "just a string" )", {}},
+      {P::OpenAiCompatible, "", {}},
+      {P::Anthropic,
+       R"({"delta":{"text":"late type"},"type":"content_block_delta"})",
+       {"late type"}},
+      {P::Anthropic, R"({"type":"content_block_delta","delta":{"text":"a"},"delta":{}})", {}},
+      {P::Anthropic, R"({"type":"content_block_delta","delta":"text"})", {}},
+      {P::Anthropic, R"({"type":"error","error":{"message":"x"}})", {}, true},
+      {P::Anthropic, R"({"type":["content_block_delta"],"delta":{"text":"a"}})", {}},
+      {P::Gemini,
+       R"({"candidates":[{"content":{"parts":[{"text":"a"},{"text":"b"}]}},{"content":{"parts":[{"text":"c"},{"inline":1},{"text":null}]}}]})",
+       {"a", "b", "c"}},
+      {P::Gemini,
+       R"({"candidates":[{"content":{"parts":[{"text":"a"}],"parts":[{"text":"b"}]}}]})",
+       {"b"}},
+      {P::Gemini, R"({"candidates":[{"content":{"parts":[{"text":"a"}]},"content":{}}]})", {}},
+      {P::Gemini, R"({"candidates":{"content":{"parts":[{"text":"a"}]}}})", {}},
+      {P::Gemini, R"({"error":{"code":503,"message":"busy"}})", {}, true},
+  };
+  for (const Case& c : cases) {
+    StreamDecoder decoder(c.protocol);
+    std::vector<std::string> texts;
+    decoder.feed("data: " + c.payload + "\n\n",
+                 [&](std::string_view text) { texts.emplace_back(text); });
+    EXPECT_EQ(texts, c.texts) << c.payload;
+    EXPECT_EQ(decoder.finish().kind,
+              c.ends_with_error ? StreamEvent::Kind::Error : StreamEvent::Kind::Done)
+        << c.payload;
+    // The extraction agrees with the rules written plainly over a full document.
+    EXPECT_EQ(scanned(c.protocol, c.payload), reference(c.protocol, c.payload)) << c.payload;
   }
 }
 

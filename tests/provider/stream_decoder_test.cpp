@@ -96,15 +96,52 @@ TEST_P(LineRules, Apply) {
 const std::string kAnthropicDelta =
     R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"A"}})";
 const std::string kOpenAiDelta = R"({"choices":[{"index":0,"delta":{"content":"A"}}]})";
+const std::string kGeminiDelta = R"({"candidates":[{"content":{"parts":[{"text":"A"}]}}]})";
+const std::string kMessageStop = R"({"type": "message_stop"})";
+const std::string kDone = "data: [DONE]\n\n";
+const StreamEvent kCutOff = StreamEvent::error(
+    "The answer was cut off: the connection closed before the answer was complete.");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineRules,
     ::testing::Values(
         LineCase{"FinalLineWithoutLineFeedIsDiscarded",
-                 WireProtocol::Anthropic,
-                 "data: " + kAnthropicDelta + "\n\ndata: " + kAnthropicDelta,
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiDelta + "\n\ndata: " + kGeminiDelta,
                  {"A"},
                  StreamEvent::done()},
+        LineCase{"OpenAiStreamClosedBeforeDoneIsCutOff",
+                 WireProtocol::OpenAiCompatible,
+                 "data: " + kOpenAiDelta + "\n\ndata: " + kOpenAiDelta + "\n\n",
+                 {"A", "A"},
+                 kCutOff},
+        LineCase{"AnthropicStreamClosedBeforeMessageStopIsCutOff",
+                 WireProtocol::Anthropic,
+                 "event: content_block_delta\ndata: " + kAnthropicDelta +
+                     "\n\nevent: message_delta\ndata: {\"type\":\"message_delta\"}\n\n",
+                 {"A"},
+                 kCutOff},
+        LineCase{"AnthropicMessageStopEndsTheStream",
+                 WireProtocol::Anthropic,
+                 "data: " + kAnthropicDelta + "\n\nevent: message_stop\ndata: " + kMessageStop +
+                     "\n\ndata: " + kAnthropicDelta + "\n\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"EndMarkerWithoutFinalLineFeedStillEnds",
+                 WireProtocol::OpenAiCompatible,
+                 "data: " + kOpenAiDelta + "\n\ndata: [DONE]",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"MessageStopWithoutFinalLineFeedStillEnds",
+                 WireProtocol::Anthropic,
+                 "data: " + kAnthropicDelta + "\n\ndata: " + kMessageStop,
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"AFinalLineCutInsideTheMarkerIsNoMarker",
+                 WireProtocol::OpenAiCompatible,
+                 "data: " + kOpenAiDelta + "\n\ndata: [DON",
+                 {"A"},
+                 kCutOff},
         LineCase{"NothingAfterTheDoneMarkerIsRead",
                  WireProtocol::OpenAiCompatible,
                  "data: " + kOpenAiDelta + "\n\ndata: [DONE]\n\ndata: " + kOpenAiDelta +
@@ -120,23 +157,23 @@ INSTANTIATE_TEST_SUITE_P(
             StreamEvent::done()},
         LineCase{"DataWithoutSpaceIsIgnored",
                  WireProtocol::OpenAiCompatible,
-                 "data:" + kOpenAiDelta + "\n\nDATA: " + kOpenAiDelta + "\n\n",
+                 "data:" + kOpenAiDelta + "\n\nDATA: " + kOpenAiDelta + "\n\n" + kDone,
                  {},
                  StreamEvent::done()},
-        LineCase{
-            "MalformedPayloadIsSkipped",
-            WireProtocol::OpenAiCompatible,
-            "data: {\"choices\":[{\"delta\":{\"content\":\"B\"\n\ndata: " + kOpenAiDelta + "\n\n",
-            {"A"},
-            StreamEvent::done()},
+        LineCase{"MalformedPayloadIsSkipped",
+                 WireProtocol::OpenAiCompatible,
+                 "data: {\"choices\":[{\"delta\":{\"content\":\"B\"\n\ndata: " + kOpenAiDelta +
+                     "\n\n" + kDone,
+                 {"A"},
+                 StreamEvent::done()},
         LineCase{"InvalidUtf8BecomesReplacementCharacter",
                  WireProtocol::OpenAiCompatible,
-                 "data: {\"choices\":[{\"delta\":{\"content\":\"a\xFF\xE2\x82z\"}}]}\n\n",
+                 "data: {\"choices\":[{\"delta\":{\"content\":\"a\xFF\xE2\x82z\"}}]}\n\n" + kDone,
                  {"a\uFFFD\uFFFDz"},
                  StreamEvent::done()},
         LineCase{"UnicodeWhitespaceAroundTheLineIsTrimmed",
                  WireProtocol::OpenAiCompatible,
-                 "\u00A0\u3000data: " + kOpenAiDelta + "\u2029\r\n",
+                 "\u00A0\u3000data: " + kOpenAiDelta + "\u2029\r\n" + kDone,
                  {"A"},
                  StreamEvent::done()},
         LineCase{
@@ -144,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
             WireProtocol::OpenAiCompatible,
             "data: {\"choices\":[{\"delta\":{\"content\":\"A\"}},{\"delta\":{\"content\":\"B\"}}]}"
             "\ndata: {\"choices\":[]}\ndata: {\"choices\":[{\"delta\":{\"content\":null}}]}\n"
-            "data: {\"choices\":{\"delta\":{\"content\":\"C\"}}}\n",
+            "data: {\"choices\":{\"delta\":{\"content\":\"C\"}}}\n" +
+                kDone,
             {"A"},
             StreamEvent::done()},
         LineCase{"AnthropicIgnoresOtherEventsAndNonStringText",
@@ -153,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "data: {\"type\":\"content_block_delta\",\"delta\":{\"text\":7}}\n"
                  "data: {\"type\":\"content_block_delta\",\"delta\":{\"thinking\":\"Y\"}}\n"
                  "data: " +
-                     kAnthropicDelta + "\n",
+                     kAnthropicDelta + "\ndata: " + kMessageStop + "\n",
                  {"A"},
                  StreamEvent::done()},
         LineCase{"AnthropicErrorEventEndsWithError",
@@ -178,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                  StreamEvent::error("API error: model 'x' not found")},
         LineCase{"NullErrorMemberIsNoError",
                  WireProtocol::OpenAiCompatible,
-                 "data: {\"error\":null,\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n\n",
+                 "data: {\"error\":null,\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n\n" + kDone,
                  {"A"},
                  StreamEvent::done()},
         LineCase{"GeminiDataErrorEndsWithError",
@@ -192,6 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\n  \"error\": {\n    \"code\": 503,\n    \"message\": \"Busy } {\"\n  }\n}",
                  {},
                  StreamEvent::error("Gemini API error: Busy } {")},
+        LineCase{"GeminiOneLineRawErrorWithoutLineFeedStillFails",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiDelta + "\n\n{\"error\": {\"message\": \"Quota\"}}",
+                 {"A"},
+                 StreamEvent::error("Gemini API error: Quota")},
         LineCase{"GeminiRawObjectWithoutErrorIsIgnored",
                  WireProtocol::Gemini,
                  "{\n\"note\": 1\n}\ndata: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":"
@@ -204,6 +247,31 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  StreamEvent::error("Gemini API error: Quota")}),
     [](const auto& info) { return info.param.name; });
+
+// Nested 100,000 levels deep (200 KB, well under the size caps): formatting such an error used
+// to recurse once per level and overflow the stack.
+TEST(StreamDecoder, RefusesErrorObjectsNestedTooDeepAndReadsOn) {
+  const std::string deep =
+      "{\"error\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string after = "data: " + kGeminiDelta + "\n";
+  EXPECT_EQ(decode(WireProtocol::Gemini, {deep + "\n" + after}),
+            (Decoded{{"A"}, StreamEvent::done()}))
+      << "raw object on one line";
+  std::string pretty;
+  for (int level = 0; level < 600; ++level) pretty += "{\"error\":\n";
+  pretty += "1\n" + std::string(600, '}') + "\n";
+  EXPECT_EQ(decode(WireProtocol::Gemini, {pretty + after}), (Decoded{{"A"}, StreamEvent::done()}))
+      << "raw object over many lines";
+  // At the limit the object is still read as the error it reports.
+  const std::string at_limit = "{\"error\":" + std::string(510, '[') + std::string(510, ']') + "}";
+  EXPECT_EQ(decode(WireProtocol::Gemini, {at_limit + "\n"}).end.kind, StreamEvent::Kind::Error);
+  for (const WireProtocol protocol :
+       {WireProtocol::Anthropic, WireProtocol::OpenAiCompatible, WireProtocol::Gemini}) {
+    const Decoded got = decode(protocol, {"data: " + deep + "\n\ndata: [DONE]\n\n"});
+    EXPECT_TRUE(got.deltas.empty());
+    EXPECT_NE(got.end.kind, StreamEvent::Kind::Delta);
+  }
+}
 
 TEST(SseLineReader, DropsAnOverlongLineAndReadsOn) {
   SseLineReader reader;

@@ -3,6 +3,7 @@
 // each inspector tab), and writes each frame as OUTPUT_DIR/<name>.ppm.
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "privacy/privacy_history.hpp"
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
+#include "ui/glyph_fallback.hpp"
 #include "ui/style.hpp"
 
 namespace {
@@ -24,7 +26,62 @@ namespace {
 struct Screen {
   std::string name;
   std::function<void(corvel::CorvelApp&)> set_up;
+  // Keys and characters fed before a frame (for states only typing reaches), and how many
+  // frames to draw before the picture.
+  std::function<void(int frame, ImGuiIO& io)> input = nullptr;
+  int frames = 4;
 };
+
+// A main.tex with every kind of colour on screen: math inline and displayed over lines,
+// comments, environments, citations and labels.
+std::string coloured_source() {
+  return "\\documentclass[11pt]{article}\n"
+         "\\usepackage{amsmath, amssymb}\n"
+         "% Preamble ends here; the title block follows.\n"
+         "\\title{Sleep, attention, and adaptive study planning}\n"
+         "\\begin{document}\n"
+         "\\maketitle\n"
+         "\n"
+         "\\section{Method}\n"
+         "\\label{sec:method}\n"
+         "Participants ($n = 42$) kept a planning diary \\cite{SleepReg2024, Okoro2023}. "
+         "The effect of the intervention on sleep onset was estimated as a standardised "
+         "difference, reported with its interval (see Section~\\ref{sec:results}).\n"
+         "\\[\n"
+         "  d = \\frac{\\bar{x}_{1} - \\bar{x}_{2}}{s_p}, \\qquad s_p^2 = "
+         "\\frac{(n_1 - 1)s_1^2 + (n_2 - 1)s_2^2}{n_1 + n_2 - 2}\n"
+         "\\]\n"
+         "\\begin{itemize}\n"
+         "  \\item \\textbf{Baseline}: two weeks without prompts. % no reminders\n"
+         "  \\item \\emph{Intervention}: adaptive prompts, see Eq.~\\eqref{eq:effect}.\n"
+         "\\end{itemize}\n"
+         "\\begin{equation}\n"
+         "  \\label{eq:effect}\n"
+         "  y_{it} = \\beta_0 + \\beta_1 \\mathrm{week}_t + u_i + \\varepsilon_{it}\n"
+         "\\end{equation}\n"
+         "\n"
+         "\\section{Results}\n"
+         "\\label{sec:results}\n"
+         "Sleep onset moved earlier by 23 minutes on average.\n"
+         "\\bibliographystyle{apalike}\n"
+         "\\bibliography{references}\n"
+         "\\end{document}\n";
+}
+
+// Feeds `typed` as characters, one frame after another starting at `first`.
+void type_at(ImGuiIO& io, int frame, int first, const char* typed) {
+  if (frame == first) {
+    for (const char* c = typed; *c != 0; ++c) io.AddInputCharacter(static_cast<unsigned>(*c));
+  }
+}
+
+// Holds Ctrl and a letter down during one frame, released the next.
+void ctrl_key_at(ImGuiIO& io, int frame, int at, int key) {
+  if (frame == at || frame == at + 1) {
+    io.KeyCtrl = frame == at;
+    io.KeysDown[key] = frame == at;
+  }
+}
 
 bool save_ppm(const std::string& path, int width, int height) {
   std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
@@ -102,6 +159,63 @@ std::vector<Screen> screens() {
          record_snapshot(app.document, "Before applying AI output");
        }},
       {"refs", [](CorvelApp& app) { app.inspector_tab = InspectorTab::Refs; }},
+      {"draft_cjk",
+       [](CorvelApp& app) {
+         app.editor_view = EditorView::Draft;
+         app.active_section = 1;
+         app.document.sections[1].title = "Introduction 序論";
+         app.document.sections[1].content =
+             "睡眠と注意力に関する研究は、学生の学習計画に新しい視点を与える。本稿では、"
+             "適応的な学習計画が記憶の定着を改善するかを検討する。\n\n"
+             "本研究探讨睡眠规律与注意力之间的关系，并评估自适应学习计划对一年级学生的影响。\n\n"
+             "تدرس هذه الورقة العلاقة بين النوم والانتباه لدى طلاب السنة الأولى.\n\n"
+             "A character no installed font has: \u0378 (shown as a box).";
+       }},
+      {"section_dialog",
+       [](CorvelApp& app) {
+         app.section_dialog = SectionDialog{SectionDialog::Purpose::Add, 2, "Limitations",
+                                            SectionKind::Discussion};
+       }},
+      {"source_coloured",
+       [](CorvelApp& app) {
+         app.pdf_layout = PdfLayout::SourceOnly;
+         app.document.latex_project.main_tex = coloured_source();
+         app.source_editor.go_to_line = 10;
+       },
+       nullptr, 120},
+      {"bibliography_coloured",
+       [](CorvelApp& app) {
+         app.editor_view = EditorView::Bibliography;
+         app.document.latex_project.bibliography +=
+             "\n% Kept for the discussion.\n@inproceedings{Okoro2023,\n"
+             "  title = {Planning Prompts {and} Sleep},\n  author = \"Okoro, Teodor\",\n"
+             "  year = 2023,\n  booktitle = {Proceedings of the Learning Analytics "
+             "Conference}\n}\n";
+       }},
+      {"find_bar",
+       [](CorvelApp& app) {
+         app.pdf_layout = PdfLayout::SourceOnly;
+         app.document.latex_project.main_tex = coloured_source();
+         app.source_editor.go_to_line = 1;
+       },
+       [](int frame, ImGuiIO& io) {
+         ctrl_key_at(io, frame, 100, 'H');
+         type_at(io, frame, 104, "sleep");
+       },
+       110},
+      {"completion",
+       [](CorvelApp& app) {
+         app.pdf_layout = PdfLayout::SourceOnly;
+         app.document.latex_project.main_tex = coloured_source();
+         app.document.latex_project.main_tex.insert(
+             app.document.latex_project.main_tex.find("Sleep onset moved"), "\n\n");
+         app.source_editor.go_to_line = 26;
+         ResearchSource okoro;
+         okoro.citation_key = "Okoro2023";
+         okoro.title = "Planning prompts and sleep in first-year students";
+         app.document.sources.push_back(okoro);
+       },
+       [](int frame, ImGuiIO& io) { type_at(io, frame, 100, "As shown in \\cite{S"); }, 104},
   };
 }
 
@@ -138,12 +252,25 @@ int main(int argc, char** argv) {
   ImGui_ImplOpenGL3_Init("#version 150");
 
   int failures = 0;
+  std::unique_ptr<ImFontAtlas> with_fallbacks;
   for (const Screen& screen : screens()) {
     corvel::CorvelApp app = sample_app();
     screen.set_up(app);
-    for (int frame = 0; frame < 4; ++frame) {
+    // Characters the embedded faces lack come from installed fonts, as in the program.
+    corvel::ui::GlyphFallback glyphs(1.0F);
+    glyphs.note(app, *ImGui::GetIO().Fonts);
+    glyphs.wait();
+    if (auto built = glyphs.take_built()) {
+      ImGui_ImplOpenGL3_DestroyFontsTexture();
+      ImGui::GetIO().Fonts = built.get();
+      ImGui_ImplOpenGL3_CreateFontsTexture();
+      corvel::ui::use_default_font();
+      with_fallbacks = std::move(built);
+    }
+    for (int frame = 0; frame < screen.frames; ++frame) {
       ImGui_ImplOpenGL3_NewFrame();
       ImGui_ImplGlfw_NewFrame();
+      if (screen.input) screen.input(frame, ImGui::GetIO());
       ImGui::NewFrame();
       corvel::ui::ui(app);
       ImGui::Render();
@@ -154,7 +281,8 @@ int main(int argc, char** argv) {
       glClearColor(clear.x, clear.y, clear.z, 1.0F);
       glClear(GL_COLOR_BUFFER_BIT);
       ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-      if (frame == 3 && !save_ppm(out + "/" + screen.name + ".ppm", width, height)) ++failures;
+      if (frame == screen.frames - 1 && !save_ppm(out + "/" + screen.name + ".ppm", width, height))
+        ++failures;
       glfwSwapBuffers(window);
       glfwPollEvents();
     }

@@ -2,7 +2,8 @@
 # Usage: window_smoke.sh CORVEL OUTPUT_DIR
 # Runs Corvel under Xvfb with Mesa's software renderer and a fresh data folder, waits for the
 # "Corvel" window, checks its size and minimum size, screenshots it and checks the picture has
-# content. Also checks that without a display the program says why and exits with 1.
+# content, and that the window carries its icon. Also checks that without a display the program
+# says why and exits with 1.
 set -euo pipefail
 
 corvel=$1
@@ -32,20 +33,14 @@ set -e
 grep -q '^Error: .' "$out/nodisplay.err" || fail "no 'Error: ' line: $(cat "$out/nodisplay.err")"
 
 source "$(dirname "$0")/../support/private_xvfb.sh"
+source "$(dirname "$0")/../support/corvel_window.sh"
 start_private_xvfb "$out/xvfb.log" || fail "no display"
 
 HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
   "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
 app_pid=$!
 
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
-  [[ -n "$window" ]] && break
-  kill -0 "$app_pid" 2>/dev/null || fail "Corvel exited early: $(cat "$out/corvel.err")"
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no window named Corvel appeared"
+wait_for_window "$app_pid" "$out/corvel.err"
 
 info=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$info")
@@ -53,18 +48,10 @@ height=$(awk '/Height:/ {print $2}' <<<"$info")
 [[ "$width" == 1440 && "$height" == 920 ]] || fail "window is ${width}x${height}, not 1440x920"
 xprop -id "$window" WM_NORMAL_HINTS | grep -q 'minimum size: 1040 by 720' ||
   fail "minimum size hint missing: $(xprop -id "$window" WM_NORMAL_HINTS)"
+check_window_icon "$window"
 
-# Let the first frames land, then look at the picture.
 shot="$out/window.png"
-for _ in $(seq 50); do
-  sleep 0.2
-  import -window "$window" "$shot" 2>/dev/null || continue
-  colours=$(convert "$shot" -format '%k' info:)
-  deviation=$(convert "$shot" -format '%[fx:int(standard_deviation*1000)]' info:)
-  if (( colours > 50 && deviation > 20 )); then break; fi
-done
-(( colours > 50 && deviation > 20 )) ||
-  fail "window looks blank: $colours colours, deviation $deviation/1000"
+screenshot_with_content "$window" "$shot"
 
 kill -0 "$app_pid" 2>/dev/null || fail "Corvel died after drawing: $(cat "$out/corvel.err")"
 # An idle window keeps running; nothing was written to the console.

@@ -43,7 +43,7 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 inline std::filesystem::path sse_fixture(const std::string& name) {
-  return std::filesystem::path(CORVEL_SHARED_FIXTURES) / "sse" / name;
+  return std::filesystem::path(CORVEL_TEST_FIXTURES) / "sse" / name;
 }
 
 struct RecordedRequest {

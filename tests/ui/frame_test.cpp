@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
 
 #include "app/corvel_app.hpp"
 #include "model/sample.hpp"
 #include "ui/headless.hpp"
+#include "ui/imgui_compat.hpp"
 
 namespace corvel {
 namespace {
@@ -18,7 +18,7 @@ CorvelApp sample_app() {
 }
 
 ImVec2 window_size(const char* name) {
-  ImGuiWindow* window = ImGui::FindWindowByName(name);
+  ImGuiWindow* window = ui::find_window(name);
   return window != nullptr ? window->Size : ImVec2(-1, -1);
 }
 

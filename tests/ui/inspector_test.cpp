@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/derived_views.hpp"
 #include "model/history.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
@@ -87,12 +88,12 @@ TEST(ProviderSection, ChoosingOllamaListsItsModelsAtOnce) {
   CorvelApp app = workspace_app();
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Provider"));
-  ASSERT_TRUE(harness.click("##provider_select_v2"));
+  ASSERT_TRUE(harness.click("##provider_select"));
   ASSERT_TRUE(harness.click("Ollama"));
   EXPECT_EQ(app.config.active_provider, ProviderKind::Ollama);
   const std::vector<std::string> models = default_models(ProviderKind::Ollama);
   ASSERT_GE(models.size(), 2U);
-  ASSERT_TRUE(harness.click("##model_select_v2"));
+  ASSERT_TRUE(harness.click("##model_select"));
   for (const std::string& model : models) EXPECT_TRUE(shown(model)) << model;
   ASSERT_TRUE(harness.click(models[1]));
   EXPECT_EQ(app.config.active_config().model, models[1]);
@@ -107,7 +108,7 @@ TEST(BuildTab, ListsTenDiagnosticsPreflightFirst) {
   // No \end{document}: the preflight finds it before anything of the log.
   app.document.latex_project.main_tex = "\\documentclass{article}\n\\begin{document}\nText\n";
   app.document.latex_project.compile_log = undefined_sequence_log(11, 42);
-  const auto diagnostics = latex_diagnostics(app.document.latex_project);
+  const auto diagnostics = diagnostics_of(app.document.latex_project);
   ASSERT_GE(diagnostics.size(), 12U);
   ui::HeadlessUi harness(app);
   harness.frame();
@@ -138,6 +139,7 @@ TEST(BuildTab, RestoringTheTopSnapshotRestoresTheNewest) {
     record_snapshot(app.document, "Snapshot " + std::to_string(i));
   }
   app.document.sections[0].content = "current";
+  app.vault_stamp = platform::FileStamp{1, 1};  // as loaded from a vault
   ui::HeadlessUi harness(app);
   harness.frame();
   EXPECT_TRUE(shown("Vault is saved."));

@@ -115,8 +115,11 @@ TEST_F(Palette, EveryCommandRunsItsActionAndCloses) {
       {"Open settings", [](CorvelApp&) {}, [](const CorvelApp& a) { return a.show_settings; }},
       {"New article", [](CorvelApp&) {},
        [](const CorvelApp& a) { return a.status == "Started a new article from template."; }},
+      // Over the unsaved article it asks first.
       {"New proposal", [](CorvelApp&) {},
-       [](const CorvelApp& a) { return a.status == "Started a new proposal from template."; }},
+       [](const CorvelApp& a) {
+         return a.template_prompt == TemplateChoice::GrantProposal && a.dirty;
+       }},
   };
   for (const auto& each : cases) {
     app_.show_settings = false;
@@ -125,7 +128,7 @@ TEST_F(Palette, EveryCommandRunsItsActionAndCloses) {
     // The list scrolls after a few commands; a query brings each into view.
     app_.palette_query = each.label;
     ASSERT_TRUE(harness_.click(each.label)) << each.label;
-    harness_.settle();  // slow commands run after their busy note
+    harness_.settle();
     EXPECT_TRUE(app_.palette_query.empty());
     EXPECT_TRUE(each.holds(app_)) << each.label << ": " << app_.status;
     EXPECT_FALSE(app_.show_palette) << each.label;

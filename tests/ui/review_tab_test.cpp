@@ -147,7 +147,7 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   ui::HeadlessUi harness(app);
 
   // Summarize appends; switching the combo afterwards must not change that.
-  ASSERT_TRUE(harness.click("##action_select_v2"));
+  ASSERT_TRUE(harness.click("##action_select"));
   ASSERT_TRUE(harness.click("Summarize"));
   ASSERT_TRUE(harness.click("Send to AI"));
   EXPECT_EQ(app.document.privacy_history.size(), 1U);
@@ -172,7 +172,7 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   EXPECT_NE(server.last_body().find("[PERSON_5]"), std::string::npos);
   EXPECT_EQ(server.last_body().find("Ilse Brandt"), std::string::npos);
 
-  ASSERT_TRUE(harness.click("##action_select_v2"));
+  ASSERT_TRUE(harness.click("##action_select"));
   ASSERT_TRUE(harness.click("Simplify"));
   const std::string before = app.document.sections[2].content;
   const std::size_t snapshots = app.document.snapshots.size();
@@ -229,7 +229,7 @@ TEST(ReviewTab, RouteButtonsDropThePreviewAndTheCardShowsCounts) {
   EXPECT_NE(harness.find("##exact_payload"), nullptr);
 
   // Another action keeps the card as it was built.
-  ASSERT_TRUE(harness.click("##action_select_v2"));
+  ASSERT_TRUE(harness.click("##action_select"));
   ASSERT_TRUE(harness.click("Expand"));
   EXPECT_EQ(app.review_action, ReviewAction::Expand);
   ASSERT_TRUE(app.preview);

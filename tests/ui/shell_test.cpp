@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_internal.h>
+
+#include <algorithm>
 
 #include "app/startup.hpp"
 #include "support/temp_home.hpp"
 #include "ui/headless.hpp"
+#include "ui/imgui_compat.hpp"
 #include "vault/vault.hpp"
 
 namespace corvel {
@@ -12,31 +14,27 @@ namespace {
 
 using testing::TempHome;
 
-bool busy_note_shown() {
-  ImGuiWindow* window = ImGui::FindWindowByName("##busy");
-  return window != nullptr && window->Active && !window->Hidden;
-}
-
-TEST(UiShell, RecompileShowsABusyNoteBeforeItBlocks) {
+TEST(UiShell, RecompileWithoutTexSaysTheToolchainIsMissing) {
   TempHome home;
   testing::ScopedPath no_tex((home.root() / "empty-bin").string());
   CorvelApp app = load_app(home.vault(), home.config());
   app.show_start_dialog = false;
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Recompile"));
-  // The click's frame drew the note and asked for another frame; nothing ran yet.
-  EXPECT_TRUE(busy_note_shown());
-  ASSERT_TRUE(app.pending.has_value());
-  EXPECT_EQ(app.pending->note, "Compiling main.tex...");
+  harness.settle();
   EXPECT_EQ(app.inspector_tab, InspectorTab::Build);
-  EXPECT_TRUE(app.document.snapshots.empty() ||
-              app.document.snapshots.back().reason != "Before LaTeX compile");
-  // The next frame compiles.
-  harness.frame();
-  EXPECT_FALSE(app.pending.has_value());
-  EXPECT_EQ(app.status, "Compile failed or no local LaTeX toolchain was found.");
-  harness.frame();
-  EXPECT_FALSE(busy_note_shown());
+  EXPECT_EQ(app.document.snapshots.back().reason, "Before LaTeX compile");
+  const std::string missing =
+      "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh tools.";
+  EXPECT_EQ(app.status, missing);
+  // Pinned at the window's foot until dismissed (the Build tab shows it too, higher up).
+  float lowest = 0.0F;
+  for (const ui::WidgetRecord& record : ui::widget_records()) {
+    if (record.label == missing) lowest = std::max(lowest, record.min.y);
+  }
+  EXPECT_GT(lowest, ImGui::GetIO().DisplaySize.y - 40.0F);
+  ASSERT_TRUE(harness.click("Dismiss"));
+  EXPECT_TRUE(app.status.empty());
 }
 
 TEST(UiShell, SaveButtonSavesTheVault) {

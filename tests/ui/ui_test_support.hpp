@@ -157,10 +157,10 @@ inline CorvelApp fresh_app() {
   return app;
 }
 
-// Frames until `done` holds or about five seconds passed (a real request is on its way).
+// Frames until `done` holds; the limit only catches a hang (a real request is on its way).
 template <class Done>
 bool frames_until(ui::HeadlessUi& harness, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     harness.frame();

@@ -6,7 +6,7 @@
 
 #include "app/corvel_app.hpp"
 #include "model/sample.hpp"
-#include "ui/widgets.hpp"
+#include "ui/headless.hpp"
 
 namespace corvel::testing {
 

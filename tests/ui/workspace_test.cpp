@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/actions.hpp"
+#include "app/derived_views.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
 
@@ -75,14 +76,16 @@ TEST(Workspace, TypingInAnyEditorMarksTheDocumentUnsaved) {
     app.editor_view = c.view;
     ui::HeadlessUi harness(app);
     harness.frame();
-    EXPECT_TRUE(shown("Saved"));
+    // No vault yet: never "Saved".
+    EXPECT_TRUE(shown("Not saved yet"));
+    EXPECT_FALSE(shown("Saved"));
     EXPECT_FALSE(shown("Unsaved"));
     ASSERT_TRUE(harness.type_into(c.editor, "z"));
     // The frame that took the keystroke already shows it.
     EXPECT_TRUE(app.dirty);
     EXPECT_TRUE(shown("Unsaved"));
     EXPECT_TRUE(shown("Save changes"));
-    EXPECT_FALSE(shown("Saved"));
+    EXPECT_FALSE(shown("Not saved yet"));
   }
 }
 
@@ -117,7 +120,7 @@ TEST(Workspace, ViewButtonsAndLayoutComboSwitchTheCentralArea) {
 TEST(Workspace, PdfCardShowsTheFirstFourDiagnostics) {
   CorvelApp app = workspace_app();
   app.document.latex_project.compile_log = undefined_sequence_log(5);
-  const auto diagnostics = latex_diagnostics(app.document.latex_project);
+  const auto diagnostics = diagnostics_of(app.document.latex_project);
   ASSERT_EQ(diagnostics.size(), 5U);
   ui::HeadlessUi harness(app);
   harness.frame();

@@ -2,9 +2,16 @@
 
 #include "vault/vault.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <regex>
 
 #include <gmock/gmock.h>
@@ -192,6 +199,77 @@ TEST_F(VaultTest, UnreadableFileIsAnIoError) {
   EXPECT_EQ(loaded.error(), "Is a directory (os error 21)");
 }
 
+// Runs `operation` on its own thread. Still blocked after the limit, it fails the test and
+// `unblock` frees it so the test can end.
+template <class Operation>
+auto within_seconds(int limit, Operation operation, const std::function<void()>& unblock) {
+  auto result = std::async(std::launch::async, std::move(operation));
+  if (result.wait_for(std::chrono::seconds(limit)) != std::future_status::ready) {
+    ADD_FAILURE() << "blocked for more than " << limit << " s";
+    unblock();
+  }
+  return result.get();
+}
+
+// Opening a FIFO for reading waits for a writer; this is that writer, come and gone.
+void unblock_fifo(const std::filesystem::path& fifo) {
+  const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+}
+
+// A FIFO or a device where the vault or the key file should be: a clear error at once, never a
+// wait for a writer that never comes or a read that never ends.
+TEST_F(VaultTest, NonRegularFilesFailInsteadOfBlocking) {
+  std::filesystem::create_directories(vault().parent_path());
+  ASSERT_EQ(::mkfifo(vault().c_str(), 0600), 0);
+  auto loaded = within_seconds(
+      10, [&] { return load_document(vault()); }, [&] { unblock_fifo(vault()); });
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Not a regular file");
+  std::filesystem::remove(vault());
+
+  std::filesystem::create_symlink("/dev/zero", vault());
+  loaded = within_seconds(
+      10, [&] { return load_document(vault()); }, [] {});
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.error(), "Not a regular file");
+  std::filesystem::remove(vault());
+
+  std::filesystem::create_directories(key_file().parent_path());
+  ASSERT_EQ(::mkfifo(key_file().c_str(), 0600), 0);
+  auto saved = within_seconds(
+      10, [&] { return save_document(secret_document(), vault()); },
+      [&] { unblock_fifo(key_file()); });
+  ASSERT_FALSE(saved);
+  EXPECT_THAT(saved.error(), HasSubstr("is not a file of the current user"));
+  EXPECT_FALSE(std::filesystem::exists(vault()));
+}
+
+// A save killed halfway leaves its temporary file; the next save takes such leftovers away,
+// but never the file of a save still in progress (it holds a lock) nor anything else.
+TEST_F(VaultTest, SavesRemoveTemporaryFilesThatKilledSavesLeftBehind) {
+  save_good_vault();
+  const std::filesystem::path folder = vault().parent_path();
+  for (const char* name : {".vault.corveldpapi.tmp-a1B2c3", ".vault.corveldpapi.tmp-ZZZZZZ"}) {
+    write_bytes(folder / name, std::string(4096, 'x'));
+  }
+  write_bytes(folder / ".vault.corveldpapi.tmp-in-use", "other");
+  write_bytes(folder / "notes.tmp-a1B2c3", "mine");
+  const std::filesystem::path busy = folder / ".vault.corveldpapi.tmp-BUSY00";
+  write_bytes(busy, "a save in progress");
+  const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(busy_fd, 0);
+  ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
+
+  ASSERT_TRUE(save_document(secret_document(), vault()));
+  ::close(busy_fd);
+  EXPECT_EQ(names_in(folder), (std::vector<std::string>{".vault.corveldpapi.tmp-BUSY00",
+                                                        ".vault.corveldpapi.tmp-in-use",
+                                                        "notes.tmp-a1B2c3", "vault.corveldpapi"}));
+  ASSERT_TRUE(save_document(secret_document(), vault()));
+  EXPECT_FALSE(std::filesystem::exists(busy));
+}
+
 TEST_F(VaultTest, ValidBlobWithBadJsonGivesTheReadersMessage) {
   std::filesystem::create_directories(vault().parent_path());
   auto blob = platform::protect("{\"title\": \"x\"}");
@@ -227,14 +305,16 @@ TEST_F(VaultTest, FailedWritesLeaveThePreviousVaultByteIdentical) {
 
   struct Case {
     platform::ReplaceStep step;
-    int error;
+    std::errc error;
     const char* message;
   };
   const std::vector<Case> cases = {
-      {platform::ReplaceStep::CreateTemporary, EACCES, "Permission denied (os error 13)"},
-      {platform::ReplaceStep::Write, EIO, "Input/output error (os error 5)"},
-      {platform::ReplaceStep::Flush, EIO, "Input/output error (os error 5)"},
-      {platform::ReplaceStep::Rename, EXDEV, "Invalid cross-device link (os error 18)"},
+      {platform::ReplaceStep::CreateTemporary, std::errc::permission_denied,
+       "Permission denied (os error 13)"},
+      {platform::ReplaceStep::Write, std::errc::io_error, "Input/output error (os error 5)"},
+      {platform::ReplaceStep::Flush, std::errc::io_error, "Input/output error (os error 5)"},
+      {platform::ReplaceStep::Rename, std::errc::cross_device_link,
+       "Invalid cross-device link (os error 18)"},
   };
   for (const Case& c : cases) {
     platform::set_replace_fault(platform::ReplaceFault{c.step, c.error});
@@ -357,7 +437,8 @@ TEST_F(VaultTest, NothingIsMovedAsideWhenEncryptionFails) {
 TEST_F(VaultTest, FailedWriteAfterMovingAsideSaysWhereTheOldFileIs) {
   std::filesystem::create_directories(vault().parent_path());
   write_bytes(vault(), "damaged bytes");
-  platform::set_replace_fault(platform::ReplaceFault{platform::ReplaceStep::Write, ENOSPC});
+  platform::set_replace_fault(
+      platform::ReplaceFault{platform::ReplaceStep::Write, std::errc::no_space_on_device});
   auto aside = save_document_after_failed_load(secret_document(), vault());
   platform::set_replace_fault(std::nullopt);
   ASSERT_FALSE(aside);

@@ -13,4 +13,8 @@ std::optional<std::filesystem::path> corvel_data_folder() {
   return std::nullopt;
 }
 
+std::optional<std::filesystem::path> documents_folder() {
+  return xdg_base_folder("XDG_DOCUMENTS_DIR", "Documents");
+}
+
 }  // namespace corvel::platform

@@ -1,10 +1,14 @@
 #include "platform/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "platform/os_error.hpp"
@@ -12,16 +16,22 @@
 namespace corvel::platform {
 namespace {
 
+#ifdef CORVEL_TEST_HOOKS
 std::optional<ReplaceFault> injected_fault;
 
 // The error a step should report: the injected one, else the real errno of a failed call.
 bool injected(ReplaceStep step) {
   if (injected_fault && injected_fault->step == step) {
-    errno = injected_fault->error;
+    errno = static_cast<int>(injected_fault->error);
     return true;
   }
   return false;
 }
+#else
+constexpr bool injected(ReplaceStep) {
+  return false;
+}
+#endif
 
 std::unexpected<std::string> last_error() {
   return std::unexpected(os_error_text(errno));
@@ -64,18 +74,57 @@ std::string folder_of(const std::filesystem::path& target) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::size_t kTemporarySuffix = 6;  // the XXXXXX of mkostemp
+
+// Removes the temporary files that saves killed halfway left beside `target`. A save in progress
+// holds a lock on its temporary file for its whole life, and the lock dies with its process, so
+// only a file nobody holds is taken away.
+void remove_abandoned_temporaries(const std::string& folder, const std::string& prefix,
+                                  const std::string& own_name) {
+  DIR* directory = ::opendir(folder.c_str());
+  if (directory == nullptr) return;
+  const int folder_fd = ::dirfd(directory);
+  while (const dirent* entry = ::readdir(directory)) {
+    const std::string_view name = entry->d_name;
+    // Exactly what mkostemp makes: the prefix and six letters or digits.
+    if (name.size() != prefix.size() + kTemporarySuffix || !name.starts_with(prefix) ||
+        name == own_name || !std::all_of(name.begin() + prefix.size(), name.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) != 0;
+        })) {
+      continue;
+    }
+    Descriptor file(
+        ::openat(folder_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+      continue;
+    }
+    ::unlinkat(folder_fd, entry->d_name, 0);
+  }
+  ::closedir(directory);
+}
+
 }  // namespace
 
+#ifdef CORVEL_TEST_HOOKS
 void set_replace_fault(std::optional<ReplaceFault> fault) {
   injected_fault = fault;
 }
+#endif
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a FIFO must not wait for a writer. Only regular files are read: a FIFO
+  // would block and a device such as /dev/zero never ends.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return last_error();
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return last_error();
   if (S_ISDIR(info.st_mode)) return std::unexpected(os_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("Not a regular file"));
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return last_error();
   // Read straight into the result; the size is a hint, the file may change while we read.
   std::string contents(static_cast<std::size_t>(info.st_size) + 1, '\0');
   std::size_t filled = 0;
@@ -114,6 +163,7 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
   // Appended piecewise: g++ 12 warns falsely (-Wrestrict) on "." + name + suffix.
   std::string temporary_name = ".";
   temporary_name += target.filename().string();
+  const std::string prefix = temporary_name + std::string(kTemporaryMarker);
   temporary_name += ".tmp-XXXXXX";
   std::string temporary = (std::filesystem::path(folder) / temporary_name).string();
 
@@ -126,6 +176,8 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(error));
   };
+  // Marks the file as in use until this save ends (see remove_abandoned_temporaries).
+  if (::flock(file.get(), LOCK_EX) != 0) return fail(errno);
 
   if (injected(ReplaceStep::Write) || !write_all(file.get(), contents)) return fail(errno);
   if (injected(ReplaceStep::Flush) || ::fsync(file.get()) != 0) return fail(errno);
@@ -141,6 +193,8 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
     // The new content is in place but not known to be durable; say so rather than claim success.
     return std::unexpected(os_error_text(errno));
   }
+  remove_abandoned_temporaries(folder, prefix,
+                               std::filesystem::path(temporary).filename().string());
   return {};
 }
 

@@ -4,7 +4,7 @@
 
 namespace corvel::platform {
 
-void return_free_memory() {
+void release_free_memory() {
   malloc_trim(0);
 }
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -16,6 +18,10 @@ extern char** environ;
 
 namespace corvel::platform {
 
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file) {
+  return open_in_viewer(file, "xdg-open");
+}
+
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
                                                 std::string_view opener) {
   std::string executable;
@@ -24,8 +30,8 @@ std::expected<void, std::string> open_in_viewer(const std::filesystem::path& fil
   } else if (auto found = find_program(opener)) {
     executable = found->string();
   } else {
-    return std::unexpected("Could not start " + std::string(opener) + ": " +
-                           std::generic_category().message(ENOENT));
+    return std::unexpected(std::string(kNoViewer) + " (" + std::string(opener) +
+                           " is not installed)");
   }
 
   std::string argv0(opener);
@@ -57,6 +63,29 @@ std::expected<void, std::string> open_in_viewer(const std::filesystem::path& fil
   if (error != 0) {
     return std::unexpected("Could not start " + std::string(opener) + ": " +
                            std::generic_category().message(error));
+  }
+  // The opener hands the file to a viewer and exits; its exit code says whether there was one.
+  // One that is still running after a while is the viewer itself.
+  using Clock = std::chrono::steady_clock;
+  const auto give_up = Clock::now() + std::chrono::seconds(3);
+  while (Clock::now() < give_up) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return {};
+    if (done == pid) {
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+      // xdg-open: 3 = no tool for the type, 4 = the tool failed.
+      if (WIFEXITED(status) && (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4)) {
+        return std::unexpected(kNoViewer);
+      }
+      const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
+                                                : "signal " + std::to_string(WTERMSIG(status));
+      return std::unexpected("the PDF viewer failed (" +
+                             std::filesystem::path(opener).filename().string() + " ended with " +
+                             how + ")");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // Forgotten, but reaped when it ends so no zombie is left behind.
   std::thread([pid] {

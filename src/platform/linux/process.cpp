@@ -119,9 +119,42 @@ void drain(pid_t pid, int out_fd, int err_fd, std::string& out, std::string& err
 
 }  // namespace
 
+void ProcessControl::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  // The group leader is not reaped while registered, so its group id cannot have been reused.
+  if (native_id_ > 0) ::kill(-static_cast<pid_t>(native_id_), SIGKILL);
+}
+
+bool ProcessControl::stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+std::optional<ProcessControl::Running> ProcessControl::running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+bool ProcessControl::begin(std::string_view program, std::int64_t native_id) {
+  std::lock_guard lock(mutex_);
+  running_ = Running{std::string(program), std::chrono::steady_clock::now()};
+  native_id_ = native_id;
+  if (stopped_ && native_id > 0) ::kill(-static_cast<pid_t>(native_id), SIGKILL);
+  return !stopped_;
+}
+
+void ProcessControl::end() {
+  std::lock_guard lock(mutex_);
+  running_.reset();
+  native_id_ = -1;
+}
+
 std::expected<ProcessOutput, std::string> run_process(const std::filesystem::path& working_dir,
                                                       std::string_view program,
-                                                      std::span<const std::string> args) {
+                                                      std::span<const std::string> args,
+                                                      ProcessControl* control) {
+  if (control != nullptr && control->stopped()) return std::unexpected(kStoppedText);
   std::string executable;
   if (program.find('/') != std::string_view::npos) {
     executable = std::string(program);
@@ -174,11 +207,15 @@ std::expected<ProcessOutput, std::string> run_process(const std::filesystem::pat
   out_write.reset();
   err_write.reset();
   if (spawn_error != 0) return std::unexpected(system_text(spawn_error));
+  // A stop that came in just before the start ends the new group at once.
+  if (control != nullptr) control->begin(program, pid);
 
   ProcessOutput output;
   drain(pid, out_read.get(), err_read.get(), output.standard_output, output.standard_error);
   out_read.reset();
   err_read.reset();
+  // Unregistered before the reap below frees the group id for reuse.
+  if (control != nullptr) control->end();
 
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {

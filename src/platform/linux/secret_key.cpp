@@ -53,8 +53,9 @@ std::string describe(const std::filesystem::path& path) {
 
 std::expected<std::optional<SecretKey>, std::string> read_key_file(
     const std::filesystem::path& path) {
-  // O_NOFOLLOW: a planted symlink must not redirect us to some other file.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // O_NOFOLLOW: a planted symlink must not redirect us to some other file. O_NONBLOCK: a FIFO
+  // planted there must not hang us waiting for a writer (only a regular file is read below).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
     return std::unexpected("cannot open " + describe(path) + ": " + os_error_text(errno));

@@ -4,6 +4,10 @@
 
 namespace corvel::platform {
 
+std::string library_file_name(std::string_view name, int abi_version) {
+  return "lib" + std::string(name) + ".so." + std::to_string(abi_version);
+}
+
 std::expected<SharedLibrary, std::string> SharedLibrary::open(const char* soname) {
   void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {

@@ -51,6 +51,10 @@ std::expected<void, std::string> open_with_program(const std::filesystem::path& 
 
 }  // namespace
 
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file) {
+  return open_with_shell(file);
+}
+
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
                                                 std::string_view opener) {
   if (opener.empty()) return open_with_shell(file);

@@ -1,0 +1,27 @@
+# The window's icon: the PNGs beside the icon's drawing, embedded and decoded at start-up.
+set(corvel_icon_sources)
+foreach(size 16 32 48 64 128)
+  set(picture ${CMAKE_SOURCE_DIR}/data/icons/corvel-${size}.png)
+  set(generated ${CMAKE_BINARY_DIR}/generated/icon_png_${size}.cpp)
+  add_custom_command(
+    OUTPUT ${generated}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+    COMMAND ${corvel_embed_binary} ${picture} ${generated} icon_png_${size}
+    DEPENDS ${corvel_embed_binary} ${picture}
+    COMMENT "Embedding the ${size} px icon"
+    VERBATIM)
+  list(APPEND corvel_icon_sources ${generated})
+endforeach()
+
+corvel_module(window SOURCES ${corvel_icon_sources})
+# stb_image comes with Dear ImGui's package (pkg-config imgui names its folder); linking all of
+# ImGui again here would put its static library after FreeType on the program's link line.
+find_library(CORVEL_STB_LIBRARY stb REQUIRED)
+target_include_directories(corvel_window PRIVATE ${IMGUI_INCLUDE_DIRS})
+target_link_libraries(corvel_window PRIVATE PkgConfig::GLFW ${CORVEL_STB_LIBRARY})
+
+foreach(program corvel bench_corvel_startup)
+  if(TARGET ${program})
+    target_link_libraries(${program} PRIVATE corvel_window)
+  endif()
+endforeach()

@@ -1,0 +1,246 @@
+#include "app/jobs.hpp"
+
+#include <utility>
+
+#include <algorithm>
+
+#include "app/action_steps.hpp"
+#include "app/recovery.hpp"
+#include "app/settings_actions.hpp"
+#include "concurrency/runtime.hpp"
+#include "latex/toolchain.hpp"
+#include "provider/ollama_models.hpp"
+#include "vault/vault.hpp"
+
+namespace corvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Work = std::move_only_function<JobFinish()>;
+
+template <class F>
+JobFinish finish_with(F apply) {
+  struct Result final : JobResult {
+    explicit Result(F f) : f(std::move(f)) {}
+    void apply(CorvelApp& app) override { f(app); }
+    F f;
+  };
+  return std::make_unique<Result>(std::move(apply));
+}
+
+void run_job(CorvelApp& app, JobKind kind, std::string note, Work work,
+             std::shared_ptr<platform::ProcessControl> control = nullptr) {
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
+  if (runtime == nullptr) {
+    JobFinish finish = work();
+    finish->apply(app);
+    return;
+  }
+  std::promise<JobFinish> promise;
+  Job job{std::move(note), Clock::now(), std::move(control), promise.get_future()};
+  app.jobs.insert_or_assign(kind, std::move(job));
+  runtime->spawn([promise = std::move(promise), work = std::move(work), wake = app.wake]() mutable {
+    promise.set_value(work());
+    if (wake != nullptr) wake();
+  });
+}
+
+// The save itself, without the compile "Compile after saving" puts first.
+void start_save_now(CorvelApp& app) {
+  if (auto refused = save_refusal(app)) {
+    app.status = *refused;
+    app.close_after_save = false;
+    return;
+  }
+  if (job_running(app, JobKind::Save)) {
+    app.save_again = true;
+    return;
+  }
+  auto saved = std::make_shared<const CorvelDocument>(app.document);
+  run_job(app, JobKind::Save, "Saving encrypted vault...",
+          [saved, vault = app.vault_file, unreadable = app.vault_unreadable]() -> JobFinish {
+            SaveOutcome outcome = run_save(*saved, vault, unreadable);
+            return finish_with([saved, outcome = std::move(outcome)](CorvelApp& app) {
+              finish_save(app, outcome, *saved);
+              if (app.save_again) {
+                app.save_again = false;
+                start_save_now(app);
+              } else if (app.close_after_save) {
+                app.close_after_save = false;
+                // A failed save keeps the window open; the status line says why.
+                app.quit = !app.dirty;
+              }
+            });
+          });
+}
+
+}  // namespace
+
+bool job_running(const CorvelApp& app, JobKind kind) {
+  return app.jobs.contains(kind);
+}
+
+void start_compile(CorvelApp& app) {
+  if (job_running(app, JobKind::Compile)) {
+    app.status = "A compile is already running: stop it or wait for it to end.";
+    return;
+  }
+  auto project = std::make_shared<const LatexProject>(begin_compile(app));
+  auto control = std::make_shared<platform::ProcessControl>();
+  run_job(
+      app, JobKind::Compile, "Compiling main.tex...",
+      [project, control]() -> JobFinish {
+        CompileOutcome outcome = run_compile(*project, control.get());
+        return finish_with([outcome = std::move(outcome)](CorvelApp& app) mutable {
+          finish_compile(app, std::move(outcome));
+          if (app.save_after_compile) {
+            app.save_after_compile = false;
+            start_save_now(app);
+          }
+        });
+      },
+      control);
+}
+
+void stop_compile(CorvelApp& app) {
+  const auto job = app.jobs.find(JobKind::Compile);
+  if (job == app.jobs.end() || !job->second.control) return;
+  job->second.control->stop();
+  app.status = "Stopping the compile...";
+}
+
+void start_save(CorvelApp& app) {
+  if (auto refused = save_refusal(app)) {
+    app.status = *refused;
+    return;
+  }
+  if (app.compile_after_save) {
+    // The save follows the compile, whichever of the two is asked for while one runs.
+    app.save_after_compile = true;
+    if (!job_running(app, JobKind::Compile)) start_compile(app);
+    return;
+  }
+  start_save_now(app);
+}
+
+void start_save_and_close(CorvelApp& app) {
+  app.close_after_save = true;
+  start_save(app);
+}
+
+void start_tool_refresh(CorvelApp& app) {
+  if (job_running(app, JobKind::Tools)) return;
+  run_job(app, JobKind::Tools, "Looking for LaTeX tools...", []() -> JobFinish {
+    return finish_with([tools = tool_status()](CorvelApp& app) { report_latex_tools(app, tools); });
+  });
+}
+
+void start_model_detection(CorvelApp& app) {
+  if (job_running(app, JobKind::Models)) return;
+  const auto base_url = ollama_base_url(app);
+  if (!base_url) {
+    app.status = "Ollama provider is not configured.";
+    return;
+  }
+  run_job(app, JobKind::Models, "Asking Ollama for its models...",
+          [base_url = *base_url]() -> JobFinish {
+            return finish_with([models = list_ollama_models(base_url)](CorvelApp& app) {
+              finish_model_detection(app, models);
+            });
+          });
+}
+
+void start_open_pdf(CorvelApp& app) {
+  if (job_running(app, JobKind::OpenPdf)) return;
+  const auto path = pdf_to_open(app);
+  if (!path) return;
+  run_job(app, JobKind::OpenPdf, "Opening the PDF...", [path = *path]() -> JobFinish {
+    return finish_with(
+        [path, opened = open_pdf(path)](CorvelApp& app) { finish_open_pdf(app, path, opened); });
+  });
+}
+
+void start_recovery_write(CorvelApp& app) {
+  auto copy = std::make_shared<const CorvelDocument>(app.document);
+  run_job(app, JobKind::Recovery, "Keeping a recovery copy...",
+          [copy, file = recovery_path(app.vault_file)]() -> JobFinish {
+            auto written = save_document(*copy, file);
+            return finish_with([written = std::move(written)](CorvelApp& app) {
+              if (!written) {
+                app.status = "Could not write the recovery copy: " + written.error();
+              } else if (!app.dirty) {
+                // Saved while the copy was written: it is stale already.
+                remove_recovery(app);
+              }
+            });
+          });
+}
+
+std::optional<CompileProgress> compile_progress(const CorvelApp& app) {
+  const auto job = app.jobs.find(JobKind::Compile);
+  if (job == app.jobs.end()) return std::nullopt;
+  const auto now = Clock::now();
+  CompileProgress progress;
+  progress.elapsed = now - job->second.started;
+  if (job->second.control) {
+    if (auto running = job->second.control->running()) {
+      progress.program = std::move(running->program);
+      progress.step_elapsed = now - running->since;
+    }
+  }
+  return progress;
+}
+
+std::string compile_progress_text(const CorvelApp& app) {
+  const auto progress = compile_progress(app);
+  if (!progress) return {};
+  const auto seconds = [](Clock::duration d) {
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+  };
+  if (progress->program.empty()) return "Compiling main.tex, " + seconds(progress->elapsed);
+  return "Compiling main.tex: " + progress->program + " running for " +
+         seconds(progress->step_elapsed) + " (" + seconds(progress->elapsed) + " in all)";
+}
+
+bool poll_jobs(CorvelApp& app) {
+  for (auto it = app.jobs.begin(); it != app.jobs.end();) {
+    if (it->second.finish.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      ++it;
+      continue;
+    }
+    std::future<JobFinish> done = std::move(it->second.finish);
+    it = app.jobs.erase(it);
+    try {
+      JobFinish finish = done.get();
+      // May start another job (a save after a compile): the map changes under us.
+      finish->apply(app);
+    } catch (const std::future_error&) {
+      // Dropped unrun at shutdown.
+    }
+    it = app.jobs.begin();
+  }
+  return !app.jobs.empty();
+}
+
+std::optional<double> seconds_until_wake(const CorvelApp& app) {
+  std::optional<double> wait;
+  if (!app.jobs.empty()) wait = 0.25;
+  if (app.recovery_due) {
+    const double due = std::chrono::duration<double>(*app.recovery_due - Clock::now()).count();
+    wait = std::min(wait.value_or(due), std::max(due, 0.0));
+  }
+  return wait;
+}
+
+void finish_jobs_for_exit(CorvelApp& app) {
+  stop_compile(app);
+  // Nothing follows a compile at exit, but a save that runs is let finish.
+  app.save_after_compile = false;
+  while (!app.jobs.empty()) {
+    for (auto& [kind, job] : app.jobs) job.finish.wait();
+    poll_jobs(app);
+    stop_compile(app);
+  }
+}
+
+}  // namespace corvel

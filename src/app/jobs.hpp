@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "app/corvel_app.hpp"
+
+// Slow work runs on the runtime's workers so the window keeps drawing and taking edits. Each
+// job works on copies taken when it started; its result is folded into the app on the window's
+// thread by poll_jobs. Without an entered runtime (some tests) a job runs at once, inline.
+namespace corvel {
+
+// Compiles the project as it is now. Refused with a message while a compile runs: one compile
+// at a time, and the Build tab says so.
+void start_compile(CorvelApp& app);
+// Ends the running compile and every program it started.
+void stop_compile(CorvelApp& app);
+// Saves the document as it is now (after compiling it when "Compile after saving" is set).
+// Edits made while the save runs keep the document unsaved.
+void start_save(CorvelApp& app);
+// start_save, then closes the window when the save left nothing unsaved.
+void start_save_and_close(CorvelApp& app);
+void start_tool_refresh(CorvelApp& app);
+void start_model_detection(CorvelApp& app);
+void start_open_pdf(CorvelApp& app);
+// Writes the encrypted recovery copy of the document as it is now, quietly.
+void start_recovery_write(CorvelApp& app);
+
+bool job_running(const CorvelApp& app, JobKind kind);
+// The running compile's program and how long it has run, for the Build tab.
+struct CompileProgress {
+  std::string program;  // empty while no program runs (writing files, between steps)
+  std::chrono::steady_clock::duration step_elapsed{};
+  std::chrono::steady_clock::duration elapsed{};
+};
+std::optional<CompileProgress> compile_progress(const CorvelApp& app);
+// "Compiling main.tex: pdflatex, 12 s"; empty when no compile runs.
+std::string compile_progress_text(const CorvelApp& app);
+
+// Folds finished jobs into the app. Returns true while some job still runs.
+bool poll_jobs(CorvelApp& app);
+// How long the window may wait for input before it must draw again without any (a running
+// job's clock, a recovery copy falling due); nullopt when it may wait for input alone.
+std::optional<double> seconds_until_wake(const CorvelApp& app);
+
+// At exit: stops a compile, lets a save finish, waits for every job.
+void finish_jobs_for_exit(CorvelApp& app);
+
+}  // namespace corvel

@@ -1,0 +1,31 @@
+#include "ui/wide_input.hpp"
+
+#include <imgui.h>
+
+namespace corvel::ui {
+namespace {
+
+const ImGuiContext* g_editor_context = nullptr;
+int g_editor_frame = -1;
+
+}  // namespace
+
+void note_editor_has_keyboard(int frame) {
+  g_editor_context = ImGui::GetCurrentContext();
+  g_editor_frame = frame;
+}
+
+void add_input_character(ImGuiIO& io, char32_t code_point) {
+  const bool editor = ImGui::GetCurrentContext() != nullptr &&
+                      g_editor_context == ImGui::GetCurrentContext() &&
+                      g_editor_frame >= ImGui::GetFrameCount() - 1;
+  if (code_point > 0xFFFF && code_point <= 0x10FFFF && editor) {
+    const char32_t offset = code_point - 0x10000;
+    io.InputQueueCharacters.push_back(static_cast<ImWchar>(0xD800 + (offset >> 10)));
+    io.InputQueueCharacters.push_back(static_cast<ImWchar>(0xDC00 + (offset & 0x3FF)));
+    return;
+  }
+  io.AddInputCharacter(static_cast<unsigned int>(code_point));
+}
+
+}  // namespace corvel::ui

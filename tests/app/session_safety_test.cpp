@@ -1,0 +1,289 @@
+// What keeps the researcher's work: saves that run beside editing, one writer per vault, the
+// recovery copy after a crash, and Undo after every action that replaces text.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/actions.hpp"
+#include "app/jobs.hpp"
+#include "app/recovery.hpp"
+#include "app/startup.hpp"
+#include "app/undo.hpp"
+#include "app/workspace_actions.hpp"
+#include "concurrency/runtime.hpp"
+#include "model/history.hpp"
+#include "model/sample.hpp"
+#include "support/temp_home.hpp"
+#include "vault/vault.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::TempHome;
+
+// Polls the app's jobs as the frame loop does until none runs, or about ten seconds.
+bool jobs_finish(CorvelApp& app) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (poll_jobs(app)) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// A child process that opens the vault like a second window would, tells the parent, and then
+// waits to be killed. `work` runs in the child after loading.
+template <class Work>
+pid_t start_child(const TempHome& home, Work work) {
+  int ready[2];
+  EXPECT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    CorvelApp app = load_app(home.vault(), home.config());
+    work(app);
+    const char done = 1;
+    (void)!::write(ready[1], &done, 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char done = 0;
+  EXPECT_EQ(::read(ready[0], &done, 1), 1);
+  ::close(ready[0]);
+  return pid;
+}
+
+void kill_child(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+TEST(SessionSafety, EditsDuringASaveKeepTheDocumentUnsaved) {
+  TempHome home;
+  auto runtime = concurrency::Runtime::create().value();
+  const auto entered = runtime->enter();
+  CorvelApp app = load_app(home.vault(), home.config());
+  app.dirty = true;
+  const CorvelDocument as_saved = app.document;
+  start_save(app);
+  // Typing goes on while the worker encrypts and writes.
+  app.document.sections[0].content += " typed during the save";
+  ASSERT_TRUE(jobs_finish(app));
+  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+  EXPECT_TRUE(app.dirty);
+  const auto loaded = load_document(home.vault());
+  ASSERT_TRUE(loaded && *loaded);
+  EXPECT_EQ(**loaded, as_saved);
+
+  // Saved again without edits in between: clean.
+  start_save(app);
+  ASSERT_TRUE(jobs_finish(app));
+  EXPECT_FALSE(app.dirty);
+}
+
+TEST(SessionSafety, ASecondInstanceOpensReadOnlyAndCannotOverwrite) {
+  TempHome home;
+  {
+    CorvelApp first = load_app(home.vault(), home.config());
+    save_vault(first);
+  }
+  const std::string before = testing::read_file(home.vault());
+  const pid_t holder = start_child(home, [](CorvelApp& app) { ASSERT_FALSE(app.read_only); });
+
+  CorvelApp second = load_app(home.vault(), home.config());
+  EXPECT_TRUE(second.read_only);
+  EXPECT_EQ(second.status,
+            "This vault is open in another Corvel window. Opened read-only: saving is disabled "
+            "here.");
+  second.document.title = "Written by the second window";
+  second.dirty = true;
+  save_vault(second);
+  EXPECT_TRUE(second.dirty);
+  EXPECT_EQ(second.status,
+            "Not saved: this vault is open in another Corvel window, so this one is read-only.");
+  EXPECT_EQ(testing::read_file(home.vault()), before);
+
+  // The lock dies with its holder, however it ends.
+  kill_child(holder);
+  CorvelApp third = load_app(home.vault(), home.config());
+  EXPECT_FALSE(third.read_only);
+}
+
+TEST(SessionSafety, SavingOverAVaultChangedOnDiskAsksFirst) {
+  TempHome home;
+  CorvelApp app = load_app(home.vault(), home.config());
+  save_vault(app);
+  ASSERT_FALSE(app.dirty);
+
+  // Another program (a sync tool) puts a different vault in place.
+  CorvelDocument theirs = app.document;
+  theirs.title = "Their version";
+  ASSERT_TRUE(save_document(theirs, home.vault()));
+  const std::string on_disk = testing::read_file(home.vault());
+
+  app.document.title = "Mine";
+  app.dirty = true;
+  save_vault(app);
+  EXPECT_TRUE(app.overwrite_prompt);
+  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(testing::read_file(home.vault()), on_disk);
+
+  app.overwrite_prompt = false;
+  app.overwrite_confirmed = true;
+  save_vault(app);
+  EXPECT_FALSE(app.dirty);
+  const auto loaded = load_document(home.vault());
+  ASSERT_TRUE(loaded && *loaded);
+  EXPECT_EQ((*loaded)->title, "Mine");
+  // Later saves of this window's own vault do not ask again.
+  app.dirty = true;
+  save_vault(app);
+  EXPECT_FALSE(app.overwrite_prompt);
+  EXPECT_FALSE(app.dirty);
+}
+
+TEST(SessionSafety, AKilledWindowsEditsAreOfferedAtTheNextStart) {
+  TempHome home;
+  {
+    CorvelApp first = load_app(home.vault(), home.config());
+    save_vault(first);
+  }
+  const CorvelDocument saved = *load_document(home.vault()).value();
+  CorvelDocument edited = saved;
+  edited.sections[1].content += " Edited just before the crash.";
+  edited.latex_project.main_tex += "\n% also edited";
+
+  const pid_t crashed = start_child(home, [&edited](CorvelApp& app) {
+    app.document = edited;
+    app.dirty = true;
+    app.recovery_delay = std::chrono::seconds(0);
+    note_input(app, true);
+    tick_recovery(app);  // no runtime here: written at once
+  });
+  kill_child(crashed);
+  ASSERT_TRUE(std::filesystem::exists(recovery_path(home.vault())));
+
+  CorvelApp next = load_app(home.vault(), home.config());
+  EXPECT_EQ(next.document, saved);
+  ASSERT_TRUE(next.recovery_offer);
+  EXPECT_EQ(next.recovery_offer->differences,
+            (std::vector<std::string>{edited.sections[1].title, "main.tex"}));
+  EXPECT_EQ(next.recovery_offer->saved_at.size(), 5u);  // "14:32"
+
+  // Kept while the researcher has not chosen, even across another start.
+  next.dirty = true;
+  next.recovery_delay = std::chrono::seconds(0);
+  note_input(next, true);
+  tick_recovery(next);
+  remove_recovery(next);
+  EXPECT_TRUE(std::filesystem::exists(recovery_path(home.vault())));
+
+  accept_recovery(next);
+  EXPECT_EQ(next.document, edited);
+  EXPECT_TRUE(next.dirty);
+  save_vault(next);
+  EXPECT_FALSE(std::filesystem::exists(recovery_path(home.vault())));
+  EXPECT_FALSE(load_app(home.vault(), home.config()).recovery_offer);
+}
+
+TEST(SessionSafety, DiscardingTheOfferRemovesTheCopy) {
+  TempHome home;
+  CorvelApp first = load_app(home.vault(), home.config());
+  save_vault(first);
+  first.document.title = "Unsaved title";
+  first.dirty = true;
+  first.recovery_delay = std::chrono::seconds(0);
+  note_input(first, true);
+  tick_recovery(first);
+  first.vault_lock.reset();  // as if that window were gone
+
+  CorvelApp next = load_app(home.vault(), home.config());
+  ASSERT_TRUE(next.recovery_offer);
+  EXPECT_EQ(next.recovery_offer->differences, std::vector<std::string>{"title"});
+  discard_recovery(next);
+  EXPECT_FALSE(std::filesystem::exists(recovery_path(home.vault())));
+  EXPECT_NE(next.document.title, "Unsaved title");
+}
+
+struct Texts {
+  std::vector<DocumentSection> sections;
+  LatexProject project;
+  std::string title;
+  bool operator==(const Texts&) const = default;
+};
+
+Texts texts_of(const CorvelDocument& document) {
+  return {document.sections, document.latex_project, document.title};
+}
+
+TEST(SessionSafety, EveryReplacingActionTakesASnapshotAndUndoesExactly) {
+  struct Case {
+    const char* name;
+    const char* snapshot;
+    void (*act)(CorvelApp&);
+  } cases[] = {
+      {"sync from draft", "Before sync from draft",
+       [](CorvelApp& app) { sync_latex_from_sections(app); }},
+      {"new thesis over unsaved work", "Before new thesis",
+       [](CorvelApp& app) {
+         request_template(app, TemplateChoice::Thesis);
+         ASSERT_EQ(app.template_prompt, TemplateChoice::Thesis);  // asks first
+         confirm_template(app, true);
+       }},
+      {"snapshot restore", "Before restoring a snapshot",
+       [](CorvelApp& app) { restore_snapshot_at(app, app.document.snapshots.size() - 1); }},
+      {"applying an AI answer", "Before applying AI output",
+       [](CorvelApp& app) {
+         app.ai_session.output = "A rewritten paragraph.";
+         apply_review_output(app);
+       }},
+  };
+  for (const Case& c : cases) {
+    CorvelApp app;
+    app.document = sample();
+    app.document.latex_project.main_tex += "\n% a hand edit";
+    app.document.sections[0].content += " typed by hand";
+    record_snapshot(app.document, "Older");
+    app.document.sections[0].content += " and more";
+    app.dirty = true;
+    const Texts before = texts_of(app.document);
+
+    c.act(app);
+    EXPECT_NE(texts_of(app.document), before) << c.name;
+    EXPECT_EQ(app.document.snapshots.back().reason, c.snapshot) << c.name;
+    ASSERT_TRUE(app.undo) << c.name;
+    EXPECT_EQ(app.undo->status, app.status) << c.name;
+
+    undo_last_replacement(app);
+    EXPECT_EQ(texts_of(app.document), before) << c.name;
+    EXPECT_TRUE(app.dirty) << c.name;
+    // What the action made stays restorable.
+    EXPECT_EQ(app.document.snapshots.back().reason, "Before undo") << c.name;
+  }
+}
+
+TEST(SessionSafety, UndoGoesWithTheStatusItBelongsTo) {
+  CorvelApp app;
+  app.document = sample();
+  app.document.latex_project.main_tex = "hand written";
+  const std::string hand = app.document.latex_project.main_tex;
+  sync_latex_from_sections(app);
+  insert_bib_template(app);  // another action replaces the status
+  undo_last_replacement(app);
+  EXPECT_NE(app.document.latex_project.main_tex, hand);
+
+  // A main.tex the draft gives back unchanged needs no way back.
+  app.undo.reset();
+  const std::size_t count = app.document.snapshots.size();
+  sync_latex_from_sections(app);
+  EXPECT_EQ(app.document.snapshots.size(), count);
+  EXPECT_FALSE(app.undo);
+}
+
+}  // namespace
+}  // namespace corvel

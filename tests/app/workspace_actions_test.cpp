@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include "app/workspace_actions.hpp"
+#include "model/sample.hpp"
+
+namespace corvel {
+namespace {
+
+CorvelApp sample_app() {
+  CorvelApp app;
+  app.document = sample();
+  return app;
+}
+
+TEST(ChooseLatexEngine, AChangeIsAnUnsavedEdit) {
+  CorvelApp app = sample_app();
+  const LatexEngine first = app.document.latex_project.engine;
+  choose_latex_engine(app, first);
+  EXPECT_FALSE(app.dirty) << "choosing the engine already set changes nothing";
+
+  const LatexEngine other =
+      first == LatexEngine::XeLatex ? LatexEngine::LuaLatex : LatexEngine::XeLatex;
+  choose_latex_engine(app, other);
+  EXPECT_EQ(app.document.latex_project.engine, other);
+  EXPECT_TRUE(app.dirty);
+}
+
+TEST(ApplyReviewOutput, WithoutASectionRecordsNoSnapshot) {
+  CorvelApp app = sample_app();
+  app.ai_session.output = "A better sentence.";
+  app.review_action = ReviewAction::RewriteFormal;
+  const CorvelDocument before = app.document;
+
+  app.active_section = app.document.sections.size();
+  apply_review_output(app);
+  EXPECT_EQ(app.document, before);
+  EXPECT_FALSE(app.dirty);
+
+  app.active_section = 0;
+  apply_review_output(app);
+  ASSERT_EQ(app.document.snapshots.size(), before.snapshots.size() + 1);
+  EXPECT_EQ(app.document.snapshots.back().sections, before.sections);
+  EXPECT_EQ(app.document.sections[0].content, "A better sentence.");
+  EXPECT_TRUE(app.dirty);
+}
+
+}  // namespace
+}  // namespace corvel

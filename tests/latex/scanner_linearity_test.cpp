@@ -1,0 +1,145 @@
+// Every scanner runs on each edit of the source, so none may take quadratic time on any text:
+// fed its worst input, twice the text must take well under four times as long.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "latex/diagnostics.hpp"
+#include "latex/source_analysis.hpp"
+
+namespace corvel {
+namespace {
+
+using Scan = std::function<void(std::string_view)>;
+
+// `unit` repeated up to `bytes`, then `tail`.
+std::string repeated(std::string_view unit, std::size_t bytes, std::string_view tail = {}) {
+  std::string text;
+  text.reserve(bytes + tail.size());
+  while (text.size() + unit.size() <= bytes) text += unit;
+  text += tail;
+  return text;
+}
+
+struct WorstInput {
+  const char* scanner;
+  const char* shape;
+  std::function<std::string(std::size_t)> make;
+  Scan scan;
+};
+
+// Keeps the optimiser from dropping a result.
+std::size_t sink = 0;
+
+Scan outline = [](std::string_view text) { sink += extract_outline(text).size(); };
+Scan labels = [](std::string_view text) { sink += extract_labels(text).size(); };
+Scan cited = [](std::string_view text) { sink += extract_cited_keys(text).size(); };
+Scan words = [](std::string_view text) { sink += tex_word_count(text); };
+Scan bibliography = [](std::string_view text) { sink += extract_bib_entries(text).size(); };
+Scan log = [](std::string_view text) { sink += extract_diagnostics(text).size(); };
+Scan preflight_of_tex = [](std::string_view text) {
+  LatexProject project;
+  project.main_tex = text;
+  project.bibliography = "@article{k, title={T}}";
+  sink += preflight_diagnostics(project).size();
+};
+Scan preflight_of_bib = [](std::string_view text) {
+  LatexProject project;
+  project.main_tex = "\\begin{document}\\cite{k}\\end{document}";
+  project.bibliography = text;
+  sink += preflight_diagnostics(project).size();
+};
+
+const std::vector<WorstInput>& worst_inputs() {
+  static const std::vector<WorstInput> inputs = {
+      {"outline", "unclosed headings on one line",
+       [](std::size_t n) { return repeated("\\section{\\part{\\chapter{", n); }, outline},
+      {"outline", "deep nesting", [](std::size_t n) { return "\\section{" + repeated("{", n); },
+       outline},
+      {"labels", "unclosed label", [](std::size_t n) { return repeated("\\label{", n); }, labels},
+      {"labels", "near misses on one line",
+       [](std::size_t n) { return repeated("\\labe{\\label", n, "{x}"); }, labels},
+      {"cited keys", "unclosed optional arguments",
+       [](std::size_t n) { return repeated("\\cite[", n); }, cited},
+      {"cited keys", "braces open in optional arguments",
+       [](std::size_t n) { return repeated("\\cite[{]", n); }, cited},
+      {"cited keys", "nested optional arguments",
+       [](std::size_t n) { return repeated("\\cite[", n, "]{k}"); }, cited},
+      {"cited keys", "unclosed keys", [](std::size_t n) { return repeated("\\citep{", n); }, cited},
+      {"word count", "command names", [](std::size_t n) { return repeated("\\a\\b{c} d", n); },
+       words},
+      {"word count", "long non-ASCII word", [](std::size_t n) { return repeated("é", n); }, words},
+      {"bibliography", "entries without commas", [](std::size_t n) { return repeated("@a{", n); },
+       bibliography},
+      {"bibliography", "one entry of unclosed fields",
+       [](std::size_t n) { return "@a{k," + repeated("title = {", n); }, bibliography},
+      {"bibliography", "field names without values",
+       [](std::size_t n) { return "@a{k," + repeated("title author year ", n); }, bibliography},
+      {"preflight", "unclosed optional arguments",
+       [](std::size_t n) { return repeated("\\cite[", n); }, preflight_of_tex},
+      {"preflight", "braces open in optional arguments",
+       [](std::size_t n) { return repeated("\\citep[{]", n); }, preflight_of_tex},
+      {"preflight", "entries without commas", [](std::size_t n) { return repeated("@a{", n); },
+       preflight_of_bib},
+      {"log", "one long line", [](std::size_t n) { return repeated("!./main.tex:9 Warning", n); },
+       log},
+      {"log", "many short lines",
+       [](std::size_t n) { return repeated("./main.tex:123456789012345678901234: x\n", n); }, log},
+  };
+  return inputs;
+}
+
+double best_seconds(const WorstInput& input, const std::string& text) {
+  double best = 1e9;
+  for (int repetition = 0; repetition < 3; ++repetition) {
+    const auto started = std::chrono::steady_clock::now();
+    input.scan(text);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    best = std::min(best, took.count());
+  }
+  return best;
+}
+
+// Twice the text in under three times the time (the best of a few runs, since the machine is
+// shared); below `floor` seconds the clock says nothing either way.
+struct Doubling {
+  double single = 0;
+  double twice = 0;
+  double floor = 0;
+  bool linear() const { return twice < 3 * single || twice < floor; }
+};
+
+Doubling measure(const WorstInput& input, std::size_t bytes, double floor) {
+  const std::string single = input.make(bytes);
+  const std::string twice = input.make(2 * bytes);
+  Doubling doubling;
+  // A noisy neighbour can spoil one measurement; a quadratic scan fails every one.
+  for (int attempt = 0; attempt < 3 && (attempt == 0 || !doubling.linear()); ++attempt) {
+    doubling = {best_seconds(input, single), best_seconds(input, twice), floor};
+  }
+  return doubling;
+}
+
+TEST(ScannerLinearity, TwiceTheWorstInputTakesUnderThreeTimesAsLong) {
+  for (const WorstInput& input : worst_inputs()) {
+    SCOPED_TRACE(std::string(input.scanner) + ": " + input.shape);
+    // A quick look at 64 KiB first, so a quadratic scan fails in seconds rather than minutes.
+    const Doubling small = measure(input, 64 << 10, 0.05);
+    ASSERT_TRUE(small.linear()) << small.single << " s for 64 KiB, " << small.twice
+                                << " s for 128 KiB";
+    const Doubling large = measure(input, 1 << 20, 0.02);
+    EXPECT_TRUE(large.linear()) << large.single << " s for 1 MiB, " << large.twice
+                                << " s for 2 MiB";
+    std::printf("%-13s %-36s 1 MiB %8.4f s  2 MiB %8.4f s  ratio %.2f\n", input.scanner,
+                input.shape, large.single, large.twice, large.twice / large.single);
+  }
+}
+
+}  // namespace
+}  // namespace corvel

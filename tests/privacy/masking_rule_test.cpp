@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "privacy/cloud_masking.hpp"
+#include "privacy/preview.hpp"
+#include "privacy/reading_key.hpp"
+#include "privacy/sensitive_masking.hpp"
+#include "privacy/unmask.hpp"
+#include "sent_pieces.hpp"
+
+namespace corvel {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+using testing::plain_pieces;
+
+// No piece reads as any of the secrets under the matching rule itself.
+void expect_nothing_readable(const std::string& sent, const Strings& secrets) {
+  for (const std::string& secret : secrets) {
+    const std::string wanted = reading_key_of(secret);
+    for (const std::string& piece : plain_pieces(sent)) {
+      EXPECT_EQ(reading_key_of(piece).find(wanted), std::string::npos)
+          << "'" << secret << "' readable in '" << sent << "'";
+    }
+  }
+}
+
+struct Case {
+  const char* name;
+  Strings terms;
+  std::string text;
+  // What must not be readable in what is sent (the terms themselves when empty).
+  Strings secrets;
+  // The masked text, when the case pins it down.
+  std::string masked;
+};
+
+// One table per class of text that reads as a sensitive term, e-mail address or identifier.
+const std::vector<Case>& cases() {
+  static const std::vector<Case> table = {
+      // LaTeX spacing, invisible characters and line breaks between the words of a term.
+      {"tie", {"Dr. Ilse Brandt"}, "met Dr.~Ilse~Brandt.", {}, "met [PERSON_1]."},
+      {"thin space", {"Ilse Brandt"}, "Ilse\\,Brandt", {}, "[PERSON_1]"},
+      {"control space", {"Ilse Brandt"}, "Ilse\\ Brandt", {}, "[PERSON_1]"},
+      {"medium spaces", {"Ilse Brandt"}, "Ilse\\;Brandt, Ilse\\:Brandt", {}, ""},
+      {"quad", {"Ilse Brandt"}, "Ilse\\quad Brandt and Ilse\\qquad{}Brandt", {}, ""},
+      {"nobreakspace", {"Ilse Brandt"}, "Ilse\\nobreakspace{}Brandt", {}, "[PERSON_1]"},
+      {"line break", {"Ilse Brandt"}, "Ilse\\\\Brandt and Ilse\r\n   Brandt", {}, ""},
+      {"nbsp and thin",
+       {"Ilse Brandt"},
+       "Ilse\u00A0Brandt, Ilse\u2009Brandt, Ilse\u202FBrandt",
+       {},
+       ""},
+      {"invisible in a space", {"Ilse Brandt"}, "Ilse \u200B\u00ADBrandt", {}, "[PERSON_1]"},
+      {"discretionary hyphen", {"Brandt"}, "Bran\\-dt and Bra\u00ADndt and Bran\u200Bdt", {}, ""},
+      {"term written with a tie",
+       {"Dr.~Ilse~Brandt"},
+       "Dr. Ilse Brandt",
+       {"Dr. Ilse Brandt"},
+       "[PERSON_1]"},
+      // Canonical equivalence, both ways.
+      {"decomposed text",
+       {"M\u00FCller"},
+       "Prof. Mu\u0308ller said",
+       {},
+       "Prof. [SENSITIVE_1] said"},
+      {"decomposed term",
+       {"Mu\u0308ller"},
+       "Prof. M\u00FCller said",
+       {"M\u00FCller"},
+       "Prof. [SENSITIVE_1] said"},
+      {"marks in another order", {"\u1EA0\u0302"}, "A\u0302\u0323 x", {}, "[SENSITIVE_1] x"},
+      // Full case folding.
+      {"sharp s", {"Wei\u00DFmann"}, "WEISSMANN and weissmann and WEIẞMANN", {}, ""},
+      {"final sigma", {"Σίσυφος"}, "ΣΊΣΥΦΟΣ", {}, "[SENSITIVE_1]"},
+      {"Turkish i", {"Ince"}, "İnce and ınce and İNCE", {}, ""},
+      {"Kelvin sign", {"Kelvin"}, "\u212Aelvin", {}, "[SENSITIVE_1]"},
+      // Identifiers and addresses glued to LaTeX and punctuation.
+      {"in a command", {}, "\\textbf{IRB-7712}", {"IRB-7712"}, "\\textbf{[IDENTIFIER_1]}"},
+      {"after a colon", {}, "approval:IRB-7712.", {"IRB-7712"}, "approval:[IDENTIFIER_1]."},
+      {"after a hash", {}, "Protocol#IRB-7712", {"IRB-7712"}, "Protocol#[IDENTIFIER_1]"},
+      {"after an equals sign", {}, "ID=DS-2024,", {"DS-2024"}, "ID=[IDENTIFIER_1],"},
+      {"hyphen-like dashes",
+       {},
+       "IRB\u20117712 and DS\u20132024",
+       {"IRB-7712", "DS-2024"},
+       "[IDENTIFIER_1] and [IDENTIFIER_2]"},
+      {"mail in href",
+       {},
+       "\\href{mailto:ilse@aster.example}{write}",
+       {"ilse@aster.example"},
+       "\\href{mailto:[EMAIL_1]}{write}"},
+      {"mail in angle brackets",
+       {},
+       "<ilse.brandt@northbridge.edu>.",
+       {"northbridge"},
+       "<[EMAIL_1]>."},
+      // The longest match wins, whatever the order of the terms.
+      {"overlap order",
+       {"Brandt", "Ilse Brandt"},
+       "Ilse Brandt and Brandt",
+       {},
+       "[PERSON_2] and [SENSITIVE_1]"},
+      {"overlapping terms join", {"Dr. Ilse", "Ilse Brandt"}, "Dr. Ilse Brandt", {}, "[PERSON_1]"},
+      // A term inside an address is part of the address's placeholder.
+      {"term in an address",
+       {"Brandt"},
+       "ilse.brandt@northbridge.edu",
+       {"Brandt", "northbridge"},
+       "[EMAIL_1]"},
+  };
+  return table;
+}
+
+TEST(MaskingRule, EveryClassThroughTheSafeCloudPreview) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    CorvelDocument document;
+    document.sensitive_terms = c.terms;
+    const DocumentSection section{"s", "S", SectionKind::Results, c.text, {}};
+    const PrivacyPreview preview =
+        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    const std::string context = preview.payload.substr(preview.payload.find("Context:\n") + 9);
+    expect_nothing_readable(context, c.secrets.empty() ? c.terms : c.secrets);
+    if (!c.masked.empty()) {
+      EXPECT_EQ(context, c.masked);
+    }
+  }
+}
+
+TEST(MaskingRule, EveryClassThroughTheChatMasking) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    CorvelDocument document;
+    document.sensitive_terms = c.terms;
+    // The draft carries the case as a section, the message carries it again.
+    document.sections.push_back({"s", "S", SectionKind::Results, c.text, {}});
+    const CloudMaskedTexts masked = mask_for_cloud(document, {full_text(document), c.text});
+    for (const std::string& text : masked.texts) {
+      expect_nothing_readable(text, c.secrets.empty() ? c.terms : c.secrets);
+    }
+    // The answer shows the user's own words again: no placeholder is left.
+    EXPECT_EQ(plain_pieces(restore_masked_text(masked.texts[1], masked.masked_items)).size(), 1U);
+  }
+}
+
+// Tags on any section count, whichever section is reviewed.
+TEST(MaskingRule, TagsOfOtherSectionsCountInThePreview) {
+  CorvelDocument document;
+  document.sections.push_back({"a", "A", SectionKind::Results, "Halden notes", {}});
+  document.sections.push_back({"b", "B", SectionKind::Results, "x", {"Halden"}});
+  const PrivacyPreview preview = build_preview(document, document.sections[0],
+                                               ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+  EXPECT_TRUE(preview.payload.ends_with("[SENSITIVE_1] notes")) << preview.payload;
+}
+
+TEST(MaskingRule, OnlyTheMatchedCharactersAreReplaced) {
+  CorvelDocument document;
+  document.sensitive_terms = {"Ilse Brandt"};
+  Masker masker(masking_terms(document));
+  const std::string text = "a\\,b \u00A0 Ilse~Brandt\\-s {x}\n";
+  EXPECT_EQ(masker.mask(text), "a\\,b \u00A0 [PERSON_1]\\-s {x}\n");
+  EXPECT_EQ(masker.masked_items(), Strings{"Ilse~Brandt -> [PERSON_1]"});
+}
+
+TEST(RestoreMasked, UnknownPlaceholdersAreKeptAndNamed) {
+  const RestoredText restored =
+      restore_masked("[PERSON_1] met [PERSON_9] and [PERSON_9] about [SENSITIVE_1.2] [note_1]",
+                     {"Ilse~Brandt -> [PERSON_1]", "BRANDT -> [SENSITIVE_1.2]"});
+  EXPECT_EQ(restored.text, "Ilse~Brandt met [PERSON_9] and [PERSON_9] about BRANDT [note_1]");
+  EXPECT_EQ(restored.unknown_placeholders, Strings{"[PERSON_9]"});
+}
+
+}  // namespace
+}  // namespace corvel

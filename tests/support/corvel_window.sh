@@ -1,0 +1,40 @@
+# Sourced by the scripts that start the real program on a private display. Each function calls
+# the caller's fail MESSAGE when the check does not hold.
+
+# wait_for_window PID ERRFILE: waits until the window "Corvel" is visible and sets window.
+wait_for_window() {
+  local pid=$1 errfile=$2
+  window=""
+  for _ in $(seq 300); do
+    window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
+    [[ -n "$window" ]] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "Corvel exited early: $(cat "$errfile")"
+    sleep 0.1
+  done
+  fail "no window named Corvel appeared"
+}
+
+# screenshot_with_content WINDOW SHOT: lets the first frames land, then saves the window to SHOT
+# until the picture has content; sets colours.
+screenshot_with_content() {
+  local id=$1 shot=$2 deviation=0
+  colours=0
+  for _ in $(seq 50); do
+    sleep 0.2
+    import -window "$id" "$shot" 2>/dev/null || continue
+    colours=$(convert "$shot" -format '%k' info:)
+    deviation=$(convert "$shot" -format '%[fx:int(standard_deviation*1000)]' info:)
+    if ((colours > 50 && deviation > 20)); then return 0; fi
+  done
+  fail "window looks blank: $colours colours, deviation $deviation/1000"
+}
+
+# check_window_icon WINDOW: the window carries the icon at every size the program embeds.
+check_window_icon() {
+  local icon
+  icon=$(xprop -id "$1" _NET_WM_ICON)
+  for size in 16 32 48 64 128; do
+    grep -q "Icon ($size x $size)" <<<"$icon" ||
+      fail "the window carries no $size px icon: $(head -c 200 <<<"$icon")"
+  done
+}

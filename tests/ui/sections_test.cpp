@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/actions.hpp"
+#include "latex/tex_generation.hpp"
+#include "ui/headless.hpp"
+#include "workspace_support.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::shown;
+using testing::workspace_app;
+
+// The sample workspace with main.tex freshly generated from its draft, so it follows the draft.
+CorvelApp synced_app() {
+  CorvelApp app = workspace_app();
+  sync_latex_from_sections(app);
+  app.dirty = false;
+  return app;
+}
+
+std::vector<std::string> titles(const CorvelApp& app) {
+  std::vector<std::string> out;
+  for (const DocumentSection& section : app.document.sections) out.push_back(section.title);
+  return out;
+}
+
+std::vector<std::string> escaped(std::vector<std::string> texts) {
+  for (std::string& text : texts) text = escape_tex(text);
+  return texts;
+}
+
+// The \section lines of main.tex, in order.
+std::vector<std::string> tex_headings(const CorvelApp& app) {
+  std::vector<std::string> out;
+  const std::string& tex = app.document.latex_project.main_tex;
+  for (std::size_t at = tex.find("\\section{"); at != std::string::npos;
+       at = tex.find("\\section{", at + 1)) {
+    out.push_back(tex.substr(at + 9, tex.find('}', at) - at - 9));
+  }
+  return out;
+}
+
+void expect_tex_follows(const CorvelApp& app) {
+  EXPECT_EQ(app.document.latex_project.main_tex, generate_tex_from_draft(app.document));
+  EXPECT_EQ(tex_headings(app), escaped(titles(app)));
+}
+
+TEST(SectionsList, AddChoosesKindAndTitleAndMainTexFollows) {
+  CorvelApp app = synced_app();
+  app.active_section = 1;
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("+ Add##sections"));
+  harness.frame();
+  ASSERT_TRUE(app.section_dialog);
+  EXPECT_NE(harness.find("##section_dialog_kind"), nullptr);
+  // The dialog's own fields, set as the kind menu and the title field would.
+  app.section_dialog->kind = SectionKind::Results;
+  app.section_dialog->title = "Findings";
+  ASSERT_TRUE(harness.click("Add##section_dialog"));
+  harness.frame();
+
+  ASSERT_EQ(app.document.sections.size(), 5U);
+  const DocumentSection& added = app.document.sections[2];
+  EXPECT_EQ(added.title, "Findings");
+  EXPECT_EQ(added.kind, SectionKind::Results);
+  EXPECT_EQ(added.id, "section-5");
+  EXPECT_TRUE(added.content.empty());
+  EXPECT_EQ(app.active_section, 2U);
+  EXPECT_EQ(app.editor_view, EditorView::Draft);
+  EXPECT_TRUE(app.dirty);
+  EXPECT_FALSE(app.section_dialog);
+  EXPECT_TRUE(shown("Results - Findings"));
+  expect_tex_follows(app);
+  EXPECT_EQ(tex_headings(app), (std::vector<std::string>{"Abstract", "Introduction", "Findings",
+                                                         "Methodology", "Discussion"}));
+
+  // A blank title takes the kind's name; the id stays unique.
+  ASSERT_TRUE(harness.click("+ Add##sections"));
+  ASSERT_TRUE(harness.click("Add##section_dialog"));
+  ASSERT_EQ(app.document.sections.size(), 6U);
+  EXPECT_EQ(app.document.sections[3].title, "Intro");
+  EXPECT_EQ(app.document.sections[3].id, "section-6");
+  expect_tex_follows(app);
+}
+
+TEST(SectionsList, ContextMenuRenamesAndRetitlesTheDocument) {
+  CorvelApp app = synced_app();
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.right_click("Method - Methodology##section2"));
+  ASSERT_TRUE(harness.click("Rename..."));
+  harness.frame();
+  ASSERT_TRUE(app.section_dialog);
+  EXPECT_EQ(app.section_dialog->title, "Methodology");
+  app.section_dialog->title = "Study design & data";
+  ASSERT_TRUE(harness.click("Rename##section_dialog"));
+  EXPECT_EQ(app.document.sections[2].title, "Study design & data");
+  EXPECT_EQ(app.document.sections[2].kind, SectionKind::Methodology);
+  expect_tex_follows(app);
+  EXPECT_NE(app.document.latex_project.main_tex.find("\\section{Study design \\& data}"),
+            std::string::npos);
+
+  // A blank title is refused and the dialog stays.
+  ASSERT_TRUE(harness.click("Rename##sections"));
+  harness.frame();
+  app.section_dialog->title = "  ";
+  ASSERT_TRUE(harness.click("Rename##section_dialog"));
+  EXPECT_EQ(app.status, "A section needs a title.");
+  EXPECT_TRUE(app.section_dialog);
+  ASSERT_TRUE(harness.click("Cancel##section_dialog"));
+  EXPECT_FALSE(app.section_dialog);
+
+  ASSERT_TRUE(harness.right_click(app.document.title + "##label"));
+  ASSERT_TRUE(harness.click("Edit document title..."));
+  harness.frame();
+  ASSERT_TRUE(app.section_dialog);
+  app.section_dialog->title = "Sleep and planning";
+  ASSERT_TRUE(harness.click("Save title##section_dialog"));
+  EXPECT_EQ(app.document.title, "Sleep and planning");
+  expect_tex_follows(app);
+  EXPECT_NE(app.document.latex_project.main_tex.find("\\title{Sleep and planning}"),
+            std::string::npos);
+}
+
+TEST(SectionsList, DeleteAsksFirstAndKeepsASnapshot) {
+  CorvelApp app = synced_app();
+  app.active_section = 1;
+  const CorvelDocument before = app.document;
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("Delete##sections"));
+  harness.frame();
+  EXPECT_TRUE(shown("Delete \"Introduction\" and its text?"));
+  ASSERT_TRUE(harness.click("Cancel##section_dialog"));
+  EXPECT_EQ(app.document, before);
+
+  ASSERT_TRUE(harness.right_click("Intro - Introduction##section1"));
+  ASSERT_TRUE(harness.click("Delete..."));
+  ASSERT_TRUE(harness.click("Delete##section_dialog"));
+  EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Methodology", "Discussion"}));
+  EXPECT_EQ(app.active_section, 1U);
+  expect_tex_follows(app);
+  ASSERT_EQ(app.document.snapshots.size(), 1U);
+  EXPECT_EQ(app.document.snapshots[0].reason, "Before deleting a section");
+  EXPECT_EQ(app.document.snapshots[0].sections, before.sections);
+
+  // The last section deleted leaves the one before it active.
+  app.active_section = 2;
+  ASSERT_TRUE(harness.click("Delete##sections"));
+  ASSERT_TRUE(harness.click("Delete##section_dialog"));
+  EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Methodology"}));
+  EXPECT_EQ(app.active_section, 1U);
+}
+
+TEST(SectionsList, ReorderByButtonsMenuAndDrag) {
+  CorvelApp app = synced_app();
+  app.active_section = 0;
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("Down##sections"));
+  EXPECT_EQ(titles(app),
+            (std::vector<std::string>{"Introduction", "Abstract", "Methodology", "Discussion"}));
+  EXPECT_EQ(app.active_section, 1U);  // the same section stays active
+  expect_tex_follows(app);
+  ASSERT_TRUE(harness.click("Up##sections"));
+  EXPECT_EQ(titles(app)[0], "Abstract");
+
+  // By id: the outline of main.tex lists a row of the same text.
+  ASSERT_TRUE(harness.right_click("Discussion##section3"));
+  ASSERT_TRUE(harness.click("Move up"));
+  EXPECT_EQ(titles(app),
+            (std::vector<std::string>{"Abstract", "Introduction", "Discussion", "Methodology"}));
+  expect_tex_follows(app);
+
+  // Drag the first row below the third.
+  harness.frame();
+  const ui::WidgetRecord* first = harness.find("Abstract##section0");
+  const ui::WidgetRecord* third = harness.find("Discussion##section2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(third, nullptr);
+  const ImVec2 from((first->min.x + first->max.x) / 2, (first->min.y + first->max.y) / 2);
+  const ImVec2 to((third->min.x + third->max.x) / 2, third->max.y - 2.0F);
+  harness.drag(from, to);
+  EXPECT_EQ(titles(app),
+            (std::vector<std::string>{"Introduction", "Discussion", "Abstract", "Methodology"}));
+  EXPECT_EQ(app.active_section, 2U);
+  expect_tex_follows(app);
+}
+
+TEST(SectionsList, HandEditedMainTexIsLeftForSync) {
+  CorvelApp app = synced_app();
+  app.document.latex_project.main_tex += "% my own note\n";
+  const std::string edited = app.document.latex_project.main_tex;
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("Down##sections"));
+  EXPECT_EQ(app.document.latex_project.main_tex, edited);
+  EXPECT_NE(app.status.find("Sync from draft"), std::string::npos);
+  ASSERT_TRUE(harness.click("Sync from draft"));
+  expect_tex_follows(app);
+}
+
+// A diagnostic on a main.tex line generated from the draft opens that section at the paragraph.
+TEST(DiagnosticJump, DraftButtonOpensTheSectionAtTheParagraph) {
+  CorvelApp app = synced_app();
+  // No bibliography: the preflight lists nothing before the compile log's entry.
+  app.document.latex_project.bibliography.clear();
+  app.document.sections[2].content = "First paragraph.\n\nSecond with \\oops here.";
+  sync_latex_from_sections(app);
+  const GeneratedTex generated =
+      generate_tex_with_line_map(app.document.title, tex_sections_of(app.document));
+  // The generated line of the second paragraph of the third section.
+  const std::uint64_t line = generated.line_map.sections[2].heading_line + 3;
+  app.document.latex_project.compile_log =
+      "./main.tex:" + std::to_string(line) + ": Undefined control sequence.\n";
+  app.inspector_tab = InspectorTab::Build;
+  app.active_section = 0;
+  app.editor_view = EditorView::Source;
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  ASSERT_NE(harness.find("Draft##diagnostic_draft0"), nullptr);
+  ASSERT_TRUE(harness.click("Draft##diagnostic_draft0"));
+  EXPECT_EQ(app.active_section, 2U);
+  EXPECT_EQ(app.editor_view, EditorView::Draft);
+  EXPECT_EQ(app.status, "Opened the draft section \"Methodology\" at paragraph 2.");
+  // The cursor stands at the paragraph: typing lands there.
+  harness.type("X");
+  EXPECT_EQ(app.document.sections[2].content, "First paragraph.\n\nXSecond with \\oops here.");
+
+  // A line written by hand in main.tex has no draft button.
+  app.document.latex_project.main_tex =
+      "\\documentclass{article}\n\\begin{document}\n"
+      "\\oops\n\\end{document}\n";
+  app.document.latex_project.compile_log = "./main.tex:3: Undefined control sequence.\n";
+  harness.frame();
+  EXPECT_NE(harness.find("Line 3##diagnostic0"), nullptr);
+  EXPECT_EQ(harness.find("Draft##diagnostic_draft0"), nullptr);
+}
+
+TEST(DiagnosticJump, SaysWhenTheLogIsOlderThanTheText) {
+  CorvelApp app = workspace_app();
+  app.inspector_tab = InspectorTab::Build;
+  app.document.latex_project.compile_log = "./main.tex:5: Undefined control sequence.\n";
+  DocumentSnapshot compiled{"2026-03-04T09:15:02.123+00:00", "Before LaTeX compile",
+                            app.document.sections, app.document.latex_project};
+  app.document.snapshots.push_back(compiled);
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  const std::string note =
+      "Compile-log entries are from the last compile (2026-03-04 09:15 UTC); the text has "
+      "changed since.";
+  EXPECT_FALSE(shown(note));
+  app.document.latex_project.main_tex += "% edited\n";
+  harness.frame();
+  EXPECT_TRUE(shown(note));
+}
+
+}  // namespace
+}  // namespace corvel
