@@ -156,8 +156,11 @@ TEST(EventJson, DecoderOnTrickyPayloads) {
   for (const Case& c : cases) {
     StreamDecoder decoder(c.protocol);
     std::vector<std::string> texts;
-    decoder.feed("data: " + c.payload + "\n\n",
-                 [&](std::string_view text) { texts.emplace_back(text); });
+    // The protocol's own end marker follows, so the end is judged by the payload alone.
+    std::string stream = "data: " + c.payload + "\n\n";
+    if (c.protocol == P::OpenAiCompatible) stream += "data: [DONE]\n\n";
+    if (c.protocol == P::Anthropic) stream += "data: {\"type\":\"message_stop\"}\n\n";
+    decoder.feed(stream, [&](std::string_view text) { texts.emplace_back(text); });
     EXPECT_EQ(texts, c.texts) << c.payload;
     EXPECT_EQ(decoder.finish().kind,
               c.ends_with_error ? StreamEvent::Kind::Error : StreamEvent::Kind::Done)

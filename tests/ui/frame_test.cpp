@@ -32,7 +32,8 @@ TEST(UiFrame, PanelsTileTheWindowWithTheirDefaultSizes) {
   EXPECT_FLOAT_EQ(window_size("##sidebar").x, 238.0F);
   EXPECT_FLOAT_EQ(window_size("##inspector_panel").x, 320.0F);
   EXPECT_FLOAT_EQ(window_size("##central").x, 1440.0F - 238.0F - 320.0F);
-  EXPECT_FLOAT_EQ(window_size("##central").y, 920.0F - 50.0F);
+  // The status bar's 28 points are pinned at the window's foot, under the panels.
+  EXPECT_FLOAT_EQ(window_size("##central").y, 920.0F - 50.0F - 28.0F);
 
   // The chat panel is a panel of its own with its own width.
   app.show_chat = true;
@@ -52,7 +53,7 @@ TEST(UiFrame, SidePanelWidthsStayInTheirRanges) {
   harness.frame();
   EXPECT_FLOAT_EQ(window_size("##sidebar").x, 340.0F);
   EXPECT_FLOAT_EQ(window_size("##inspector_panel").x, 280.0F);
-  EXPECT_FLOAT_EQ(window_size("##sidebar").y, 870.0F);
+  EXPECT_FLOAT_EQ(window_size("##sidebar").y, 870.0F - 28.0F);
 }
 
 TEST(UiFrame, CtrlKOpensThePaletteAndKeepsItOpen) {

@@ -18,6 +18,9 @@ using testing::workspace_app;
 CorvelApp synced_app() {
   CorvelApp app = workspace_app();
   sync_latex_from_sections(app);
+  // A clean start: no snapshot or undo offer from the sync itself.
+  app.document.snapshots.clear();
+  app.undo.reset();
   app.dirty = false;
   return app;
 }
