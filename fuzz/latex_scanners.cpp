@@ -2,11 +2,13 @@
 // on the same text. Each result must be something the text really says.
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "fuzz_check.hpp"
 #include "latex/diagnostics.hpp"
+#include "latex/engine_preflight.hpp"
 #include "latex/source_analysis.hpp"
 #include "text/utf8.hpp"
 
@@ -26,6 +28,12 @@ template <class Values>
 bool sorted_unique(const Values& values) {
   return std::adjacent_find(values.begin(), values.end(),
                             [](const auto& a, const auto& b) { return !(a < b); }) == values.end();
+}
+
+std::uint64_t lines_of(std::string_view text) {
+  std::uint64_t lines = 1;
+  for (const char c : text) lines += c == '\n';
+  return lines;
 }
 
 }  // namespace
@@ -79,11 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   std::size_t errors = 0;
   std::size_t keys = 0;
   for (const LatexDiagnostic& diagnostic : diagnostics) {
-    FUZZ_CHECK(!diagnostic.line.has_value());
+    // Only the characters pdfLaTeX cannot set point at a line, and it lies inside the text.
+    if (diagnostic.line) FUZZ_CHECK(*diagnostic.line >= 1 && *diagnostic.line <= lines_of(text));
     if (diagnostic.severity == DiagnosticSeverity::Error) {
       ++errors;
     } else {
-      ++keys;
+      ++keys;  // a key cited and missing, an entry never cited, or the engine's warning
     }
   }
   FUZZ_CHECK(errors <= 2);
@@ -96,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   for (const BibEntry& entry : entries) {
     entries_cited += std::binary_search(cited.begin(), cited.end(), entry.key);
   }
-  FUZZ_CHECK(keys == (cited.size() - cited_in_bib) + (entries.size() - entries_cited));
+  // Beside the key warnings stand only the engine's (characters or packages pdfLaTeX lacks).
+  FUZZ_CHECK(keys == (cited.size() - cited_in_bib) + (entries.size() - entries_cited) +
+                         engine_preflight(project).size());
   return 0;
 }

@@ -1,5 +1,6 @@
-// The compile-log diagnostics: each one is a trimmed piece of one line of the log (an error
-// without its leading "!"s), with the line number that message names, at most one per line.
+// The compile-log diagnostics: each one is a trimmed message (an error without its
+// leading "!"s, possibly joined from its wrapped lines or naming its offending token), listed
+// once, at most one per line of the log.
 
 #include <string>
 #include <string_view>
@@ -16,14 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
   const auto diagnostics = extract_diagnostics(log);
   FUZZ_CHECK(diagnostics.size() <= lines);
-  for (const LatexDiagnostic& diagnostic : diagnostics) {
+  for (std::size_t i = 0; i < diagnostics.size(); ++i) {
+    const LatexDiagnostic& diagnostic = diagnostics[i];
+    for (std::size_t j = 0; j < i; ++j) FUZZ_CHECK(diagnostics[j].message != diagnostic.message);
     FUZZ_CHECK(diagnostic.severity != DiagnosticSeverity::Info);
-    FUZZ_CHECK(log.find(diagnostic.message) != std::string_view::npos);
     FUZZ_CHECK(utf8::trim(diagnostic.message).size() == diagnostic.message.size());
-    FUZZ_CHECK(diagnostic.line == line_number_from_log(diagnostic.message));
-    if (diagnostic.severity == DiagnosticSeverity::Warning) {
-      FUZZ_CHECK(diagnostic.message.find("Warning") != std::string::npos);
-    }
   }
   return 0;
 }

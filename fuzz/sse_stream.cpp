@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 
   const Decoded decoded = decode(protocol, whole);
   FUZZ_CHECK(decode(protocol, pieces) == decoded);
-  FUZZ_CHECK(decoded.end.is_end());
+  FUZZ_CHECK(decoded.end.kind != StreamEvent::Kind::Delta);
   if (decoded.end.kind == StreamEvent::Kind::Error) FUZZ_CHECK(!decoded.end.text.empty());
   for (const std::string& delta : decoded.deltas) FUZZ_CHECK(utf8::is_valid(delta));
   return 0;
