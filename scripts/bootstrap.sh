@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Corvel needs to build, run and test.
+# Installs every Debian package Corvel needs to build, run and test, and any more named as
+# arguments.
 # Idempotent: installs only what is missing, refreshes package lists only when needed.
 set -euo pipefail
 
@@ -32,6 +33,8 @@ packages=(
   # CPack's Debian generator: dpkg-shlibdeps, and file to find the programs it reads
   dpkg-dev file
 )
+# A caller may name more packages (scripts/windows/bootstrap.sh does).
+packages+=("$@")
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -3,7 +3,6 @@
 # both in build/windows/dist/. Installs what is missing and builds the sysroot first if needed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-bash scripts/bootstrap.sh
 bash scripts/windows/bootstrap.sh
 cmake --preset windows
 cmake --build --preset windows --target windows_packages
