@@ -55,18 +55,17 @@ bool covered(const Range (&ranges)[N], char32_t c) {
 
 // main.tex with every comment blanked out up to its line end; line breaks stay.
 std::string without_comments(std::string_view tex) {
-  std::string out;
-  out.reserve(tex.size());
+  std::string out(tex);
   bool comment = false;
   std::size_t backslashes = 0;
-  for (const char c : tex) {
+  for (char& c : out) {
     if (c == '\n') {
       comment = false;
     } else if (!comment && c == '%' && backslashes % 2 == 0) {
       comment = true;
     }
     backslashes = c == '\\' ? backslashes + 1 : 0;
-    out += comment ? ' ' : c;
+    if (comment) c = ' ';
   }
   return out;
 }
