@@ -52,11 +52,12 @@ const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography) {
 }
 
 const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project) {
-  // The preflight reads main.tex and the bibliography, nothing else of the project.
-  static Memo<std::vector<LatexDiagnostic>, 2> preflight;
+  // The preflight reads main.tex, the bibliography and the engine, nothing else of the project.
+  static Memo<std::vector<LatexDiagnostic>, 3> preflight;
   static Memo<std::vector<LatexDiagnostic>> from_log;
-  const auto& checks = preflight.get({project.main_tex, project.bibliography},
-                                     [&] { return preflight_diagnostics(project); });
+  const auto& checks =
+      preflight.get({project.main_tex, project.bibliography, name_of(project.engine)},
+                    [&] { return preflight_diagnostics(project); });
   const auto& logged =
       from_log.get({project.compile_log}, [&] { return extract_diagnostics(project.compile_log); });
 

@@ -167,5 +167,20 @@ TEST(DiagnosticsOf, PreflightFirstThenTheLog) {
   EXPECT_EQ(diagnostics_of(project), expected);
 }
 
+TEST(Diagnostics, FollowTheEngineWithoutAnEditToTheText) {
+  LatexProject project = sample().latex_project;
+  project.main_tex.insert(project.main_tex.find("\\end{document}"), "Ωmega 漢字\n");
+  project.engine = LatexEngine::PdfLatex;
+  const auto warns_of_pdflatex = [](const std::vector<LatexDiagnostic>& diagnostics) {
+    for (const LatexDiagnostic& diagnostic : diagnostics) {
+      if (diagnostic.message.find("XeLaTeX") != std::string::npos) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(warns_of_pdflatex(diagnostics_of(project)));
+  project.engine = LatexEngine::XeLatex;
+  EXPECT_FALSE(warns_of_pdflatex(diagnostics_of(project)));
+}
+
 }  // namespace
 }  // namespace corvel
