@@ -12,6 +12,7 @@
 #include "app/actions.hpp"
 #include "app/jobs.hpp"
 #include "app/startup.hpp"
+#include "model/sample.hpp"
 #include "support/processes.hpp"
 #include "ui/headless.hpp"
 #include "ui_test_support.hpp"
@@ -88,6 +89,22 @@ TEST(KeepingWork, TypingThatStopsLeavesARecoveryCopyOfferedAfterAKill) {
   EXPECT_TRUE(next.dirty);
   harness.frame();
   EXPECT_EQ(shown_starting_with("Recover unsaved changes from "), nullptr);
+}
+
+// A window killed before its first save: the next start has no vault but offers the copy.
+TEST(KeepingWork, ACopyFromBeforeTheFirstSaveIsOfferedOverTheStartDialog) {
+  TempHome home;
+  CorvelDocument edited = sample();
+  edited.latex_project.main_tex += "% typed before any save\n";
+  ASSERT_TRUE(save_document(edited, recovery_path(home.vault())));
+  CorvelApp next = load_app(home.vault(), home.config());
+  ASSERT_TRUE(next.recovery_offer);
+  ui::HeadlessUi harness(next);
+  harness.frame();
+  harness.frame();
+  ASSERT_NE(shown_starting_with("Recover unsaved changes from "), nullptr);
+  ASSERT_TRUE(harness.click("Recover"));
+  EXPECT_EQ(next.document.latex_project.main_tex, edited.latex_project.main_tex);
 }
 
 TEST(KeepingWork, ASecondWindowOnTheVaultSaysSoAndCannotSave) {
