@@ -12,19 +12,10 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
 done
 
-rm -rf "$out"
-mkdir -p "$out/home" "$out/data"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/corvel_window.sh"
+fresh_output "$out"
 
 source "$(dirname "$0")/../support/private_xvfb.sh"
-source "$(dirname "$0")/../support/corvel_window.sh"
 start_private_xvfb "$out/xvfb.log" || fail "no display"
 
 start_corvel() {
