@@ -14,11 +14,20 @@ foreach(size 16 32 48 64 128)
 endforeach()
 
 corvel_module(window SOURCES ${corvel_icon_sources})
-# stb_image comes with Dear ImGui's package (pkg-config imgui names its folder); linking all of
-# ImGui again here would put its static library after FreeType on the program's link line.
-find_library(CORVEL_STB_LIBRARY stb REQUIRED)
-target_include_directories(corvel_window PRIVATE ${IMGUI_INCLUDE_DIRS})
-target_link_libraries(corvel_window PRIVATE PkgConfig::GLFW ${CORVEL_STB_LIBRARY})
+if(WIN32)
+  # The cross build sees no Debian include folder: stb_image (one header) is copied into a folder
+  # of its own and its decoder compiled here.
+  configure_file(/usr/include/stb/stb_image.h ${CMAKE_BINARY_DIR}/generated/stb/stb_image.h COPYONLY)
+  target_sources(corvel_window PRIVATE src/window/stb_image_decoder.cpp)
+  target_include_directories(corvel_window PRIVATE ${CMAKE_BINARY_DIR}/generated/stb)
+  target_link_libraries(corvel_window PRIVATE ${corvel_window_libs})
+else()
+  # stb_image comes with Dear ImGui's package (pkg-config imgui names its folder); linking all of
+  # ImGui again here would put its static library after FreeType on the program's link line.
+  find_library(CORVEL_STB_LIBRARY stb REQUIRED)
+  target_include_directories(corvel_window PRIVATE ${IMGUI_INCLUDE_DIRS})
+  target_link_libraries(corvel_window PRIVATE PkgConfig::GLFW ${CORVEL_STB_LIBRARY})
+endif()
 
 foreach(program corvel bench_corvel_startup)
   if(TARGET ${program})

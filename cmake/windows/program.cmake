@@ -7,17 +7,14 @@ set(CORVEL_VERSION_QUAD "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PRO
 string(REPLACE "." "," CORVEL_VERSION_COMMAS "${CORVEL_VERSION_QUAD}")
 set(CORVEL_VERSION "${PROJECT_VERSION}")
 set(CORVEL_MANIFEST ${CMAKE_BINARY_DIR}/windows/corvel.manifest)
+# The project's icon (data/icons, shared with the Linux desktop entry).
+set(CORVEL_ICON_FILE ${CMAKE_SOURCE_DIR}/data/icons/corvel.ico)
 configure_file(${CMAKE_SOURCE_DIR}/resources/windows/corvel.manifest ${CORVEL_MANIFEST} @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/resources/windows/corvel.rc.in
   ${CMAKE_BINARY_DIR}/windows/corvel.rc @ONLY)
 target_sources(corvel PRIVATE ${CMAKE_BINARY_DIR}/windows/corvel.rc)
-
-# The project's icon (data/icons, shared with the Linux desktop entry).
-set(corvel_icon ${CMAKE_SOURCE_DIR}/data/icons/corvel.ico)
-if(EXISTS ${corvel_icon})
-  set_source_files_properties(${CMAKE_BINARY_DIR}/windows/corvel.rc PROPERTIES
-    COMPILE_DEFINITIONS "CORVEL_ICON_FILE=\"${corvel_icon}\"" OBJECT_DEPENDS ${corvel_icon})
-endif()
+set_source_files_properties(${CMAKE_BINARY_DIR}/windows/corvel.rc PROPERTIES
+  OBJECT_DEPENDS "${CORVEL_ICON_FILE};${CORVEL_MANIFEST}")
 
 # No symbols in the shipped program.
 target_link_options(corvel PRIVATE $<$<CONFIG:Release>:-s>)

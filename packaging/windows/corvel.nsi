@@ -1,7 +1,8 @@
 ; Corvel's Windows installer: per user, no administrator rights, a Start-menu shortcut and an
 ; uninstaller that leaves the user's vault and configuration (%APPDATA%\Corvel) in place.
 ; makensis -DVERSION=x.y.z -DEXE=path\corvel.exe -DREADME=path\README.txt -DOUTFILE=setup.exe
-Unicode true
+; A 64-bit installer for a 64-bit program (and for 64-bit-only systems).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 bash scripts/windows/bootstrap.sh
-cmake --preset windows
-cmake --build --preset windows --target windows_packages
-ls -l build/windows/dist/
+# A build of its own without the tests, so no test hook is compiled into the shipped program.
+cmake --preset windows-package
+cmake --build --preset windows-package --target windows_packages
+ls -l build/windows-package/dist/

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/files.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace corvel::platform {
 namespace {
@@ -36,16 +37,17 @@ bool something_at(const std::filesystem::path& path) {
 std::expected<std::optional<std::filesystem::path>, std::string> move_aside_unreadable(
     const std::filesystem::path& path) {
   if (!something_at(path)) return std::nullopt;
-  const std::string base = path.string() + ".unreadable-" + utc_stamp();
+  const std::string suffix = ".unreadable-" + utc_stamp();
   // Two moves within one second get a counter rather than replacing the first.
   for (int attempt = 1; attempt < 1000; ++attempt) {
-    std::filesystem::path aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+    std::filesystem::path aside = path;
+    aside += attempt == 1 ? suffix : suffix + "-" + std::to_string(attempt);
     if (something_at(aside)) continue;
     auto moved = move_file_no_replace(path, aside);
     if (moved) return std::optional<std::filesystem::path>(aside);
     if (!something_at(aside)) return std::unexpected(moved.error());
   }
-  return std::unexpected(std::string("too many unreadable copies beside ") + path.string());
+  return std::unexpected("too many unreadable copies beside " + path_to_utf8(path));
 }
 
 }  // namespace corvel::platform

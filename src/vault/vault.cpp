@@ -31,11 +31,15 @@ std::filesystem::path vault_path() {
 }
 
 std::filesystem::path vault_lock_path(const std::filesystem::path& vault) {
-  return vault.string() + ".lock";
+  std::filesystem::path beside = vault;
+  beside += ".lock";
+  return beside;
 }
 
 std::filesystem::path recovery_path(const std::filesystem::path& vault) {
-  return vault.string() + ".recovery";
+  std::filesystem::path beside = vault;
+  beside += ".recovery";
+  return beside;
 }
 
 std::expected<std::optional<CorvelDocument>, std::string> load_document(

@@ -4,10 +4,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
 #include <thread>
 
 #include "concurrency/channel.hpp"
+#include "support/countdown.hpp"
 
 namespace corvel::concurrency {
 namespace {
@@ -73,7 +73,7 @@ TEST(Runtime, RunsTasksAndWaitsForResults) {
   auto runtime = Runtime::create().value();
   EXPECT_EQ(runtime->block_on([] { return 6 * 7; }), 42);
   EXPECT_EQ(runtime->block_on([] { return Runtime::current() != nullptr; }), true);
-  std::latch done(3);
+  test::Countdown done(3);
   for (int i = 0; i < 3; ++i) runtime->spawn([&] { done.count_down(); });
   done.wait();
 }
@@ -91,7 +91,7 @@ TEST(Runtime, EnteringMakesItCurrentForTheThread) {
 
 TEST(Runtime, AStuckTaskDoesNotHoldUpTheNextOnes) {
   auto runtime = Runtime::create({.min_workers = 1, .max_workers = 4}).value();
-  std::latch release(1);
+  test::Countdown release(1);
   runtime->spawn([&] { release.wait(); });
   runtime->spawn([&] { release.wait(); });
   EXPECT_EQ(runtime->block_on([] { return 1; }), 1);
@@ -110,7 +110,7 @@ TEST(Runtime, WaitingFromAWorkerRunsInPlaceInsteadOfDeadlocking) {
 
 TEST(Runtime, ShutdownStopsRunningTasksAndDropsQueuedOnes) {
   auto runtime = Runtime::create({.min_workers = 1, .max_workers = 1}).value();
-  std::latch running(1);
+  test::Countdown running(1);
   std::atomic<bool> saw_stop = false;
   runtime->spawn([&, stop = runtime->stop_token()] {
     running.count_down();

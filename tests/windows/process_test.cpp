@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <expected>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +124,40 @@ TEST(WindowsProcess, AGrandchildLeftHoldingThePipesEndsWithTheRun) {
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(gone) << "grandchild " << grandchild << " outlived the run";
+}
+
+TEST(WindowsProcess, StopEndsTheProgramAndWhatItStarted) {
+  TempFolder folder;
+  const std::filesystem::path pid_file = folder.path() / L"grandchild.pid";
+  platform::ProcessControl control;
+  std::expected<platform::ProcessOutput, std::string> output;
+  std::thread runner([&] {
+    const std::vector<std::string> args = {"tree", platform::path_to_utf8(pid_file)};
+    output = platform::run_process(testing::program_folder(), child(), args, &control);
+  });
+  std::error_code no_file;
+  for (int i = 0; i < 600 && (std::filesystem::file_size(pid_file, no_file) == 0 || no_file);
+       ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(control.running());
+  const DWORD grandchild = static_cast<DWORD>(std::stoul(testing::read_bytes(pid_file)));
+  control.stop();
+  runner.join();  // both sleep a minute: a stop that missed either would hang here
+  ASSERT_TRUE(output) << output.error();
+  EXPECT_FALSE(output->exited_zero);
+  EXPECT_FALSE(control.running());
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    gone = !process_alive(grandchild);
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone) << "grandchild " << grandchild << " outlived the stop";
+
+  // Once stopped, nothing more starts.
+  auto refused = platform::run_process(testing::program_folder(), child(), {}, &control);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), platform::kStoppedText);
 }
 
 TEST(WindowsProcess, MissingProgramFailsToStart) {

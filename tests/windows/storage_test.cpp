@@ -13,6 +13,7 @@
 #include "model/document_json.hpp"
 #include "model/sample.hpp"
 #include "platform/build_file.hpp"
+#include "platform/files.hpp"
 #include "platform/utf8_path.hpp"
 #include "vault/vault.hpp"
 #include "windows_test_support.hpp"

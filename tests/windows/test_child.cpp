@@ -139,7 +139,8 @@ int main() {
     write(out, std::to_string(total));
     return 0;
   }
-  if (mode == L"grandchild" && args.size() > 2) {
+  // grandchild: starts a sleeping copy of itself and returns; tree: starts one and sleeps too.
+  if ((mode == L"grandchild" || mode == L"tree") && args.size() > 2) {
     std::wstring line = L"\"" + self + L"\" sleep";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -153,6 +154,7 @@ int main() {
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     write(out, "started\n");
+    if (mode == L"tree") Sleep(60000);
     return 0;
   }
   if (mode == L"vault" && args.size() > 2) {

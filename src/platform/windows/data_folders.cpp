@@ -2,6 +2,9 @@
 
 #include "platform/windows/wide.hpp"
 
+#include <knownfolders.h>
+#include <shlobj.h>
+
 namespace corvel::platform {
 
 std::optional<std::filesystem::path> user_data_folder() {
@@ -14,6 +17,17 @@ std::optional<std::filesystem::path> user_data_folder() {
 std::optional<std::filesystem::path> corvel_data_folder() {
   if (auto base = user_data_folder()) return *base / L"Corvel";
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> documents_folder() {
+  PWSTR folder = nullptr;
+  // The shell's Documents folder, wherever the user or an administrator moved it.
+  const HRESULT result =
+      ::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DONT_VERIFY, nullptr, &folder);
+  std::optional<std::filesystem::path> documents;
+  if (SUCCEEDED(result) && folder != nullptr && folder[0] != L'\0') documents.emplace(folder);
+  ::CoTaskMemFree(folder);
+  return documents;
 }
 
 }  // namespace corvel::platform

@@ -87,11 +87,48 @@ Handle kill_on_close_job() {
   return job;
 }
 
+void end_job(std::int64_t native_id) {
+  if (native_id > 0) ::TerminateJobObject(reinterpret_cast<HANDLE>(native_id), 1);
+}
+
 }  // namespace
+
+void ProcessControl::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  // The job handle stays open while registered, so it cannot name another object.
+  end_job(native_id_);
+}
+
+bool ProcessControl::stopped() const {
+  std::lock_guard lock(mutex_);
+  return stopped_;
+}
+
+std::optional<ProcessControl::Running> ProcessControl::running() const {
+  std::lock_guard lock(mutex_);
+  return running_;
+}
+
+bool ProcessControl::begin(std::string_view program, std::int64_t native_id) {
+  std::lock_guard lock(mutex_);
+  running_ = Running{std::string(program), std::chrono::steady_clock::now()};
+  native_id_ = native_id;
+  if (stopped_) end_job(native_id);
+  return !stopped_;
+}
+
+void ProcessControl::end() {
+  std::lock_guard lock(mutex_);
+  running_.reset();
+  native_id_ = -1;
+}
 
 std::expected<ProcessOutput, std::string> run_process(const std::filesystem::path& working_dir,
                                                       std::string_view program,
-                                                      std::span<const std::string> args) {
+                                                      std::span<const std::string> args,
+                                                      ProcessControl* control) {
+  if (control != nullptr && control->stopped()) return std::unexpected(kStoppedText);
   std::filesystem::path executable;
   if (program.find_first_of("/\\") != std::string_view::npos) {
     executable = path_from_utf8(program);
@@ -148,6 +185,8 @@ std::expected<ProcessOutput, std::string> run_process(const std::filesystem::pat
     ::TerminateProcess(process.get(), 1);
     return std::unexpected(error_text(error));
   }
+  // A stop that came in just before the start ends the new job at once.
+  if (control != nullptr) control->begin(program, reinterpret_cast<std::int64_t>(job.get()));
   ::ResumeThread(thread.get());
   thread.reset();
   // Only the child holds the write ends now: they reach end-of-file when it (and anything it
@@ -172,6 +211,8 @@ std::expected<ProcessOutput, std::string> run_process(const std::filesystem::pat
   ProcessOutput output;
   output.standard_output = out.get();
   output.standard_error = err.get();
+  // Unregistered before the job handle closes.
+  if (control != nullptr) control->end();
   job.reset();
   if (!known) {
     output.status_text = "status unknown: " + last_error_text();

@@ -12,10 +12,11 @@
 namespace corvel::platform {
 namespace {
 
-// Every blob the data-protection service makes starts with its version (1) and the GUID of its
-// provider, df9d8cd0-1501-11d1-8c7a-00c04fc297eb.
-constexpr unsigned char kBlobStart[] = {0x01, 0x00, 0x00, 0x00, 0xd0, 0x8c, 0x9d, 0xdf, 0x01, 0x15,
-                                        0xd1, 0x11, 0x8c, 0x7a, 0x00, 0xc0, 0x4f, 0xc2, 0x97, 0xeb};
+// A data-protection blob starts with its version (1) and its provider's GUID, then the version
+// of the master key (1). The provider GUID differs between implementations, so only the two
+// versions are read.
+constexpr std::size_t kMasterKeyVersionAt = 20;
+constexpr unsigned char kVersionOne[] = {0x01, 0x00, 0x00, 0x00};
 
 DATA_BLOB blob_of(std::string_view bytes) {
   return DATA_BLOB{static_cast<DWORD>(bytes.size()),
@@ -54,8 +55,9 @@ std::expected<std::string, std::string> unprotect(std::string_view blob) {
 }
 
 std::optional<KeyReference> key_of(std::string_view blob) {
-  if (blob.size() < sizeof kBlobStart ||
-      std::memcmp(blob.data(), kBlobStart, sizeof kBlobStart) != 0) {
+  if (blob.size() < kMasterKeyVersionAt + sizeof kVersionOne ||
+      std::memcmp(blob.data(), kVersionOne, sizeof kVersionOne) != 0 ||
+      std::memcmp(blob.data() + kMasterKeyVersionAt, kVersionOne, sizeof kVersionOne) != 0) {
     return std::nullopt;
   }
   return KeyReference{KeyBackend::Dpapi, {}};

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The Windows leg of the test suite: installs the cross tools and Wine, builds the third-party
+# sysroot once (cached outside the tree), cross-builds corvel.exe, the installer and the test
+# programs, and runs them under Wine in a private prefix on a private Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+bash scripts/windows/bootstrap.sh
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows -j "$(nproc)"
