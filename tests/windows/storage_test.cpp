@@ -13,6 +13,7 @@
 #include "model/document_json.hpp"
 #include "model/sample.hpp"
 #include "platform/build_file.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/utf8_path.hpp"
 #include "vault/vault.hpp"
@@ -105,6 +106,31 @@ TEST_F(NonAsciiAppData, UnreadableVaultIsKeptAsideWithoutReplacingAnything) {
   testing::write_bytes(vault.parent_path() / L"other", "other");
   EXPECT_FALSE(platform::move_file_no_replace(vault, vault.parent_path() / L"other"));
   EXPECT_EQ(testing::read_bytes(vault.parent_path() / L"other"), "other");
+}
+
+TEST_F(NonAsciiAppData, OneWriterHoldsTheVaultLockUntilItLetsGo) {
+  const std::filesystem::path vault = vault_path();
+  std::filesystem::create_directories(vault.parent_path());
+  const std::filesystem::path lock = vault_lock_path(vault);
+  EXPECT_EQ(lock.filename(), L"vault.corveldpapi.lock");
+  {
+    auto first = platform::FileLock::acquire(lock);
+    ASSERT_TRUE(first) << first.error().message;
+    auto second = platform::FileLock::acquire(lock);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().failure, platform::FileLock::Failure::HeldElsewhere);
+  }
+  EXPECT_TRUE(platform::FileLock::acquire(lock));
+
+  // A save by anyone changes the stamp the changed-on-disk check reads.
+  ASSERT_TRUE(save_document(sample(), vault));
+  const auto before = platform::file_stamp(vault);
+  ASSERT_TRUE(before);
+  CorvelDocument changed = sample();
+  changed.title += " (edited elsewhere)";
+  ASSERT_TRUE(save_document(changed, vault));
+  EXPECT_NE(platform::file_stamp(vault), before);
+  EXPECT_FALSE(platform::file_stamp(vault.parent_path() / L"missing"));
 }
 
 TEST_F(NonAsciiAppData, ConfigKeepsApiKeysProtected) {
