@@ -88,7 +88,7 @@ if(CORVEL_BENCH)
     benchmark::benchmark_main)
   # Fallback glyphs for a CJK section: the window thread's share, the worker's build, memory.
   add_executable(bench_glyph_fallback ${CMAKE_SOURCE_DIR}/bench/ui/glyph_fallback_bench.cpp)
-  target_link_libraries(bench_glyph_fallback PRIVATE corvel_ui benchmark::benchmark
+  target_link_libraries(bench_glyph_fallback PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
   # Frames with the main.tex editor on a 1 MB source, coloured and numbered.
   add_executable(bench_source_editor ${CMAKE_SOURCE_DIR}/bench/ui/source_editor_bench.cpp)

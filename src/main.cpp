@@ -121,7 +121,8 @@ class FullFonts {
     });
   }
   // Swaps the full atlas in when it is ready; `current` then owns it.
-  void swap_when_ready(std::unique_ptr<ImFontAtlas>& current, FontTexture& texture) {
+  void swap_when_ready(std::unique_ptr<ImFontAtlas>& current, FontTexture& texture,
+                       corvel::platform::MemoryTrim& trim) {
     if (!ready_.valid() || ready_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
       return;
     }
@@ -132,7 +133,7 @@ class FullFonts {
     current = std::move(atlas_);
     // The rasteriser's scratch memory and the essential atlas went back to the allocator; give
     // them back to the system. Not at start-up: trimming costs milliseconds before the first frame.
-    corvel::platform::release_free_memory();
+    trim.start();
   }
   void wait() {
     if (ready_.valid()) ready_.wait();
@@ -150,12 +151,13 @@ class FullFonts {
 // Swaps an atlas with fallback glyphs in when the worker has built one, and looks for
 // characters the current one lacks.
 void follow_glyphs(corvel::ui::GlyphFallback& glyphs, const corvel::CorvelApp& app,
-                   std::unique_ptr<ImFontAtlas>& current, FontTexture& texture) {
+                   std::unique_ptr<ImFontAtlas>& current, FontTexture& texture,
+                   corvel::platform::MemoryTrim& trim) {
   if (auto built = glyphs.take_built()) {
     ImGui::GetIO().Fonts = built.get();
     texture.upload(*built);
     current = std::move(built);
-    corvel::platform::release_free_memory();
+    trim.start();
   }
   glyphs.note(app, *current);
 }
@@ -244,14 +246,15 @@ void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
 // something (a streaming answer) asks for it.
 void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFontAtlas>& atlas,
                 FontTexture& font_texture, float scale) {
+  corvel::platform::MemoryTrim trim;
   FullFonts full_fonts;
   corvel::ui::GlyphFallback glyphs(scale, [] { glfwPostEmptyEvent(); });
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
   bool first_frame = true;
   while (!app.quit) {
-    full_fonts.swap_when_ready(atlas, font_texture);
-    if (full_fonts.done()) follow_glyphs(glyphs, app, atlas, font_texture);
+    full_fonts.swap_when_ready(atlas, font_texture, trim);
+    if (full_fonts.done()) follow_glyphs(glyphs, app, atlas, font_texture, trim);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
       if (!app.dirty) break;
       // Unsaved edits: ask first instead of dropping them.

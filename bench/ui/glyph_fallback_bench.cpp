@@ -6,11 +6,13 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/corvel_app.hpp"
 #include "model/sample.hpp"
+#include "platform/memory.hpp"
 #include "text/utf8.hpp"
 #include "ui/fonts.hpp"
 #include "ui/glyph_fallback.hpp"
@@ -58,44 +60,69 @@ double atlas_bytes(const ImFontAtlas& atlas) {
 // starts.
 void BM_NoteCjkSection(benchmark::State& state) {
   const corvel::CorvelApp app = cjk_app();
+  // The program has its atlas before the first frame; building it is not this frame's cost.
+  const ImFontAtlas& atlas = corvel::ui::headless_font_atlas();
   for (auto _ : state) {
-    corvel::ui::GlyphFallback glyphs(1.0F);
-    glyphs.note(app, corvel::ui::headless_font_atlas());
     state.PauseTiming();
-    glyphs.wait();
+    auto glyphs = std::make_unique<corvel::ui::GlyphFallback>(1.0F);
+    state.ResumeTiming();
+    glyphs->note(app, atlas);
+    state.PauseTiming();
+    glyphs.reset();  // waits for the worker's build and frees it
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_NoteCjkSection)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NoteCjkSection)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Window thread, the frame that swaps the built atlas in and draws the section with it.
+// Window thread, the frame that swaps the built atlas in and draws the section with it, as the
+// program does it: the new atlas' pixels copied to the texture (the copy a driver makes; the GL
+// call itself needs a window), its own pixels dropped, the previous atlas freed, the freed
+// memory handed back on a thread of its own, and the frame.
 void BM_SwapInAndDrawCjk(benchmark::State& state) {
   corvel::CorvelApp app = cjk_app();
   corvel::ui::HeadlessUi harness(app);
+  // The full atlas the window draws with until the fallback glyphs come.
+  auto current = std::make_unique<ImFontAtlas>();
+  corvel::ui::build_font_atlas(*current, 1.0F);
+  const double full_bytes = atlas_bytes(*current);
+  harness.use_atlas(*current);
   harness.frame();
+  std::vector<unsigned char> texture;
   double build_ms = 0.0;
   double added = 0.0;
+  int width = 0, height = 0;
   for (auto _ : state) {
     state.PauseTiming();
     corvel::ui::GlyphFallback glyphs(1.0F);
     const auto start = std::chrono::steady_clock::now();
-    glyphs.note(app, corvel::ui::headless_font_atlas());
+    glyphs.note(app, *current);
     glyphs.wait();
-    build_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                   .count();
+    build_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
-    std::unique_ptr<ImFontAtlas> atlas = glyphs.take_built();
-    harness.use_atlas(*atlas);
+    std::unique_ptr<ImFontAtlas> built = glyphs.take_built();
+    harness.use_atlas(*built);
+    unsigned char* pixels = nullptr;
+    built->GetTexDataAsAlpha8(&pixels, &width, &height);
+    texture.assign(pixels, pixels + static_cast<std::size_t>(width) * height);
+    built->ClearTexData();
+    current = std::move(built);
+    corvel::platform::MemoryTrim trim;
+    trim.start();
     harness.frame();
     state.PauseTiming();
-    added = atlas_bytes(*atlas) - atlas_bytes(corvel::ui::headless_font_atlas());
-    harness.use_atlas(corvel::ui::headless_font_atlas());
+    trim.wait();
+    added = atlas_bytes(*current) - full_bytes;
+    // The next round starts again from an atlas without the fallback glyphs.
+    current = std::make_unique<ImFontAtlas>();
+    corvel::ui::build_font_atlas(*current, 1.0F);
+    harness.use_atlas(*current);
     harness.frame();
-    atlas.reset();
     state.ResumeTiming();
   }
   state.counters["worker_build_ms"] = build_ms;
   state.counters["added_MiB"] = added / (1024.0 * 1024.0);
+  state.counters["texture_px"] = static_cast<double>(width) * height;
 }
 BENCHMARK(BM_SwapInAndDrawCjk)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -55,9 +55,9 @@ struct ReviewRequest {
 // The small window the SECTIONS list opens to add, rename or delete a section, or to retitle
 // the document; it edits copies and changes the document only when confirmed.
 struct SectionDialog {
-  enum class Purpose { Add, Rename, Delete, DocumentTitle };
+  enum class Purpose { Add, Rename, DocumentTitle };
   Purpose purpose = Purpose::Add;
-  // The section renamed or deleted, or where a new one goes.
+  // The section renamed, or where a new one goes.
   std::size_t index = 0;
   std::string title;
   SectionKind kind = SectionKind::Introduction;

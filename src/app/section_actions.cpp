@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/actions.hpp"
+#include "app/undo.hpp"
 #include "latex/tex_generation.hpp"
-#include "model/history.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {
@@ -102,10 +102,8 @@ void delete_section(CorvelApp& app, std::size_t index) {
   auto& sections = app.document.sections;
   if (index >= sections.size()) return;
   const std::string title = sections[index].title;
-  record_snapshot(app.document, "Before deleting a section");
-  change_draft(app,
-               "Deleted section " + in_quotes(title) +
-                   ". Its text is in the snapshot \"Before deleting a section\".",
+  UndoOffer offer = begin_replacement(app, "Before deleting a section");
+  change_draft(app, "Deleted section " + in_quotes(title) + ".",
                [&] { sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(index)); });
   if (app.active_section == index) {
     forget_review(app);
@@ -113,6 +111,7 @@ void delete_section(CorvelApp& app, std::size_t index) {
   } else if (app.active_section > index) {
     --app.active_section;
   }
+  offer_undo(app, std::move(offer));
 }
 
 void move_section(CorvelApp& app, std::size_t from, std::size_t to) {

@@ -20,7 +20,7 @@ std::string_view short_name(SectionKind kind);
 void add_section(CorvelApp& app, std::size_t position, SectionKind kind, std::string_view title);
 // Gives section `index` a new title and kind; a blank title is refused (false).
 bool rename_section(CorvelApp& app, std::size_t index, std::string_view title, SectionKind kind);
-// Removes section `index` and its text, after a snapshot that can bring it back.
+// Removes section `index` and its text at once, after a labelled snapshot, and offers Undo.
 void delete_section(CorvelApp& app, std::size_t index);
 // Moves section `from` to position `to` (clamped); the active section stays the same section.
 void move_section(CorvelApp& app, std::size_t from, std::size_t to);

@@ -160,8 +160,8 @@ void draw_build_tab(CorvelApp& app) {
   if (const std::string progress = compile_progress_text(app); !progress.empty()) {
     space(4.0F);
     busy_note(progress);
-    label("One compile at a time: Recompile waits until this one ends or is stopped.", 10.0F,
-          kGrey);
+    shown_label("One compile at a time: stop this one or let it end before compiling again.", 10.0F,
+                kGrey);
   }
   space(8.0F);
   engine_combo(app);

@@ -9,6 +9,7 @@
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -104,10 +105,10 @@ void draw_recovery_offer(CorvelApp& app) {
   if (!app.recovery_offer) return;
   if (begin_prompt("Unsaved changes found")) {
     const RecoveryOffer& offer = *app.recovery_offer;
-    label("Recover unsaved changes from " + offer.saved_at, 14.0F, kText, true);
-    label("Corvel closed before these edits were saved. They differ from the vault in " +
-              join_parts(offer.differences) + ".",
-          12.0F, kText);
+    shown_label("Recover unsaved changes from " + offer.saved_at, 14.0F, kText, true);
+    shown_label("Corvel closed before these edits were saved. They differ from the vault in " +
+                    join_parts(offer.differences) + ".",
+                12.0F, kText);
     label("The copy is kept until you choose.", 11.0F, kGrey);
     space(8.0F);
     const bool recover = primary_button("Recover");

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <imgui.h>
 
@@ -20,9 +21,16 @@ constexpr float kListMaxHeight = 300.0F;
 
 void draw_command_palette(CorvelApp& app) {
   if (begin_floating("Command palette", 560.0F, 420.0F, false)) {
+    // The filter has the keyboard as the palette opens.
+    static FocusOnOpen focus;
+    focus.before_field("##palette_query", ImGui::IsWindowAppearing());
+    // Escape closes the palette; the field would also put back the text it had when focused.
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    std::string typed = escape ? app.palette_query : std::string();
     if (text_field("##palette_query", app.palette_query, "Search commands...")) {
       app.palette_selected = 0;
     }
+    if (escape) app.palette_query = std::move(typed);
     space(8.0F);
 
     const std::vector<std::size_t> listed = listed_palette_commands(app.palette_query);
@@ -41,7 +49,6 @@ void draw_command_palette(CorvelApp& app) {
         chosen = listed[selected];
       }
     }
-    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
     // A fixed height keeps the "Close" row still while the list shrinks under typing.
     if (ImGui::BeginChild("##palette_commands", ImVec2(0.0F, pt(kListMaxHeight)))) {
       const float indent = ImGui::GetStyle().FramePadding.x;

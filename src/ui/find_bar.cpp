@@ -55,10 +55,9 @@ std::optional<text::TextRange> match_before(const FindBarState& bar, std::size_t
 // A single-line field that reports Enter, and Escape by closing the bar.
 bool bar_field(FindBarState& bar, const char* id, std::string& value, const char* hint, Field field,
                int focus_field, bool& escaped) {
-  if (bar.focus && focus_field == field) {
-    ImGui::SetKeyboardFocusHere();
-    bar.focus = false;
-  }
+  const bool take_keyboard = bar.focus && focus_field == field;
+  if (take_keyboard) bar.focus = false;
+  bar.keyboard.before_field(id, take_keyboard);
   ImGui::SetNextItemWidth(pt(kFieldWidth));
   const ImGuiInputTextFlags flags =
       ImGuiInputTextFlags_EnterReturnsTrue |

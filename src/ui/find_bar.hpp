@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/find.hpp"
+#include "ui/widgets.hpp"
 
 // The bar over an editor that finds and replaces (Ctrl+F, Ctrl+H) and goes to a line (Ctrl+G).
 namespace corvel::ui {
@@ -28,6 +29,7 @@ struct FindBarState {
   bool matched = false;
   // The bar's first field takes the keyboard in the next frame.
   bool focus = false;
+  FocusOnOpen keyboard;
 };
 
 // What the bar asks its editor to do this frame.

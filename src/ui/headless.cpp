@@ -140,6 +140,7 @@ void HeadlessUi::hold(unsigned mods, bool down) {
   ImGuiIO& io = ImGui::GetIO();
   io.KeyCtrl = down && (mods & kCtrl) != 0;
   io.KeyShift = down && (mods & kShift) != 0;
+  io.KeyAlt = down && (mods & kAlt) != 0;
 }
 
 void HeadlessUi::click_at(ImVec2 point, unsigned mods) {

@@ -24,7 +24,7 @@ struct WidgetRecord {
 const std::vector<WidgetRecord>& widget_records();
 
 // Modifier keys held around a key press or a click.
-enum KeyMods : unsigned { kNoMods = 0, kCtrl = 1, kShift = 2 };
+enum KeyMods : unsigned { kNoMods = 0, kCtrl = 1, kShift = 2, kAlt = 4 };
 
 // Runs real frames of ui(app) with a built font atlas and no renderer, and plays the part of the
 // user: moves the pointer, clicks, types and presses keys the way the GLFW backend reports them.

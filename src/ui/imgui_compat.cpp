@@ -10,6 +10,11 @@ bool letter_pressed(char capital, bool repeat) {
   return ImGui::IsKeyPressed(capital, repeat);
 }
 
+bool taking_keyboard_by_request(ImGuiID id) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  return g.NavActivateInputId == id && g.ActiveId != id;
+}
+
 void claim_editing_keys() {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   g.ActiveIdUsingNavDirMask |=

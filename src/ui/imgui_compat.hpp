@@ -36,6 +36,9 @@ void send_window_to_back();
 // What the GLFW backend does for key input, for frames driven without a window.
 void map_backend_keys(ImGuiIO& io);
 void set_key_down(ImGuiIO& io, int key, bool down);
+// Whether the item `id` takes the keyboard in this frame through SetKeyboardFocusHere, asked a
+// frame before; this toolkit drops the characters typed in that frame.
+bool taking_keyboard_by_request(ImGuiID id);
 // Whether any key is held this frame.
 bool any_key_down();
 

@@ -43,10 +43,12 @@ bool begin_status_bar() {
   ImGui::SetNextWindowPos(ImVec2(0, display.y - pt(kStatusBarHeight)), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(display.x, pt(kStatusBarHeight)), ImGuiCond_Always);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(pt(12.0F), pt(3.0F)));
+  // The style's minimum window height is taller than the bar and would push it past the foot.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0F, 1.0F));
   const bool open =
       begin_panel("##status_bar", ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoScrollbar |
                                       ImGuiWindowFlags_NoScrollWithMouse);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   return open;
 }
 

@@ -22,8 +22,6 @@ const char* window_title(Purpose purpose) {
       return "Add section###section_dialog";
     case Purpose::Rename:
       return "Rename section###section_dialog";
-    case Purpose::Delete:
-      return "Delete section###section_dialog";
     case Purpose::DocumentTitle:
       return "Document title###section_dialog";
   }
@@ -36,8 +34,6 @@ const char* confirm_text(Purpose purpose) {
       return "Add##section_dialog";
     case Purpose::Rename:
       return "Rename##section_dialog";
-    case Purpose::Delete:
-      return "Delete##section_dialog";
     case Purpose::DocumentTitle:
       return "Save title##section_dialog";
   }
@@ -66,9 +62,6 @@ bool confirm(CorvelApp& app, const SectionDialog& dialog) {
       return true;
     case Purpose::Rename:
       return rename_section(app, dialog.index, dialog.title, dialog.kind);
-    case Purpose::Delete:
-      delete_section(app, dialog.index);
-      return true;
     case Purpose::DocumentTitle:
       return set_document_title(app, dialog.title);
   }
@@ -107,30 +100,23 @@ void draw_section_dialog(CorvelApp& app) {
   }
   bool done = false;
   bool accept = false;
-  if (dialog.purpose == Purpose::Delete) {
-    shown_label("Delete \"" + sections[dialog.index].title + "\" and its text?", 12.0F, kText);
-    label("A snapshot keeps a copy you can restore from the Build tab.", 11.0F, kGrey);
-  } else {
-    label(dialog.purpose == Purpose::DocumentTitle ? "Title of the document" : "Title", 11.0F,
-          kGrey);
-    if (appearing) ImGui::SetKeyboardFocusHere();
-    text_field("##section_dialog_title", dialog.title,
-               dialog.purpose == Purpose::Add ? "The kind's name when left empty" : nullptr,
-               320.0F);
-    if (ImGui::IsItemDeactivated() && key_pressed(ImGuiKey_Enter)) {
-      accept = true;
-    }
-    if (dialog.purpose != Purpose::DocumentTitle) {
-      space(4.0F);
-      label("Kind", 11.0F, kGrey);
-      kind_combo(dialog);
-    }
+  label(dialog.purpose == Purpose::DocumentTitle ? "Title of the document" : "Title", 11.0F, kGrey);
+  static FocusOnOpen focus;
+  focus.before_field("##section_dialog_title", appearing);
+  text_field("##section_dialog_title", dialog.title,
+             dialog.purpose == Purpose::Add ? "The kind's name when left empty" : nullptr, 320.0F);
+  if (ImGui::IsItemDeactivated() && key_pressed(ImGuiKey_Enter)) {
+    accept = true;
+  }
+  if (dialog.purpose != Purpose::DocumentTitle) {
+    space(4.0F);
+    label("Kind", 11.0F, kGrey);
+    kind_combo(dialog);
   }
   space(8.0F);
   if (primary_button(confirm_text(dialog.purpose), 12.0F)) accept = true;
   ImGui::SameLine();
-  if (button("Cancel##section_dialog") ||
-      key_pressed(ImGuiKey_Escape, false)) {
+  if (button("Cancel##section_dialog") || key_pressed(ImGuiKey_Escape, false)) {
     done = true;
   }
   if (accept && !done) {

@@ -9,6 +9,7 @@
 #include "app/actions.hpp"
 #include "app/section_actions.hpp"
 #include "ui/fonts.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -63,16 +64,20 @@ bool menu_item(const char* text, bool enabled = true) {
   return chosen;
 }
 
-// What a row's context menu asked for; applied after the list is drawn.
-void row_menu(CorvelApp& app, std::size_t index,
-              std::optional<std::pair<std::size_t, std::size_t>>& move) {
+// What the rows, their menus and the buttons asked for; applied after the list is drawn.
+struct ListChange {
+  std::optional<std::pair<std::size_t, std::size_t>> move;  // from, to
+  std::optional<std::size_t> remove;
+};
+
+void row_menu(CorvelApp& app, std::size_t index, ListChange& change) {
   const std::size_t count = app.document.sections.size();
   if (!ImGui::BeginPopupContextItem("##section_menu")) return;
   if (menu_item("Rename...")) open_dialog(app, Purpose::Rename, index);
-  if (menu_item("Move up", index > 0)) move = {{index, index - 1}};
-  if (menu_item("Move down", index + 1 < count)) move = {{index, index + 1}};
+  if (menu_item("Move up", index > 0)) change.move = {{index, index - 1}};
+  if (menu_item("Move down", index + 1 < count)) change.move = {{index, index + 1}};
   if (menu_item("Add section after...")) open_dialog(app, Purpose::Add, index + 1);
-  if (menu_item("Delete...")) open_dialog(app, Purpose::Delete, index);
+  if (menu_item("Delete")) change.remove = index;
   ImGui::Separator();
   if (menu_item("Edit document title...")) open_dialog(app, Purpose::DocumentTitle, 0);
   ImGui::EndPopup();
@@ -86,7 +91,7 @@ void next_button(const char* text) {
   if (ImGui::GetCursorScreenPos().x + width > right) ImGui::NewLine();
 }
 
-void button_row(CorvelApp& app, std::optional<std::pair<std::size_t, std::size_t>>& move) {
+void button_row(CorvelApp& app, ListChange& change) {
   const std::size_t count = app.document.sections.size();
   const bool valid = app.active_section < count;
   const std::size_t active = app.active_section;
@@ -96,16 +101,31 @@ void button_row(CorvelApp& app, std::optional<std::pair<std::size_t, std::size_t
   next_button("Rename");
   if (small_button("Rename##sections")) open_dialog(app, Purpose::Rename, active);
   next_button("Delete");
-  if (small_button("Delete##sections")) open_dialog(app, Purpose::Delete, active);
+  if (small_button("Delete##sections")) change.remove = active;
   ImGui::EndDisabled();
   ImGui::BeginDisabled(!valid || active == 0);
   next_button("Up");
-  if (small_button("Up##sections")) move = {{active, active - 1}};
+  if (small_button("Up##sections")) change.move = {{active, active - 1}};
   ImGui::EndDisabled();
   ImGui::BeginDisabled(!valid || active + 1 >= count);
   next_button("Down");
-  if (small_button("Down##sections")) move = {{active, active + 1}};
+  if (small_button("Down##sections")) change.move = {{active, active + 1}};
   ImGui::EndDisabled();
+}
+
+// Alt+Up and Alt+Down move the selected section while the sidebar has the keyboard and no
+// field takes the keys.
+void keyboard_moves(const CorvelApp& app, ListChange& change) {
+  const std::size_t active = app.active_section;
+  if (!ImGui::GetIO().KeyAlt || ImGui::IsAnyItemActive() ||
+      active >= app.document.sections.size() ||
+      !ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) {
+    return;
+  }
+  if (key_pressed(ImGuiKey_UpArrow) && active > 0) change.move = {{active, active - 1}};
+  if (key_pressed(ImGuiKey_DownArrow) && active + 1 < app.document.sections.size()) {
+    change.move = {{active, active + 1}};
+  }
 }
 
 }  // namespace
@@ -114,7 +134,7 @@ void draw_sections_list(CorvelApp& app) {
   sidebar_heading("SECTIONS");
   const auto& sections = app.document.sections;
   std::optional<std::size_t> selected;
-  std::optional<std::pair<std::size_t, std::size_t>> move;
+  ListChange change;
   std::vector<ImVec2> rows;  // top and bottom of each row
   rows.reserve(sections.size());
   std::optional<RowDrag>& drag = row_drag();
@@ -130,7 +150,7 @@ void draw_sections_list(CorvelApp& app) {
     if (ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left)) {
       drag = RowDrag{i, i};
     }
-    row_menu(app, i, move);
+    row_menu(app, i, change);
     ImGui::PopID();
   }
 
@@ -147,17 +167,19 @@ void draw_sections_list(CorvelApp& app) {
                                           ImGui::GetColorU32(kAccent), pt(2.0F));
     } else {
       const std::size_t to = drag->slot > drag->from ? drag->slot - 1 : drag->slot;
-      if (to != drag->from) move = {{drag->from, to}};
+      if (to != drag->from) change.move = {{drag->from, to}};
       drag.reset();
     }
   } else if (!io.MouseDown[ImGuiMouseButton_Left]) {
     drag.reset();
   }
 
-  button_row(app, move);
+  button_row(app, change);
+  keyboard_moves(app, change);
 
   if (selected) select_section(app, *selected);
-  if (move) move_section(app, move->first, move->second);
+  if (change.move) move_section(app, change.move->first, change.move->second);
+  if (change.remove) delete_section(app, *change.remove);
 }
 
 void project_title_menu(CorvelApp& app) {

@@ -6,6 +6,8 @@
 #include <imgui_stdlib.h>
 
 #include "ui/fonts.hpp"
+#include "ui/frame.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
 
 namespace corvel::ui {
@@ -107,6 +109,25 @@ bool checkbox(const char* text, bool& value) {
   const bool changed = ImGui::Checkbox(text, &value);
   record_last_item(text);
   return changed;
+}
+
+void FocusOnOpen::before_field(const char* id, bool open) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (!held_.empty()) {
+    // Ahead of what this frame brought.
+    ImVector<ImWchar>& queue = io.InputQueueCharacters;
+    held_.insert(held_.end(), queue.begin(), queue.end());
+    queue.resize(0);
+    for (const ImWchar c : held_) queue.push_back(c);
+    held_.clear();
+  }
+  // Asked once: a request repeated in later frames would take back a click on another widget.
+  if (open) ImGui::SetKeyboardFocusHere();
+  if (io.InputQueueCharacters.Size > 0 && taking_keyboard_by_request(ImGui::GetID(id))) {
+    held_.assign(io.InputQueueCharacters.begin(), io.InputQueueCharacters.end());
+    io.InputQueueCharacters.resize(0);
+    request_frame();
+  }
 }
 
 void spinner(float radius_points) {

@@ -43,6 +43,18 @@ bool selectable_button(const char* text, bool selected, float size = 12.0F,
 bool text_field(const char* id, std::string& text, const char* hint = nullptr, float width = -1.0F);
 bool checkbox(const char* text, bool& value);
 
+// Gives a text field the keyboard when its window opens. The toolkit hands it over a frame
+// later and drops what was typed in that frame (a quick "Ctrl+K, g" would lose the "g"), so
+// those characters are held back and typed into the field in the next frame.
+class FocusOnOpen {
+ public:
+  // Right before the field of this id; `open` is true in the frame its window appears.
+  void before_field(const char* id, bool open);
+
+ private:
+  std::vector<ImWchar> held_;
+};
+
 // A small rotating arc drawn where the next item would go.
 void spinner(float radius_points = 6.0F);
 // A one-line note with a spinner, for work that is about to block the window.

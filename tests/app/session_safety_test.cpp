@@ -17,6 +17,7 @@
 #include "concurrency/runtime.hpp"
 #include "model/history.hpp"
 #include "model/sample.hpp"
+#include "support/processes.hpp"
 #include "support/temp_home.hpp"
 #include "vault/vault.hpp"
 
@@ -35,33 +36,20 @@ bool jobs_finish(CorvelApp& app) {
   return true;
 }
 
-// A child process that opens the vault like a second window would, tells the parent, and then
-// waits to be killed. `work` runs in the child after loading.
+// A child process that opens the vault like a second window would, runs `work` after loading,
+// and then waits to be killed.
 template <class Work>
 pid_t start_child(const TempHome& home, Work work) {
-  int ready[2];
-  EXPECT_EQ(::pipe(ready), 0);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(ready[0]);
+  const pid_t pid = testing::start_waiting_child([&](auto ready) {
     CorvelApp app = load_app(home.vault(), home.config());
     work(app);
-    const char done = 1;
-    (void)!::write(ready[1], &done, 1);
-    for (;;) ::pause();
-  }
-  ::close(ready[1]);
-  char done = 0;
-  EXPECT_EQ(::read(ready[0], &done, 1), 1);
-  ::close(ready[0]);
+    ready(true);
+  });
+  EXPECT_GT(pid, 0);
   return pid;
 }
 
-void kill_child(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-}
+using testing::kill_child;
 
 TEST(SessionSafety, EditsDuringASaveKeepTheDocumentUnsaved) {
   TempHome home;

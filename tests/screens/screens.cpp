@@ -13,6 +13,7 @@
 #include <imgui.h>
 
 #include "app/corvel_app.hpp"
+#include "app/section_actions.hpp"
 #include "model/history.hpp"
 #include "model/sample.hpp"
 #include "privacy/privacy_history.hpp"
@@ -159,6 +160,12 @@ std::vector<Screen> screens() {
          record_snapshot(app.document, "Before applying AI output");
        }},
       {"refs", [](CorvelApp& app) { app.inspector_tab = InspectorTab::Refs; }},
+      // The status bar at the window's foot: an Undo offer, then an error with Dismiss.
+      {"status_undo", [](CorvelApp& app) { delete_section(app, 1); }},
+      {"status_error",
+       [](CorvelApp& app) {
+         app.status = "Could not open PDF: no application is set to open PDF files";
+       }},
       {"draft_cjk",
        [](CorvelApp& app) {
          app.editor_view = EditorView::Draft;
@@ -173,8 +180,8 @@ std::vector<Screen> screens() {
        }},
       {"section_dialog",
        [](CorvelApp& app) {
-         app.section_dialog = SectionDialog{SectionDialog::Purpose::Add, 2, "Limitations",
-                                            SectionKind::Discussion};
+         app.section_dialog =
+             SectionDialog{SectionDialog::Purpose::Add, 2, "Limitations", SectionKind::Discussion};
        }},
       {"source_coloured",
        [](CorvelApp& app) {

@@ -12,16 +12,8 @@ for tool in Xvfb xdotool xwininfo xprop import convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
 done
 
-rm -rf "$out"
-mkdir -p "$out/home" "$out/data"
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/corvel_window.sh"
+fresh_output "$out"
 
 # No display: a clear message and exit code 1.
 set +e
@@ -33,7 +25,6 @@ set -e
 grep -q '^Error: .' "$out/nodisplay.err" || fail "no 'Error: ' line: $(cat "$out/nodisplay.err")"
 
 source "$(dirname "$0")/../support/private_xvfb.sh"
-source "$(dirname "$0")/../support/corvel_window.sh"
 start_private_xvfb "$out/xvfb.log" || fail "no display"
 
 HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \

@@ -1,5 +1,20 @@
 # Sourced by the scripts that start the real program on a private display. Each function calls
-# the caller's fail MESSAGE when the check does not hold.
+# fail MESSAGE when the check does not hold.
+
+# fresh_output OUT: an empty OUT with the program's home/ and data/ folders; defines fail and a
+# cleanup at exit that ends the program (app_pid) and the display (xvfb_pid).
+fresh_output() {
+  rm -rf "$1"
+  mkdir -p "$1/home" "$1/data"
+  xvfb_pid=""
+  app_pid=""
+  fail() { echo "FAIL: $*" >&2; exit 1; }
+  trap 'corvel_window_cleanup' EXIT
+}
+corvel_window_cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+}
 
 # wait_for_window PID ERRFILE: waits until the window "Corvel" is visible and sets window.
 wait_for_window() {

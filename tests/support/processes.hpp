@@ -1,5 +1,9 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +25,43 @@ inline bool process_with_argument(const std::string& marker) {
     if (cmdline.find(marker) != std::string::npos) return true;
   }
   return false;
+}
+
+// A forked copy of the test process that plays a second window: it runs `work(ready)`, where
+// `work` calls `ready(ok)` once it has done its part; that tells the parent and keeps the child
+// (and whatever `work` holds, such as a vault lock) alive until kill_child. Returns the child's
+// id, or -1 when the child reported a failure or never reported.
+template <class Work>
+pid_t start_waiting_child(Work work) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_ends[0]);
+    const int out = pipe_ends[1];
+    work([out](bool ok) {
+      const char result = ok ? 1 : 0;
+      (void)!::write(out, &result, 1);
+      for (;;) ::pause();
+    });
+    ::_exit(1);  // `work` returned without reporting
+  }
+  ::close(pipe_ends[1]);
+  char result = 0;
+  const bool reported = ::read(pipe_ends[0], &result, 1) == 1;
+  ::close(pipe_ends[0]);
+  if (reported && result == 1) return pid;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// Ends a child at once, as a crash or a kill from outside would.
+inline void kill_child(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
 }
 
 }  // namespace corvel::testing

@@ -34,6 +34,8 @@ TEST(UiFrame, PanelsTileTheWindowWithTheirDefaultSizes) {
   EXPECT_FLOAT_EQ(window_size("##central").x, 1440.0F - 238.0F - 320.0F);
   // The status bar's 28 points are pinned at the window's foot, under the panels.
   EXPECT_FLOAT_EQ(window_size("##central").y, 920.0F - 50.0F - 28.0F);
+  EXPECT_FLOAT_EQ(window_size("##status_bar").y, 28.0F);
+  EXPECT_FLOAT_EQ(window_size("##status_bar").x, 1440.0F);
 
   // The chat panel is a panel of its own with its own width.
   app.show_chat = true;

@@ -45,6 +45,9 @@ TEST(LongActions, AHangingCompileKeepsTheWindowAliveAndStopEndsIt) {
   ASSERT_TRUE(job_running(app, JobKind::Compile));
   EXPECT_EQ(compile_progress(app)->program, "latexmk");
   EXPECT_TRUE(compile_progress_text(app).starts_with("Compiling main.tex: latexmk running for"));
+  EXPECT_NE(harness.find("One compile at a time: stop this one or let it end before compiling "
+                         "again."),
+            nullptr);
   ASSERT_TRUE(harness.type_into("##source_editor", "%typed"));
   const std::string edited = app.document.latex_project.main_tex;
   EXPECT_NE(edited.find("%typed"), std::string::npos);
@@ -156,6 +159,45 @@ TEST(LongActions, APressAndReleaseWithinOneFrameReachesTheField) {
   EXPECT_EQ(app.palette_query, "abyz");
 }
 
+// Fast typing: Backspace, a letter, Backspace, all pressed and released between two frames.
+TEST(LongActions, APressAndReleaseBurstWithinOneFrameReachesEveryField) {
+  const int bs = ui::keys::kBackspace;
+  const struct {
+    const char* field;
+    EditorView view;
+    bool palette;
+    std::string (*text)(const CorvelApp&);
+  } cases[] = {
+      {"palette_query", EditorView::Source, true,
+       [](const CorvelApp& a) { return a.palette_query; }},
+      {"##source_editor", EditorView::Source, false,
+       [](const CorvelApp& a) { return a.document.latex_project.main_tex; }},
+      {"##bib_editor", EditorView::Bibliography, false,
+       [](const CorvelApp& a) { return a.document.latex_project.bibliography; }},
+  };
+  for (const auto& c : cases) {
+    testing::TempHome home;
+    CorvelApp app = testing::fresh_app();
+    app.show_start_dialog = false;
+    app.editor_view = c.view;
+    ui::HeadlessUi harness(app);
+    if (c.palette) harness.press_ctrl_k();
+    ASSERT_TRUE(harness.type_into(c.field, "%abc")) << c.field;
+    std::string expected = c.text(app);
+    const std::size_t typed = expected.find("%abc");
+    ASSERT_NE(typed, std::string::npos) << c.field;
+    expected.replace(typed, 4, "%ab");
+
+    ui::InputQueue queue;
+    for (const ui::InputEvent& event :
+         {key(bs, 1), key(bs, 0), key('X', 1), text('x'), key('X', 0), key(bs, 1), key(bs, 0)}) {
+      queue.push(event);
+    }
+    play(harness, queue);
+    EXPECT_EQ(c.text(app), expected) << c.field;
+  }
+}
+
 TEST(LongActions, InputQueueSplitsFramesOnlyWhereOrderOrAPressWouldBeLost) {
   using ui::InputEvent;
   const int ctrl = 341, k = 'K', bs = ui::keys::kBackspace;
@@ -188,9 +230,21 @@ TEST(LongActions, ThePaletteTakesTheKeyboard) {
   app.show_start_dialog = false;
   app.editor_view = EditorView::Source;
   ui::HeadlessUi harness(app);
-  harness.press_ctrl_k();
+  harness.frame();  // the window is up before anyone reaches for the keys
+
+  // Ctrl+K and the first letters arrive together, as from a fast typist: no click first, and
+  // no letter lost while the filter takes the keyboard.
+  const int ctrl = 341;
+  ui::InputQueue queue;
+  for (const ui::InputEvent& event :
+       {key(ctrl, 1), key('K', 1, 2), key('K', 0, 2), key(ctrl, 0), text('g'), text('o')}) {
+    queue.push(event);
+  }
+  play(harness, queue);
   ASSERT_TRUE(app.show_palette);
-  ASSERT_TRUE(harness.type_into("palette_query", "go to"));
+  EXPECT_EQ(app.palette_query, "go");
+  harness.type(" to");
+  EXPECT_EQ(app.palette_query, "go to");
   harness.press_key(ui::keys::kDown);  // "Go to draft"
   harness.press_key(ui::keys::kDown);  // "Go to bibliography"
   harness.press_key(ui::keys::kUp);    // "Go to draft"
@@ -198,10 +252,18 @@ TEST(LongActions, ThePaletteTakesTheKeyboard) {
   EXPECT_FALSE(app.show_palette);
   EXPECT_EQ(app.editor_view, EditorView::Draft);
 
+  // Escape closes and keeps what was typed.
   harness.press_ctrl_k();
   ASSERT_TRUE(app.show_palette);
+  harness.type("bib");
   harness.press_key(ui::keys::kEscape);
   EXPECT_FALSE(app.show_palette);
+  EXPECT_EQ(app.palette_query, "bib");
+  // Opened again, the kept filter applies and Enter runs its command.
+  harness.press_ctrl_k();
+  harness.press_key(ui::keys::kEnter);
+  EXPECT_FALSE(app.show_palette);
+  EXPECT_EQ(app.editor_view, EditorView::Bibliography);
 }
 
 }  // namespace

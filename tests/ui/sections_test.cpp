@@ -6,6 +6,7 @@
 #include "app/actions.hpp"
 #include "latex/tex_generation.hpp"
 #include "ui/headless.hpp"
+#include "ui/imgui_compat.hpp"
 #include "workspace_support.hpp"
 
 namespace corvel {
@@ -59,10 +60,14 @@ TEST(SectionsList, AddChoosesKindAndTitleAndMainTexFollows) {
   ASSERT_TRUE(harness.click("+ Add##sections"));
   harness.frame();
   ASSERT_TRUE(app.section_dialog);
-  EXPECT_NE(harness.find("##section_dialog_kind"), nullptr);
-  // The dialog's own fields, set as the kind menu and the title field would.
-  app.section_dialog->kind = SectionKind::Results;
-  app.section_dialog->title = "Findings";
+  // The title field has the keyboard as the dialog opens; the kind comes from its menu.
+  harness.type("Findings");
+  harness.settle();
+  EXPECT_EQ(app.section_dialog->title, "Findings");
+  ASSERT_TRUE(harness.click("##section_dialog_kind"));
+  ASSERT_TRUE(harness.click("Results"));
+  EXPECT_EQ(app.section_dialog->kind, SectionKind::Results);
+  EXPECT_EQ(app.section_dialog->title, "Findings");
   ASSERT_TRUE(harness.click("Add##section_dialog"));
   harness.frame();
 
@@ -95,10 +100,13 @@ TEST(SectionsList, ContextMenuRenamesAndRetitlesTheDocument) {
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.right_click("Method - Methodology##section2"));
   ASSERT_TRUE(harness.click("Rename..."));
+  // The title field takes the keyboard a frame after the dialog appears.
+  harness.frame();
   harness.frame();
   ASSERT_TRUE(app.section_dialog);
   EXPECT_EQ(app.section_dialog->title, "Methodology");
-  app.section_dialog->title = "Study design & data";
+  harness.press_key('A', ui::kCtrl);
+  harness.type("Study design & data");
   ASSERT_TRUE(harness.click("Rename##section_dialog"));
   EXPECT_EQ(app.document.sections[2].title, "Study design & data");
   EXPECT_EQ(app.document.sections[2].kind, SectionKind::Methodology);
@@ -109,7 +117,9 @@ TEST(SectionsList, ContextMenuRenamesAndRetitlesTheDocument) {
   // A blank title is refused and the dialog stays.
   ASSERT_TRUE(harness.click("Rename##sections"));
   harness.frame();
-  app.section_dialog->title = "  ";
+  harness.frame();
+  harness.press_key('A', ui::kCtrl);
+  harness.type("  ");
   ASSERT_TRUE(harness.click("Rename##section_dialog"));
   EXPECT_EQ(app.status, "A section needs a title.");
   EXPECT_TRUE(app.section_dialog);
@@ -119,42 +129,56 @@ TEST(SectionsList, ContextMenuRenamesAndRetitlesTheDocument) {
   ASSERT_TRUE(harness.right_click(app.document.title + "##label"));
   ASSERT_TRUE(harness.click("Edit document title..."));
   harness.frame();
+  harness.frame();
   ASSERT_TRUE(app.section_dialog);
-  app.section_dialog->title = "Sleep and planning";
-  ASSERT_TRUE(harness.click("Save title##section_dialog"));
+  harness.press_key('A', ui::kCtrl);
+  harness.type("Sleep and planning");
+  // Enter in the title field accepts, as the button does.
+  harness.press_key(ui::keys::kEnter);
   EXPECT_EQ(app.document.title, "Sleep and planning");
   expect_tex_follows(app);
   EXPECT_NE(app.document.latex_project.main_tex.find("\\title{Sleep and planning}"),
             std::string::npos);
 }
 
-TEST(SectionsList, DeleteAsksFirstAndKeepsASnapshot) {
+TEST(SectionsList, DeleteActsAtOnceAndUndoBringsTheExactTextsBack) {
   CorvelApp app = synced_app();
   app.active_section = 1;
   const CorvelDocument before = app.document;
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Delete##sections"));
-  harness.frame();
-  EXPECT_TRUE(shown("Delete \"Introduction\" and its text?"));
-  ASSERT_TRUE(harness.click("Cancel##section_dialog"));
-  EXPECT_EQ(app.document, before);
-
-  ASSERT_TRUE(harness.right_click("Intro - Introduction##section1"));
-  ASSERT_TRUE(harness.click("Delete..."));
-  ASSERT_TRUE(harness.click("Delete##section_dialog"));
+  EXPECT_FALSE(app.section_dialog);
   EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Methodology", "Discussion"}));
   EXPECT_EQ(app.active_section, 1U);
+  EXPECT_EQ(app.status, "Deleted section \"Introduction\".");
+  EXPECT_TRUE(app.dirty);
   expect_tex_follows(app);
   ASSERT_EQ(app.document.snapshots.size(), 1U);
   EXPECT_EQ(app.document.snapshots[0].reason, "Before deleting a section");
   EXPECT_EQ(app.document.snapshots[0].sections, before.sections);
 
-  // The last section deleted leaves the one before it active.
-  app.active_section = 2;
-  ASSERT_TRUE(harness.click("Delete##sections"));
-  ASSERT_TRUE(harness.click("Delete##section_dialog"));
-  EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Methodology"}));
-  EXPECT_EQ(app.active_section, 1U);
+  ASSERT_TRUE(harness.click("Undo##status"));
+  EXPECT_EQ(app.document.sections, before.sections);
+  EXPECT_EQ(app.document.latex_project, before.latex_project);
+  EXPECT_EQ(app.document.title, before.title);
+  EXPECT_EQ(app.status, "Undone: the text is back as it was. Save to keep it.");
+  harness.frame();
+  EXPECT_EQ(harness.find("Undo##status"), nullptr);
+
+  // From the row's menu, over a main.tex edited by hand: the last section goes, the one
+  // before it becomes active, main.tex stays, and Undo gives back both exactly.
+  app.document.latex_project.main_tex += "% my own note\n";
+  const CorvelDocument edited = app.document;
+  app.active_section = 3;
+  ASSERT_TRUE(harness.right_click("Discussion##section3"));
+  ASSERT_TRUE(harness.click("Delete"));
+  EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Introduction", "Methodology"}));
+  EXPECT_EQ(app.active_section, 2U);
+  EXPECT_EQ(app.document.latex_project.main_tex, edited.latex_project.main_tex);
+  EXPECT_NE(app.status.find("Sync from draft"), std::string::npos);
+  ASSERT_TRUE(harness.click("Undo##status"));
+  EXPECT_EQ(app.document.sections, edited.sections);
+  EXPECT_EQ(app.document.latex_project, edited.latex_project);
 }
 
 TEST(SectionsList, ReorderByButtonsMenuAndDrag) {
@@ -189,6 +213,24 @@ TEST(SectionsList, ReorderByButtonsMenuAndDrag) {
             (std::vector<std::string>{"Introduction", "Discussion", "Abstract", "Methodology"}));
   EXPECT_EQ(app.active_section, 2U);
   expect_tex_follows(app);
+
+  // Alt+Up and Alt+Down move the selected row once the list has the keyboard.
+  ASSERT_TRUE(harness.click("Method - Methodology##section3"));
+  harness.press_key(ui::keys::kUp, ui::kAlt);
+  EXPECT_EQ(titles(app),
+            (std::vector<std::string>{"Introduction", "Discussion", "Methodology", "Abstract"}));
+  EXPECT_EQ(app.active_section, 2U);
+  harness.press_key(ui::keys::kUp, ui::kAlt);
+  harness.press_key(ui::keys::kDown, ui::kAlt);
+  harness.press_key(ui::keys::kDown, ui::kAlt);
+  EXPECT_EQ(titles(app),
+            (std::vector<std::string>{"Introduction", "Discussion", "Abstract", "Methodology"}));
+  EXPECT_EQ(app.active_section, 3U);
+  expect_tex_follows(app);
+  // The last row goes no further; without Alt the arrows move nothing.
+  harness.press_key(ui::keys::kDown, ui::kAlt);
+  harness.press_key(ui::keys::kUp);
+  EXPECT_EQ(titles(app)[3], "Methodology");
 }
 
 TEST(SectionsList, HandEditedMainTexIsLeftForSync) {

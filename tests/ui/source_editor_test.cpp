@@ -105,8 +105,10 @@ TEST_F(SourceEditor, DiagnosticLineButtonPutsTheCursorOnItsLine) {
 
 TEST_F(SourceEditor, FindCountsAndStepsWithCaseAndWholeWord) {
   open("Sleep sleep SLEEP asleep\nsleep");
+  // The query field has the keyboard as the bar opens; what is typed at once is not lost.
   harness_.press_key('F', kCtrl);
-  ASSERT_TRUE(harness_.type_into("##find_query", "sleep"));
+  harness_.type("sleep");
+  harness_.settle();
   EXPECT_TRUE(shown("1 of 5"));
   harness_.press_key(keys::kEnter);
   EXPECT_TRUE(shown("2 of 5"));
