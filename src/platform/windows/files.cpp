@@ -8,6 +8,7 @@
 namespace corvel::platform {
 namespace {
 
+#ifdef CORVEL_TEST_HOOKS
 std::optional<ReplaceFault> injected_fault;
 
 // True when the step is to fail as injected; the error then stands in GetLastError.
@@ -18,6 +19,11 @@ bool injected(ReplaceStep step) {
   }
   return false;
 }
+#else
+constexpr bool injected(ReplaceStep) {
+  return false;
+}
+#endif
 
 std::unexpected<std::string> last_error() {
   return std::unexpected(last_error_text());
@@ -48,9 +54,11 @@ std::wstring random_suffix() {
 
 }  // namespace
 
+#ifdef CORVEL_TEST_HOOKS
 void set_replace_fault(std::optional<ReplaceFault> fault) {
   injected_fault = fault;
 }
+#endif
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
   Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
