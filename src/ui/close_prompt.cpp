@@ -106,8 +106,10 @@ void draw_recovery_offer(CorvelApp& app) {
   if (begin_prompt("Unsaved changes found")) {
     const RecoveryOffer& offer = *app.recovery_offer;
     shown_label("Recover unsaved changes from " + offer.saved_at, 14.0F, kText, true);
-    shown_label("Corvel closed before these edits were saved. They differ from the vault in " +
-                    join_parts(offer.differences) + ".",
+    // Before the first save there is no vault to compare with, only the document that was new.
+    const std::string against = app.vault_stamp ? "the vault" : "a new document";
+    shown_label("Corvel closed before these edits were saved. They differ from " + against +
+                    " in " + join_parts(offer.differences) + ".",
                 12.0F, kText);
     label("The copy is kept until you choose.", 11.0F, kGrey);
     space(8.0F);

@@ -7,6 +7,7 @@
 
 #include "platform/files.hpp"
 #include "platform/font_lookup.hpp"
+#include "platform/utf8_path.hpp"
 #include "text/utf8.hpp"
 #include "ui/fonts.hpp"
 
@@ -108,7 +109,7 @@ void GlyphFallback::start_build() {
     std::vector<FallbackFont> fallbacks;
     std::vector<char32_t> covered;
     for (platform::FontCoverage& coverage : platform::fonts_covering(wanted)) {
-      auto data = platform::read_file(coverage.face.file);
+      auto data = platform::read_file(platform::path_from_utf8(coverage.face.file));
       if (!data) continue;
       covered.insert(covered.end(), coverage.code_points.begin(), coverage.code_points.end());
       fallbacks.push_back({std::make_shared<const std::string>(std::move(*data)),

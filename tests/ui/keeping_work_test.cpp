@@ -103,6 +103,9 @@ TEST(KeepingWork, ACopyFromBeforeTheFirstSaveIsOfferedOverTheStartDialog) {
   harness.frame();
   harness.frame();
   ASSERT_NE(shown_starting_with("Recover unsaved changes from "), nullptr);
+  EXPECT_NE(shown_starting_with("Corvel closed before these edits were saved. They differ from "
+                                "a new document in main.tex."),
+            nullptr);
   ASSERT_TRUE(harness.click("Recover"));
   EXPECT_EQ(next.document.latex_project.main_tex, edited.latex_project.main_tex);
 }
