@@ -67,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   twice += '\n';
   twice += text;
   FUZZ_CHECK(tex_word_count(twice) == 2 * words);
+  // Counting only the lines an edit changed comes to the same: here the text's second half
+  // replaced by its first.
+  const std::size_t half = text.size() / 2;
+  std::string edited(text.substr(0, half));
+  edited += text.substr(0, text.size() - half);
+  FUZZ_CHECK(tex_word_count_after_edit(text, words, edited) == tex_word_count(edited));
 
   const auto entries = extract_bib_entries(text);
   FUZZ_CHECK(std::is_sorted(entries.begin(), entries.end(),

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <future>
 #include <memory>
 #include <string>
@@ -50,7 +51,9 @@ float monitor_scale() {
 }
 
 #ifdef CORVEL_STARTUP_PROBE
-// Benchmark build only: the wall-clock time of the first presented frame that shows something.
+// Benchmark build only: the wall-clock time of the first presented frame that shows something,
+// and the CPU time the process (all its threads) used up to it, which a busy machine disturbs
+// far less.
 void report_first_frame() {
   static bool reported = false;
   if (reported || ImGui::GetDrawData()->TotalVtxCount == 0) return;
@@ -58,8 +61,9 @@ void report_first_frame() {
   const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
       std::chrono::system_clock::now().time_since_epoch());
   const long long nanoseconds = since_epoch.count();
-  std::fprintf(stderr, "first-frame %lld.%09lld\n", nanoseconds / 1'000'000'000,
-               nanoseconds % 1'000'000'000);
+  const double cpu_seconds = static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+  std::fprintf(stderr, "first-frame %lld.%09lld %.6f\n", nanoseconds / 1'000'000'000,
+               nanoseconds % 1'000'000'000, cpu_seconds);
 }
 #endif
 
@@ -189,8 +193,9 @@ struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
 };
 
-// Stage one: the window and its GL context, sized for the monitor's scale. Null on failure.
-GLFWwindow* open_window(float scale) {
+// Stage one: the window and its GL context, sized for the monitor's scale, with the icon decoded
+// meanwhile on a worker. Null on failure.
+GLFWwindow* open_window(float scale, std::future<corvel::window::WindowIcon>& icon) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // texture swizzle
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -198,7 +203,7 @@ GLFWwindow* open_window(float scale) {
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
   if (window == nullptr) return nullptr;
-  corvel::window::set_window_icon(window);
+  corvel::window::set_window_icon(window, icon.get());
   glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
                           static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
   glfwMakeContextCurrent(window);
@@ -322,15 +327,16 @@ int run() {
   GlfwSession glfw;
 
   // The font atlas and the document load are the slow parts of start-up; both run while the
-  // window and its GL context are created.
+  // window and its GL context are created, and so does the icon's decoding.
   const float scale = monitor_scale();
   auto atlas = std::make_unique<ImFontAtlas>();
   auto fonts_ready = std::async(std::launch::async, [&atlas, scale] {
     return corvel::ui::build_font_atlas(*atlas, scale, corvel::ui::GlyphSet::Essential);
   });
   auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
+  auto icon_ready = std::async(std::launch::async, corvel::window::decode_window_icon);
 
-  GLFWwindow* window = open_window(scale);
+  GLFWwindow* window = open_window(scale, icon_ready);
   if (window == nullptr) {
     fonts_ready.wait();
     app_ready.wait();

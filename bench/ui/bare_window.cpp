@@ -1,6 +1,7 @@
 // The floor for start-up figures: an empty Dear ImGui window on GLFW and OpenGL 3, made the same
 // way as Corvel's but with ImGui's built-in font and no document. Prints the wall-clock time of
-// first presented frame that shows its window, then idles until closed. ImGui hides a new window
+// first presented frame that shows its window and the CPU time used up to it, then idles until
+// closed. ImGui hides a new window
 // for one frame while it measures it, so the very first frame is only the clear colour; timing
 // that one would leave the floor's first shader compilation and drawing out of the figure.
 #include <cstdio>
@@ -42,8 +43,8 @@ int main() {
       first = false;
       timespec now{};
       clock_gettime(CLOCK_REALTIME, &now);
-      std::fprintf(stderr, "first-frame %lld.%09ld\n", static_cast<long long>(now.tv_sec),
-                   now.tv_nsec);
+      std::fprintf(stderr, "first-frame %lld.%09ld %.6f\n", static_cast<long long>(now.tv_sec),
+                   now.tv_nsec, static_cast<double>(std::clock()) / CLOCKS_PER_SEC);
     }
     // Like Corvel, the next frame comes at once until the window has been shown.
     if (first) {

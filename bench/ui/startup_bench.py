@@ -4,8 +4,9 @@
 Usage: startup_bench.py BUILD_DIR [RUNS]
 Runs under a private Xvfb with Mesa's software renderer and a fresh data folder per run.
 Prints, per program: median time from exec to the first presented frame that shows something
-(the two programs run in turns), RssAnon and RSS after the window settled, and CPU seconds used
-over 10 idle seconds.
+(the two programs run in turns), the median CPU time the program used up to that frame (all its
+threads; far steadier than the wall clock on a busy machine), RssAnon and RSS after the window
+settled, and CPU seconds used over 10 idle seconds.
 """
 import os
 import statistics
@@ -58,7 +59,9 @@ def one_run(program, display, idle_seconds):
         if not line.startswith("first-frame"):
             proc.kill()
             raise RuntimeError(f"{program} on {display}: {line!r} {proc.stderr.read()}")
-        first = float(line.split()[1]) - start
+        fields = line.split()
+        first = float(fields[1]) - start
+        cpu_to_first = float(fields[2]) if len(fields) > 2 else float("nan")
         time.sleep(1.0)
         rss_anon = status_kib(proc.pid, "RssAnon")
         rss = status_kib(proc.pid, "VmRSS")
@@ -69,7 +72,7 @@ def one_run(program, display, idle_seconds):
             cpu = (cpu_ticks(proc.pid) - before) / TICK
         proc.terminate()
         proc.wait()
-        return first, rss_anon, rss, cpu
+        return first, rss_anon, rss, cpu, cpu_to_first
 
 
 def main():
@@ -88,12 +91,16 @@ def main():
             for program in programs:
                 results[program].append(one_run(program, display, 10 if i == 0 else 0))
         floor = None
+        cpu_floor = None
         for name, program in zip(names, programs):
             firsts = [r[0] * 1000 for r in results[program]]
             median = statistics.median(firsts)
             floor = median if floor is None else floor
+            cpu = statistics.median(r[4] * 1000 for r in results[program])
+            cpu_floor = cpu if cpu_floor is None else cpu_floor
             print(f"{name}: first frame median {median:.0f} ms (+{median - floor:.0f} over the "
                   f"floor; min {min(firsts):.0f}, max {max(firsts):.0f}, {runs} runs); "
+                  f"CPU to it median {cpu:.0f} ms (+{cpu - cpu_floor:.0f}); "
                   f"RssAnon {results[program][0][1] / 1024:.1f} MiB; "
                   f"VmRSS {results[program][0][2] / 1024:.1f} MiB; "
                   f"CPU over 10 idle s {results[program][0][3]:.2f} s")

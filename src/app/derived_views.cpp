@@ -42,8 +42,12 @@ const std::vector<std::string>& labels_of(std::string_view main_tex) {
 }
 
 std::uint64_t word_count_of(std::string_view main_tex) {
+  // Typing changes a line or two: only they are counted again.
   static Memo<std::uint64_t> memo;
-  return memo.get({main_tex}, [&] { return tex_word_count(main_tex); });
+  return memo.get({main_tex}, [&] {
+    return memo.filled ? tex_word_count_after_edit(memo.inputs[0], memo.result, main_tex)
+                       : tex_word_count(main_tex);
+  });
 }
 
 const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography) {
@@ -55,9 +59,9 @@ const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project) 
   // The preflight reads main.tex, the bibliography and the engine, nothing else of the project.
   static Memo<std::vector<LatexDiagnostic>, 3> preflight;
   static Memo<std::vector<LatexDiagnostic>> from_log;
-  const auto& checks =
-      preflight.get({project.main_tex, project.bibliography, name_of(project.engine)},
-                    [&] { return preflight_diagnostics(project); });
+  const auto& checks = preflight.get(
+      {project.main_tex, project.bibliography, name_of(project.engine)},
+      [&] { return preflight_diagnostics(project, bib_entries_of(project.bibliography)); });
   const auto& logged =
       from_log.get({project.compile_log}, [&] { return extract_diagnostics(project.compile_log); });
 

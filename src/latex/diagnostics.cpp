@@ -24,6 +24,11 @@ std::string_view label_of(DiagnosticSeverity severity) {
 }
 
 std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project) {
+  return preflight_diagnostics(project, extract_bib_entries(project.bibliography));
+}
+
+std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project,
+                                                   std::span<const BibEntry> entries) {
   std::vector<LatexDiagnostic> diagnostics;
   const std::string_view tex = project.main_tex;
   if (tex.find("\\begin{document}") == std::string_view::npos) {
@@ -34,7 +39,6 @@ std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project) 
   }
 
   const std::vector<std::string> cited = extract_cited_keys(tex);
-  const std::vector<BibEntry> entries = extract_bib_entries(project.bibliography);
   std::vector<std::string> available;
   available.reserve(entries.size());
   for (const BibEntry& entry : entries) available.push_back(entry.key);  // already sorted

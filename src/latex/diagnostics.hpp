@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "latex/source_analysis.hpp"
 #include "model/document.hpp"
 
 namespace corvel {
@@ -25,6 +27,10 @@ struct LatexDiagnostic {
 
 // Checks that need no TeX installation: document environment, cited versus available keys.
 std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project);
+// The same with the bibliography's entries already extracted (extract_bib_entries of
+// project.bibliography), for callers that keep them.
+std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project,
+                                                   std::span<const BibEntry> entries);
 
 // The errors and warnings a compile log reports, in log order.
 std::vector<LatexDiagnostic> extract_diagnostics(std::string_view log);

@@ -1,6 +1,8 @@
 #include "latex/engine_preflight.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -47,27 +49,46 @@ constexpr Range kCjk[] = {
 constexpr std::array<std::string_view, 6> kUnicodeEnginePackages = {
     "fontspec", "xeCJK", "luatexja", "polyglossia", "unicode-math", "xltxtra"};
 
+// covered() looks ranges up by binary search: each table runs upwards without overlaps.
+template <std::size_t N>
+constexpr bool ascending(const Range (&ranges)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (ranges[i].first > ranges[i].last || (i > 0 && ranges[i - 1].last >= ranges[i].first)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(ascending(kDefaultEncodings) && ascending(kCyrillic) && ascending(kGreek) &&
+              ascending(kCjk));
+
 template <std::size_t N>
 bool covered(const Range (&ranges)[N], char32_t c) {
-  return std::any_of(std::begin(ranges), std::end(ranges),
-                     [c](const Range& r) { return r.first <= c && c <= r.last; });
+  const Range* after = std::upper_bound(std::begin(ranges), std::end(ranges), c,
+                                        [](char32_t v, const Range& r) { return v < r.first; });
+  return after != std::begin(ranges) && c <= std::prev(after)->last;
 }
 
-// main.tex with every comment blanked out up to its line end; line breaks stay.
-std::string without_comments(std::string_view tex) {
-  std::string out(tex);
-  bool comment = false;
-  std::size_t backslashes = 0;
-  for (char& c : out) {
-    if (c == '\n') {
-      comment = false;
-    } else if (!comment && c == '%' && backslashes % 2 == 0) {
-      comment = true;
+// main.tex with every comment blanked out up to its line end; line breaks stay. Without a
+// comment that is main.tex itself, not a copy.
+std::string_view without_comments(std::string_view tex, std::string& blanked) {
+  std::size_t at = tex.find('%');
+  if (at == std::string_view::npos) return tex;
+  blanked.assign(tex);
+  while (at != std::string::npos) {
+    // An odd run of backslashes before it escapes the percent sign.
+    std::size_t backslashes = 0;
+    while (backslashes < at && blanked[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 != 0) {
+      at = blanked.find('%', at + 1);
+      continue;
     }
-    backslashes = c == '\\' ? backslashes + 1 : 0;
-    if (comment) c = ' ';
+    const std::size_t end = std::min(blanked.find('\n', at), blanked.size());
+    std::fill(blanked.begin() + static_cast<std::ptrdiff_t>(at),
+              blanked.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    at = blanked.find('%', end);
   }
-  return out;
+  return blanked;
 }
 
 // The packages \usepackage and \RequirePackage load, and all their options, as one text each.
@@ -158,7 +179,8 @@ std::vector<LatexDiagnostic> engine_preflight(const LatexProject& project) {
   if (project.engine != LatexEngine::AutoLatexmk && project.engine != LatexEngine::PdfLatex) {
     return {};
   }
-  const std::string tex = without_comments(project.main_tex);
+  std::string blanked;
+  const std::string_view tex = without_comments(project.main_tex, blanked);
   const Loaded loaded = loaded_packages(tex);
   for (const std::string_view package : kUnicodeEnginePackages) {
     if (loads(loaded, package)) {
@@ -176,25 +198,20 @@ std::vector<LatexDiagnostic> engine_preflight(const LatexProject& project) {
 
   std::vector<char32_t> found;
   std::size_t total = 0;
-  std::uint64_t first_line = 0;
-  std::uint64_t line = 1;
-  for (std::size_t pos = 0; pos < tex.size();) {
-    const unsigned char byte = static_cast<unsigned char>(tex[pos]);
-    if (byte < 0x80) {
-      if (byte == '\n') ++line;
-      ++pos;
-      continue;
-    }
+  std::size_t first_at = 0;
+  for (std::size_t pos = utf8::skip_ascii(tex, 0); pos < tex.size();
+       pos = utf8::skip_ascii(tex, pos)) {
     const utf8::Decoded decoded = utf8::decode(tex, pos);
-    pos += decoded.length;
     const char32_t c = decoded.code_point;
+    const std::size_t at = pos;
+    pos += decoded.length;
     if (covered(kDefaultEncodings, c) || (cyrillic && covered(kCyrillic, c)) ||
         (greek && covered(kGreek, c)) || (cjk && covered(kCjk, c)) ||
         std::find(declared.begin(), declared.end(), c) != declared.end() ||
         std::find(found.begin(), found.end(), c) != found.end()) {
       continue;
     }
-    if (found.empty()) first_line = line;
+    if (found.empty()) first_at = at;
     ++total;
     if (found.size() < 4096) found.push_back(c);
   }
@@ -208,6 +225,8 @@ std::vector<LatexDiagnostic> engine_preflight(const LatexProject& project) {
   }
   if (total > named) message += " and " + std::to_string(total - named) + " more";
   message += ". Choose XeLaTeX or LuaLaTeX as the engine, with a font that has them.";
+  const auto first_line = static_cast<std::uint64_t>(
+      1 + std::count(tex.begin(), tex.begin() + static_cast<std::ptrdiff_t>(first_at), '\n'));
   return {{DiagnosticSeverity::Warning, first_line, std::move(message)}};
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "text/lines.hpp"
+#include "text/splice.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 
@@ -334,6 +335,15 @@ std::uint64_t tex_word_count(std::string_view text) {
     state = next & 3;
   }
   return words;
+}
+
+std::uint64_t tex_word_count_after_edit(std::string_view before, std::uint64_t before_words,
+                                        std::string_view after) {
+  const text::Splice lines = text::whole_lines(before, after, text::splice_between(before, after));
+  // Counting the changed lines of both texts costs more than counting `after` once.
+  if (lines.removed + lines.inserted >= after.size()) return tex_word_count(after);
+  return before_words - tex_word_count(before.substr(lines.pos, lines.removed)) +
+         tex_word_count(after.substr(lines.pos, lines.inserted));
 }
 
 }  // namespace corvel

@@ -58,5 +58,9 @@ std::optional<std::string> extract_field(std::string_view entry, std::string_vie
 
 // Words of the text, not counting command names and what follows them up to a space or "{".
 std::uint64_t tex_word_count(std::string_view text);
+// tex_word_count(after), given `before` and its count: only the lines that differ are counted
+// again (a line feed ends whatever a word or command was doing).
+std::uint64_t tex_word_count_after_edit(std::string_view before, std::uint64_t before_words,
+                                        std::string_view after);
 
 }  // namespace corvel

@@ -62,20 +62,26 @@ void append(std::string& out, char32_t cp) {
   }
 }
 
+std::size_t skip_ascii(std::string_view text, std::size_t pos) {
+  const std::size_t size = text.size();
+  for (; pos + 8 <= size; pos += 8) {
+    std::uint64_t block;
+    std::memcpy(&block, text.data() + pos, 8);
+    if ((block & 0x8080808080808080ull) != 0) break;
+  }
+  while (pos < size && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 std::size_t char_count(std::string_view text) {
   std::size_t count = 0;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    // Eight ASCII bytes at a time: the common case in research prose.
-    if (pos + 8 <= text.size()) {
-      std::uint64_t block;
-      std::memcpy(&block, text.data() + pos, 8);
-      if ((block & 0x8080808080808080ull) == 0) {
-        count += 8;
-        pos += 8;
-        continue;
-      }
-    }
+    // ASCII runs at once: the common case in research prose.
+    const std::size_t ascii_end = skip_ascii(text, pos);
+    count += ascii_end - pos;
+    pos = ascii_end;
+    if (pos == text.size()) break;
     pos += char_length_at(text, pos);
     ++count;
   }

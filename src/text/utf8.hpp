@@ -40,6 +40,10 @@ inline Decoded decode(std::string_view text, std::size_t pos) {
   return decode_multibyte(text, pos);
 }
 
+// The first byte at or after `pos` that is not ASCII, or the text's size. Eight bytes at a time:
+// scanners that look at other characters only pass over plain prose at memory speed.
+std::size_t skip_ascii(std::string_view text, std::size_t pos);
+
 // Appends the UTF-8 form of a code point.
 void append(std::string& out, char32_t code_point);
 

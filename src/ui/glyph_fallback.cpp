@@ -8,6 +8,7 @@
 #include "platform/files.hpp"
 #include "platform/font_lookup.hpp"
 #include "platform/utf8_path.hpp"
+#include "text/splice.hpp"
 #include "text/utf8.hpp"
 #include "ui/fonts.hpp"
 
@@ -54,17 +55,11 @@ void GlyphFallback::watch(std::size_t slot, std::string_view text, const ImFontA
   std::string& copy = watched_[slot].copy;
   if (copy == text) return;
   // Only what differs from the text seen last time can hold new characters.
-  const std::size_t shorter = std::min(copy.size(), text.size());
-  std::size_t prefix = 0;
-  while (prefix < shorter && copy[prefix] == text[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < shorter - prefix &&
-         copy[copy.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
-    ++suffix;
-  }
+  const text::Splice splice = text::splice_between(copy, text);
+  std::size_t prefix = splice.pos;
   // Widened to whole characters: the edges may fall inside one.
-  while (prefix > 0 && utf8::is_continuation(text[prefix])) --prefix;
-  std::size_t end = text.size() - suffix;
+  while (prefix > 0 && prefix < text.size() && utf8::is_continuation(text[prefix])) --prefix;
+  std::size_t end = splice.pos + splice.inserted;
   while (end < text.size() && utf8::is_continuation(text[end])) ++end;
   scan(text.substr(prefix, end - prefix), atlas);
   copy.assign(text);

@@ -42,12 +42,18 @@ void draw_sidebar(CorvelApp& app) {
   if (!outline.empty()) {
     sidebar_heading("OUTLINE");
     std::string text;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-      text.clear();
-      for (int level = 2; level < outline[i].level; ++level) text += "  ";
-      text += outline[i].title;
-      if (sidebar_item(text, false, "outline" + std::to_string(i))) {
-        app.editor_view = EditorView::Source;
+    // A long thesis has thousands of headings: only the rows in view are laid out and drawn.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(outline.size()));
+    while (clipper.Step()) {
+      for (auto i = static_cast<std::size_t>(clipper.DisplayStart);
+           i < static_cast<std::size_t>(clipper.DisplayEnd); ++i) {
+        text.clear();
+        for (int level = 2; level < outline[i].level; ++level) text += "  ";
+        text += outline[i].title;
+        if (sidebar_item(text, false, "outline" + std::to_string(i))) {
+          app.editor_view = EditorView::Source;
+        }
       }
     }
   }

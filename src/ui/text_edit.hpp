@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/splice.hpp"
+
 // The editing half of the wrapping editor, free of any drawing: the cursor and selection in a
 // UTF-8 text, changes made through them, and their undo history.
 namespace corvel::ui {
@@ -30,11 +32,7 @@ std::pair<std::size_t, std::size_t> word_at(std::string_view text, std::size_t p
 std::string clean_insertion(std::string_view text);
 
 // Where a text changed: bytes [pos, pos + removed) became `inserted` bytes.
-struct TextSplice {
-  std::size_t pos;
-  std::size_t removed;
-  std::size_t inserted;
-};
+using TextSplice = text::Splice;
 
 class TextEditState {
  public:

@@ -612,20 +612,6 @@ void jump_to_line(View& view, std::size_t number) {
   request_frame();
 }
 
-// The one replaced run that turns `before` into `after`: what lies between their common start
-// and their common end.
-TextSplice splice_between(std::string_view before, std::string_view after) {
-  const std::size_t shorter = std::min(before.size(), after.size());
-  std::size_t prefix = 0;
-  while (prefix < shorter && before[prefix] == after[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < shorter - prefix &&
-         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  return {prefix, before.size() - prefix - suffix, after.size() - prefix - suffix};
-}
-
 // Brings the state up to the text it is about to show; true when that is another text (another
 // section), which is shown from its top.
 bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g, EditorLink* link) {
@@ -648,7 +634,7 @@ bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g, E
     close_completion(state.completion);
     ++state.version;
   } else {
-    const TextSplice splice = splice_between(state.seen, text);
+    const TextSplice splice = text::splice_between(state.seen, text);
     follow_splice(state, text, splice);
     if (inserted && splice.removed == 0 && splice.pos == inserted->pos &&
         splice.inserted == inserted->length) {
@@ -733,7 +719,8 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     if (hovered && io.MouseClicked[0] && g.ActiveId != item_id) activate(item_id, window);
     if (features.link != nullptr && features.link->place_cursor) {
-      move_to(view, std::min(*std::exchange(features.link->place_cursor, std::nullopt), text.size()),
+      move_to(view,
+              std::min(*std::exchange(features.link->place_cursor, std::nullopt), text.size()),
               false);
       if (g.ActiveId != item_id) activate(item_id, window);
     }
@@ -770,8 +757,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
     if (active && !bar_request.closed) {
       state.placed = true;
       const bool ctrl = io.KeyCtrl && !io.KeyAlt;
-      if (ctrl && letter_pressed('F'))
-        open_bar(state.bar, BarMode::Find, selected(view));
+      if (ctrl && letter_pressed('F')) open_bar(state.bar, BarMode::Find, selected(view));
       if (ctrl && letter_pressed('H')) {
         open_bar(state.bar, BarMode::Replace, selected(view));
       }

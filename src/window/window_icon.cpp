@@ -1,8 +1,6 @@
 #include "window/window_icon.hpp"
 
 #include <cstddef>
-#include <memory>
-#include <vector>
 
 #include <GLFW/glfw3.h>
 #include <stb_image.h>
@@ -27,30 +25,36 @@ struct EmbeddedPng {
   std::size_t size;
 };
 
-struct PixelsFree {
-  void operator()(unsigned char* pixels) const { stbi_image_free(pixels); }
-};
-
 }  // namespace
 
-void set_window_icon(GLFWwindow* window) {
-  const EmbeddedPng pictures[] = {{icon_png_16, icon_png_16_size},
+void DecodedPixelsFree::operator()(unsigned char* pixels) const {
+  stbi_image_free(pixels);
+}
+
+WindowIcon decode_window_icon() {
+  const EmbeddedPng embedded[] = {{icon_png_16, icon_png_16_size},
                                   {icon_png_32, icon_png_32_size},
                                   {icon_png_48, icon_png_48_size},
                                   {icon_png_64, icon_png_64_size},
                                   {icon_png_128, icon_png_128_size}};
-  std::vector<std::unique_ptr<unsigned char, PixelsFree>> decoded;
-  std::vector<GLFWimage> images;
-  for (const EmbeddedPng& picture : pictures) {
+  WindowIcon icon;
+  for (const EmbeddedPng& png : embedded) {
     int width = 0, height = 0, channels = 0;
-    unsigned char* pixels = stbi_load_from_memory(picture.bytes, static_cast<int>(picture.size),
-                                                  &width, &height, &channels, 4);
-    if (pixels == nullptr) continue;
-    decoded.emplace_back(pixels);
-    images.push_back(GLFWimage{width, height, pixels});
+    unsigned char* decoded =
+        stbi_load_from_memory(png.bytes, static_cast<int>(png.size), &width, &height, &channels, 4);
+    if (decoded == nullptr) continue;
+    icon.pictures.push_back({width, height, {decoded, DecodedPixelsFree{}}});
+  }
+  return icon;
+}
+
+void set_window_icon(GLFWwindow* window, const WindowIcon& icon) {
+  std::vector<GLFWimage> images;
+  for (const WindowIcon::Picture& picture : icon.pictures) {
+    images.push_back(GLFWimage{picture.width, picture.height, picture.pixels.get()});
   }
   if (images.empty()) return;
-  // GLFW copies the pixels, so they can go as soon as it returns.
+  // GLFW copies the pixels.
   glfwSetWindowIcon(window, static_cast<int>(images.size()), images.data());
 }
 

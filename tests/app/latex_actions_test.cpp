@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
 #include "latex/source_analysis.hpp"
@@ -180,6 +186,62 @@ TEST(Diagnostics, FollowTheEngineWithoutAnEditToTheText) {
   EXPECT_TRUE(warns_of_pdflatex(diagnostics_of(project)));
   project.engine = LatexEngine::XeLatex;
   EXPECT_FALSE(warns_of_pdflatex(diagnostics_of(project)));
+}
+
+// The remembered views follow every edit of main.tex as typing makes them: each equals a fresh
+// computation, and the engine warning moves with its line, goes with a comment and comes back.
+TEST(DerivedViews, FollowEachEditOfMainTex) {
+  LatexProject project = sample().latex_project;
+  project.engine = LatexEngine::PdfLatex;
+  const auto engine_warning = [&]() -> std::optional<LatexDiagnostic> {
+    for (const LatexDiagnostic& diagnostic : diagnostics_of(project)) {
+      if (diagnostic.message.find("pdfLaTeX cannot typeset") != std::string::npos) {
+        return diagnostic;
+      }
+    }
+    return std::nullopt;
+  };
+  std::string& tex = project.main_tex;
+  const auto line_of = [&](std::size_t pos) {
+    return static_cast<std::uint64_t>(1 + std::count(tex.begin(), tex.begin() + pos, '\n'));
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> edit;
+    bool warned;
+  };
+  std::size_t omega = 0;
+  const std::vector<Step> steps = {
+      {"a Greek word typed",
+       [&] {
+         omega = tex.find("\\end{document}");
+         tex.insert(omega, "Ωmega\n");
+       },
+       true},
+      {"a line typed above it",
+       [&] {
+         tex.insert(tex.find("\\begin{document}"), "extra words here\n");
+         omega = tex.find("Ωmega");
+       },
+       true},
+      {"the line commented out", [&] { tex.insert(omega, "%"); }, false},
+      {"the comment sign escaped", [&] { tex.insert(omega, "\\"); }, true},
+      {"the escape removed again", [&] { tex.erase(omega, 1); }, false},
+      {"the comment removed", [&] { tex.erase(omega, 1); }, true},
+      {"a word typed after it", [&] { tex.insert(omega + 6, " and more"); }, true},
+  };
+  diagnostics_of(project);
+  word_count_of(tex);
+  for (const Step& step : steps) {
+    step.edit();
+    EXPECT_EQ(diagnostics_of(project), preflight_diagnostics(project)) << step.name;
+    EXPECT_EQ(word_count_of(tex), tex_word_count(tex)) << step.name;
+    const auto warning = engine_warning();
+    ASSERT_EQ(warning.has_value(), step.warned) << step.name;
+    if (warning) {
+      EXPECT_EQ(warning->line, line_of(tex.find("Ωmega"))) << step.name;
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvel {
@@ -170,6 +172,42 @@ TEST(TexWordCount, CountsWordsOutsideCommandNames) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tex_word_count(c.text), c.words) << c.text;
+  }
+}
+
+// Only the changed lines are counted again: edits that join, split or reach into words and
+// command names must come to the same count as counting the whole text.
+TEST(TexWordCount, AfterAnEditEqualsACountOfTheWhole) {
+  const std::string before =
+      "\\section{Sleep} study\n"
+      "Naïve participants slept \\cite{key1}.\n"
+      "\\textbf{Bold} move\n"
+      "last line without a feed";
+  struct Edit {
+    const char* name;
+    std::string_view find;
+    std::string_view replace;
+  };
+  const std::vector<Edit> edits = {
+      {"a letter typed into a word", "slept", "sleptt"},
+      {"a space splits a word", "participants", "partic ipants"},
+      {"a line feed joins two lines", " study\n", " study"},
+      {"a line feed splits a command name", "\\textbf", "\\text\nbf"},
+      {"a backslash turns a word into a command", "move", "\\move"},
+      {"a Unicode space separates words", "Naïve participants", "Naïve\u00a0x participants"},
+      {"a whole line added", "\\textbf", "Three more words\n\\textbf"},
+      {"a whole line removed", "Naïve participants slept \\cite{key1}.\n", ""},
+      {"the last line changed", "without a feed", "without"},
+      {"a line feed added at the end", "a feed", "a feed\n"},
+      {"everything replaced", before, "one two"},
+      {"nothing changed", "", ""},
+  };
+  const std::uint64_t before_words = tex_word_count(before);
+  for (const Edit& edit : edits) {
+    std::string after = before;
+    after.replace(after.find(edit.find), edit.find.size(), edit.replace);
+    EXPECT_EQ(tex_word_count_after_edit(before, before_words, after), tex_word_count(after))
+        << edit.name;
   }
 }
 

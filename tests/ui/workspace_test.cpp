@@ -49,6 +49,40 @@ TEST(Workspace, SidebarRowsFollowTheDocument) {
   EXPECT_TRUE(shown("3 words  |  1 refs"));
 }
 
+// A thesis-sized outline: the sidebar scrolls to its last heading and to the rows below it,
+// and both answer clicks.
+TEST(Workspace, LongOutlineScrollsToItsLastHeadingAndTheRowsBelow) {
+  CorvelApp app = workspace_app();
+  std::string tex;
+  for (int i = 0; i < 400; ++i) tex += "\\section{Heading " + std::to_string(i) + "}\nText.\n";
+  app.document.latex_project.main_tex = tex;
+  app.editor_view = EditorView::Draft;
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  const ui::WidgetRecord* first = harness.find("Heading 0");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(harness.find("Heading 399"), nullptr);  // far below the panel's edge
+
+  ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 over_sidebar((first->min.x + first->max.x) / 2, (first->min.y + first->max.y) / 2);
+  for (int i = 0; i < 300 && harness.find("Heading 399") == nullptr; ++i) {
+    io.MousePos = over_sidebar;
+    io.MouseWheel = -5.0F;
+    harness.frame();
+  }
+  ASSERT_TRUE(harness.click("Heading 399"));
+  EXPECT_EQ(app.editor_view, EditorView::Source);
+  // On to the end: the section rows below the outline are where they are drawn.
+  for (int i = 0; i < 20; ++i) {
+    io.MousePos = over_sidebar;
+    io.MouseWheel = -5.0F;
+    harness.frame();
+  }
+  ASSERT_TRUE(harness.click("Method - Methodology"));
+  EXPECT_EQ(app.active_section, 2U);
+  EXPECT_EQ(app.editor_view, EditorView::Draft);
+}
+
 TEST(Workspace, SectionRowClearsThePreviewAndTheAnswer) {
   CorvelApp app = workspace_app();
   build_preview(app);
