@@ -4,11 +4,11 @@
 #include <charconv>
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include "ui/fonts.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_field.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_widgets.hpp"
 
@@ -62,7 +62,7 @@ bool bar_field(FindBarState& bar, const char* id, std::string& value, const char
   const ImGuiInputTextFlags flags =
       ImGuiInputTextFlags_EnterReturnsTrue |
       (field == kLineField ? ImGuiInputTextFlags_CharsDecimal : ImGuiInputTextFlags_None);
-  const bool entered = ImGui::InputTextWithHint(id, hint, &value, flags);
+  const bool entered = wide_text_input(id, hint, value, flags);
   record_last_item(id);
   if (ImGui::IsItemDeactivated() && key_pressed(ImGuiKey_Escape, false)) {
     escaped = true;

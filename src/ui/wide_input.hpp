@@ -5,15 +5,15 @@
 struct ImGuiIO;
 
 // Characters beyond U+FFFF from the keyboard. The toolkit's characters are 16 bits wide and it
-// turns such a character into U+FFFD; our own editors take it as a UTF-16 surrogate pair in the
-// input queue and put it back together, so it arrives intact.
+// turns such a character into U+FFFD; our own editors and guarded fields (wide_field) take it as
+// a UTF-16 surrogate pair in the input queue and put it back together, so it arrives intact.
 namespace corvel::ui {
 
-// Queues one typed character: a pair of surrogates when one of our editors holds the keyboard,
-// otherwise whatever the toolkit makes of it.
+// Queues one typed character: a pair of surrogates when a field that takes pairs holds the
+// keyboard, otherwise whatever the toolkit makes of it.
 void add_input_character(ImGuiIO& io, char32_t code_point);
 
-// Our editor had the keyboard in the last frame; set by the editor each frame it is active.
-void note_editor_has_keyboard(int frame);
+// A field that takes pairs had the keyboard in this frame; set by it each frame it is active.
+void note_wide_keyboard(int frame);
 
 }  // namespace corvel::ui

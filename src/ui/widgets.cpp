@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include <imgui_stdlib.h>
-
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
+#include "ui/wide_field.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -99,8 +98,7 @@ bool selectable_button(const char* text, bool selected, float size, const ImVec4
 
 bool text_field(const char* id, std::string& text, const char* hint, float width) {
   ImGui::SetNextItemWidth(width < 0.0F ? -1.0F : pt(width));
-  const bool changed =
-      hint != nullptr ? ImGui::InputTextWithHint(id, hint, &text) : ImGui::InputText(id, &text);
+  const bool changed = wide_text_input(id, hint, text);
   record_last_item(id);
   return changed;
 }
@@ -176,7 +174,7 @@ bool sized_button(const char* text, float width, float size) {
 
 bool password_field(const char* id, std::string& text, float width) {
   ImGui::SetNextItemWidth(width < 0.0F ? -1.0F : pt(width));
-  const bool changed = ImGui::InputText(id, &text, ImGuiInputTextFlags_Password);
+  const bool changed = wide_text_input(id, nullptr, text, ImGuiInputTextFlags_Password);
   record_last_item(id);
   return changed;
 }

@@ -1,10 +1,9 @@
 #include "ui/workspace_widgets.hpp"
 
-#include <imgui_stdlib.h>
-
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/wrapping_editor.hpp"
 
 namespace corvel::ui {
 
@@ -112,11 +111,11 @@ bool text_box(const std::string& id, std::string& text, const char* hint, float 
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(pt(margin.x), pt(margin.y)));
   const float height = ImGui::GetTextLineHeight() * rows + pt(margin.y) * 2.0F;
   const ImVec2 size(width < 0.0F ? -1.0F : pt(width), height);
-  const bool changed = ImGui::InputTextMultiline(id.c_str(), &text, size);
+  const bool changed = wrapping_editor(id.c_str(), text, size);
   ImGui::PopStyleVar();
   record_last_item(id);
   if (hint != nullptr && text.empty()) {
-    // This toolkit's multi-line field has no hint of its own.
+    // The editor has no hint of its own.
     const ImVec2 at(ImGui::GetItemRectMin().x + pt(margin.x),
                     ImGui::GetItemRectMin().y + pt(margin.y));
     ImGui::GetWindowDrawList()->AddText(at, ImGui::GetColorU32(ImGuiCol_TextDisabled), hint);

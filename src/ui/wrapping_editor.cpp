@@ -751,7 +751,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
     }
 
     bool active = g.ActiveId == item_id;
-    if (active) note_editor_has_keyboard(g.FrameCount);
+    if (active) note_wide_keyboard(g.FrameCount);
     state.had_focus = active || (state.had_focus && g.ActiveId == scroll_bar);
     // The key that closed the bar (Enter, Escape) was the bar's, not the text's.
     if (active && !bar_request.closed) {
