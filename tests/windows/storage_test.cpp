@@ -123,12 +123,14 @@ TEST_F(NonAsciiAppData, OneWriterHoldsTheVaultLockUntilItLetsGo) {
   EXPECT_TRUE(platform::FileLock::acquire(lock));
 
   // A save by anyone changes the stamp the changed-on-disk check reads.
-  ASSERT_TRUE(save_document(sample(), vault));
+  auto saved = save_document(sample(), vault);
+  ASSERT_TRUE(saved) << saved.error();
   const auto before = platform::file_stamp(vault);
   ASSERT_TRUE(before);
   CorvelDocument changed = sample();
   changed.title += " (edited elsewhere)";
-  ASSERT_TRUE(save_document(changed, vault));
+  saved = save_document(changed, vault);
+  ASSERT_TRUE(saved) << saved.error();
   EXPECT_NE(platform::file_stamp(vault), before);
   EXPECT_FALSE(platform::file_stamp(vault.parent_path() / L"missing"));
 }
