@@ -119,35 +119,10 @@ void drain(pid_t pid, int out_fd, int err_fd, std::string& out, std::string& err
 
 }  // namespace
 
-void ProcessControl::stop() {
-  std::lock_guard lock(mutex_);
-  stopped_ = true;
-  // The group leader is not reaped while registered, so its group id cannot have been reused.
-  if (native_id_ > 0) ::kill(-static_cast<pid_t>(native_id_), SIGKILL);
-}
-
-bool ProcessControl::stopped() const {
-  std::lock_guard lock(mutex_);
-  return stopped_;
-}
-
-std::optional<ProcessControl::Running> ProcessControl::running() const {
-  std::lock_guard lock(mutex_);
-  return running_;
-}
-
-bool ProcessControl::begin(std::string_view program, std::int64_t native_id) {
-  std::lock_guard lock(mutex_);
-  running_ = Running{std::string(program), std::chrono::steady_clock::now()};
-  native_id_ = native_id;
-  if (stopped_ && native_id > 0) ::kill(-static_cast<pid_t>(native_id), SIGKILL);
-  return !stopped_;
-}
-
-void ProcessControl::end() {
-  std::lock_guard lock(mutex_);
-  running_.reset();
-  native_id_ = -1;
+// The id is the run's process group; its leader is not reaped while registered, so the group id
+// cannot have been reused.
+void end_process_tree(std::int64_t native_id) {
+  ::kill(-static_cast<pid_t>(native_id), SIGKILL);
 }
 
 std::expected<ProcessOutput, std::string> run_process(const std::filesystem::path& working_dir,

@@ -87,41 +87,11 @@ Handle kill_on_close_job() {
   return job;
 }
 
-void end_job(std::int64_t native_id) {
-  if (native_id > 0) ::TerminateJobObject(reinterpret_cast<HANDLE>(native_id), 1);
-}
-
 }  // namespace
 
-void ProcessControl::stop() {
-  std::lock_guard lock(mutex_);
-  stopped_ = true;
-  // The job handle stays open while registered, so it cannot name another object.
-  end_job(native_id_);
-}
-
-bool ProcessControl::stopped() const {
-  std::lock_guard lock(mutex_);
-  return stopped_;
-}
-
-std::optional<ProcessControl::Running> ProcessControl::running() const {
-  std::lock_guard lock(mutex_);
-  return running_;
-}
-
-bool ProcessControl::begin(std::string_view program, std::int64_t native_id) {
-  std::lock_guard lock(mutex_);
-  running_ = Running{std::string(program), std::chrono::steady_clock::now()};
-  native_id_ = native_id;
-  if (stopped_) end_job(native_id);
-  return !stopped_;
-}
-
-void ProcessControl::end() {
-  std::lock_guard lock(mutex_);
-  running_.reset();
-  native_id_ = -1;
+// The id is the run's kill-on-close job.
+void end_process_tree(std::int64_t native_id) {
+  ::TerminateJobObject(reinterpret_cast<HANDLE>(native_id), 1);
 }
 
 std::expected<ProcessOutput, std::string> run_process(const std::filesystem::path& working_dir,
