@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the Debian package and the sanitizer build, runs the whole
 # test suite (which installs, runs and removes the package), then builds the fuzz targets and runs
-# each over its seed corpus (seconds; scripts/fuzz.sh runs them long). The Windows leg runs apart:
-# scripts/windows/test.sh (see the README).
+# each over its seed corpus (seconds; scripts/fuzz.sh runs them long). Last, the Windows leg:
+# the cross build and its tests under Wine (scripts/windows/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/package.sh
@@ -11,3 +11,4 @@ cmake --build --preset debug
 ctest --preset debug -j "$(nproc)"
 bash scripts/fuzz_build.sh
 ctest --test-dir build/fuzz --output-on-failure
+bash scripts/windows/test.sh

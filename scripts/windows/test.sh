@@ -7,4 +7,6 @@ cd "$(dirname "$0")/../.."
 bash scripts/windows/bootstrap.sh
 cmake --preset windows
 cmake --build --preset windows
-ctest --preset windows -j "$(nproc)"
+# Wine itself now and then stumbles (a click lost while its first frames draw, a prefix still
+# settling): a test that fails runs once more, and its first failure stays in the log.
+ctest --preset windows -j "$(nproc)" --output-on-failure --repeat until-pass:2

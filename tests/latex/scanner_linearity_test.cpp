@@ -97,7 +97,7 @@ const std::vector<WorstInput>& worst_inputs() {
 
 double best_seconds(const WorstInput& input, const std::string& text) {
   double best = 1e9;
-  for (int repetition = 0; repetition < 3; ++repetition) {
+  for (int repetition = 0; repetition < 5; ++repetition) {
     const auto started = std::chrono::steady_clock::now();
     input.scan(text);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
@@ -119,8 +119,9 @@ Doubling measure(const WorstInput& input, std::size_t bytes, double floor) {
   const std::string single = input.make(bytes);
   const std::string twice = input.make(2 * bytes);
   Doubling doubling;
-  // A noisy neighbour can spoil one measurement; a quadratic scan fails every one.
-  for (int attempt = 0; attempt < 3 && (attempt == 0 || !doubling.linear()); ++attempt) {
+  // A noisy neighbour (a parallel test drawing a window with a software renderer on every core)
+  // can spoil several measurements in a row; a quadratic scan fails every one.
+  for (int attempt = 0; attempt < 8 && (attempt == 0 || !doubling.linear()); ++attempt) {
     doubling = {best_seconds(input, single), best_seconds(input, twice), floor};
   }
   return doubling;

@@ -6,6 +6,8 @@
 #include <dpapi.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "config/app_config.hpp"
@@ -133,6 +135,30 @@ TEST_F(NonAsciiAppData, OneWriterHoldsTheVaultLockUntilItLetsGo) {
   ASSERT_TRUE(saved) << saved.error();
   EXPECT_NE(platform::file_stamp(vault), before);
   EXPECT_FALSE(platform::file_stamp(vault.parent_path() / L"missing"));
+}
+
+// A virus scanner or an indexer that holds the vault open for a moment only delays a save.
+TEST_F(NonAsciiAppData, ASaveWaitsForAMomentaryHolderOfTheVault) {
+  const std::filesystem::path vault = vault_path();
+  ASSERT_TRUE(save_document(sample(), vault));
+  CorvelDocument changed = sample();
+
+  // Opened without letting the file be replaced, then let go after a moment.
+  HANDLE scanner = CreateFileW(vault.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  std::thread let_go([scanner] {
+    Sleep(300);
+    CloseHandle(scanner);
+  });
+  changed.title = "Third";
+  auto saved = save_document(changed, vault);
+  let_go.join();
+  ASSERT_TRUE(saved) << saved.error();
+  auto loaded = load_document(vault);
+  ASSERT_TRUE(loaded && *loaded);
+  EXPECT_EQ((**loaded).title, "Third");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(vault.parent_path()), {}), 1);
 }
 
 TEST_F(NonAsciiAppData, ConfigKeepsApiKeysProtected) {

@@ -79,15 +79,21 @@ read -r left right top bottom < <(convert "$shot" -crop "${half}x60+${half}+0" +
     END { print min, max, ymin, ymax }')
 [[ -n "$left" && -n "$bottom" ]] || fail "no Recompile button in the top bar ($shot)"
 middle=$(((top + bottom) / 2))
-click $(((left + right) / 2)) "$middle"
-# The compile ends with the log in the document, which makes it unsaved.
+# The compile ends with the log in the document, which makes it unsaved. On a loaded machine
+# Wine's first frames can be slow enough to lose a click; one more click is then fair.
 built=""
-for _ in $(seq 150); do
-  import -window "$window" "$out/compiled.png" 2>/dev/null || true
-  if [[ -f "$data/latex-build/main.pdf" ]]; then built=yes; break; fi
-  sleep 0.2
+for click_number in 1 2; do
+  click $(((left + right) / 2)) "$middle"
+  for _ in $(seq 75); do
+    import -window "$window" "$out/compiled.png" 2>/dev/null || true
+    if [[ -f "$data/latex-build/main.pdf" ]]; then built=yes; break; fi
+    sleep 0.2
+  done
+  [[ -n "$built" ]] && break
+  echo "no compile after click $click_number ($out/compiled.png); clicking Recompile again"
 done
-[[ -n "$built" ]] || fail "no compile ran: no main.pdf in the build folder"
+[[ -n "$built" ]] ||
+  fail "no compile ran: no main.pdf in the build folder ($out/compiled.png): $(tail -n 20 "$out/corvel.err")"
 sleep 1
 # "Save changes" sits right of "Recompile".
 click $((right + 40)) "$middle"

@@ -44,6 +44,27 @@ bool write_all(HANDLE file, std::string_view data) {
   return true;
 }
 
+// Virus scanners, indexers and backup tools open files for a moment without letting them be
+// replaced; the rename then fails with one of these until they let go.
+bool briefly_held(DWORD error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Replaces `target` with `temporary`, waiting up to about a second for someone who holds the
+// target open.
+bool replace_with(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+  for (int attempt = 0;; ++attempt) {
+    if (::MoveFileExW(temporary.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD error = ::GetLastError();
+    if (attempt == 20 || !briefly_held(error)) return false;
+    ::Sleep(50);
+  }
+}
+
 std::wstring random_suffix() {
   std::random_device device;
   std::uniform_int_distribution<unsigned> digit(0, 15);
@@ -61,7 +82,10 @@ void set_replace_fault(std::optional<ReplaceFault> fault) {
 #endif
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-  Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  // FILE_SHARE_DELETE: a save elsewhere may replace the file while we read it (we keep reading
+  // the old one); without it that save's rename would fail.
+  Handle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return last_error();
   LARGE_INTEGER size{};
@@ -127,11 +151,7 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
   if (injected(ReplaceStep::Write) || !write_all(file.get(), contents)) return fail();
   if (injected(ReplaceStep::Flush) || !::FlushFileBuffers(file.get())) return fail();
   file.reset();
-  if (injected(ReplaceStep::Rename) ||
-      !::MoveFileExW(temporary.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return fail();
-  }
+  if (injected(ReplaceStep::Rename) || !replace_with(temporary, target)) return fail();
   // MOVEFILE_WRITE_THROUGH returns only once the rename is on disk: no folder flush to do.
   if (injected(ReplaceStep::FlushFolder)) return last_error();
   return {};
