@@ -13,9 +13,8 @@ std::expected<CurlLibrary, std::string> open_curl() {
       &::curl_easy_init,        &::curl_easy_setopt,         &::curl_easy_getinfo,
       &::curl_easy_cleanup,     &::curl_easy_strerror,       &::curl_multi_init,
       &::curl_multi_add_handle, &::curl_multi_remove_handle, &::curl_multi_perform,
-      &::curl_multi_poll,       &::curl_multi_wakeup,        &::curl_multi_info_read,
-      &::curl_multi_strerror,   &::curl_multi_cleanup,       &::curl_slist_append,
-      &::curl_slist_free_all};
+      &::curl_multi_poll,       &::curl_multi_info_read,     &::curl_multi_strerror,
+      &::curl_multi_cleanup,    &::curl_slist_append,        &::curl_slist_free_all};
   if (::curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     return std::unexpected(std::string("curl_global_init failed"));
   }
@@ -40,7 +39,6 @@ std::expected<CurlLibrary, std::string> open_curl() {
   library->bind("curl_multi_remove_handle", curl.multi_remove_handle);
   library->bind("curl_multi_perform", curl.multi_perform);
   library->bind("curl_multi_poll", curl.multi_poll);
-  library->bind("curl_multi_wakeup", curl.multi_wakeup);
   library->bind("curl_multi_info_read", curl.multi_info_read);
   library->bind("curl_multi_strerror", curl.multi_strerror);
   library->bind("curl_multi_cleanup", curl.multi_cleanup);

@@ -58,12 +58,6 @@ size_t on_write(char* data, size_t size, size_t count, void* user) {
   return 0;
 }
 
-struct Waker {
-  const CurlLibrary* curl;
-  CURLM* multi;
-  void operator()() const noexcept { curl->multi_wakeup(multi); }
-};
-
 struct EasyDeleter {
   const CurlLibrary* curl;
   void operator()(CURL* easy) const { curl->easy_cleanup(easy); }
@@ -175,10 +169,6 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
   std::optional<CURLcode> result;
   std::string loop_error;
   {
-    // Wakes the wait below the moment a stop is requested, so shutdown never waits on the
-    // network.
-    std::optional<std::stop_callback<Waker>> wake;
-    if (stop.stop_possible()) wake.emplace(stop, Waker{&curl, multi.get()});
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds idle_limit(request.idle_limit_ms);
     Clock::time_point last_activity = Clock::now();
@@ -218,8 +208,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
           break;
         }
       }
-      // Short waits, so an abandoned transfer or a silent server is noticed within a second.
-      code = curl.multi_poll(multi.get(), nullptr, 0, 250, nullptr);
+      // Short waits, so a shutdown or an abandoned transfer is noticed within a tenth of a second
+      // and a silent server within a second. (No stop callback wakes the wait: with libstdc++ 12
+      // on Windows, ending one while another thread runs it can hang for good.)
+      code = curl.multi_poll(multi.get(), nullptr, 0, 100, nullptr);
       if (code != CURLM_OK) {
         loop_error = curl.multi_strerror(code);
         break;
