@@ -27,8 +27,8 @@ for target in "${targets[@]}"; do
     echo "   FAILED: see $log and build/fuzz/artifacts/"
     status=1
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
-  rss=$(grep -o 'stat::peak_rss_mb: [0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  rss=$(grep -o 'stat::peak_rss_mb: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
   corpus=$(ls "build/fuzz/corpus/$target" | wc -l)
   echo "   executions $runs, corpus $corpus files, peak memory $rss MB"
 done
