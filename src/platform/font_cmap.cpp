@@ -99,6 +99,7 @@ std::optional<std::vector<CodePointRange>> format12(const std::string& table) {
     const std::size_t at = 16 + static_cast<std::size_t>(g) * 12;
     std::uint32_t first = be(table, at, 4);
     const std::uint32_t last = std::min<std::uint32_t>(be(table, at + 4, 4), 0x10FFFF);
+    if (first > last) continue;
     if (be(table, at + 8, 4) == 0) ++first;  // the first maps to the missing glyph
     if (first <= last) ranges.push_back({first, last});
   }

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <array>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 namespace corvel::platform {
 namespace {
@@ -39,6 +41,37 @@ TEST(FontCodePoints, ReadsTheMapsOfRealFaces) {
       EXPECT_FALSE(covers(*ranges, p)) << c.file << " U+" << std::hex << std::uint32_t(p);
     }
   }
+}
+
+// A single face whose only character map is a format-12 table of (first, last, first glyph)
+// groups.
+std::string face_with_groups(const std::vector<std::array<std::uint32_t, 3>>& groups) {
+  std::string bytes;
+  auto put = [&](std::uint32_t value, int width) {
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8) bytes += char(value >> shift);
+  };
+  const std::uint32_t table_length = 16 + 12 * static_cast<std::uint32_t>(groups.size());
+  put(0x00010000, 4), put(1, 2), put(0, 2), put(0, 2), put(0, 2);  // one table
+  bytes += "cmap", put(0, 4), put(28, 4), put(12 + table_length, 4);
+  put(0, 2), put(1, 2), put(3, 2), put(10, 2), put(12, 4);  // one Unicode full-repertoire map
+  put(12, 2), put(0, 2), put(table_length, 4), put(0, 4), put(groups.size(), 4);
+  for (const auto& group : groups) put(group[0], 4), put(group[1], 4), put(group[2], 4);
+  return bytes;
+}
+
+TEST(FontCodePoints, ReadsFullRepertoireGroups) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "corvel-cmap-12.ttf";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << face_with_groups({
+      {0x41, 0x5A, 0},           // A maps to the missing glyph: B..Z
+      {0x1F600, 0x1F64F, 7},
+      {0x10FFF0, 0x7FFFFFFF, 9},  // past Unicode: cut at its end
+      {0xFFFFFFFF, 0xFFFFFFFF, 0},  // wholly past Unicode: nothing
+  });
+  auto ranges = font_code_points(file, 0);
+  std::filesystem::remove(file);
+  ASSERT_TRUE(ranges) << ranges.error();
+  EXPECT_EQ(*ranges, (std::vector<CodePointRange>{
+                         {0x42, 0x5A}, {0x1F600, 0x1F64F}, {0x10FFF0, 0x10FFFF}}));
 }
 
 TEST(FontCodePoints, RefusesWhatIsNotAReadableFace) {
