@@ -82,8 +82,8 @@ void set_replace_fault(std::optional<ReplaceFault> fault) {
 #endif
 
 std::expected<std::string, std::string> read_file(const std::filesystem::path& path) {
-  // FILE_SHARE_DELETE: a save elsewhere may replace the file while we read it (we keep reading
-  // the old one); without it that save's rename would fail.
+  // FILE_SHARE_DELETE lets a save elsewhere replace the file while we read it where the file
+  // system allows that; where it does not, the save waits for the read (see replace_with).
   Handle file(::CreateFileW(path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
