@@ -30,16 +30,14 @@ std::filesystem::path vault_path() {
   return kVaultFileName;
 }
 
+// The name with a suffix added: path's own +=, as a conversion through std::string would lose
+// characters outside the Windows code page.
 std::filesystem::path vault_lock_path(const std::filesystem::path& vault) {
-  std::filesystem::path beside = vault;
-  beside += ".lock";
-  return beside;
+  return std::filesystem::path(vault) += ".lock";
 }
 
 std::filesystem::path recovery_path(const std::filesystem::path& vault) {
-  std::filesystem::path beside = vault;
-  beside += ".recovery";
-  return beside;
+  return std::filesystem::path(vault) += ".recovery";
 }
 
 std::expected<std::optional<CorvelDocument>, std::string> load_document(

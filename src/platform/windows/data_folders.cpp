@@ -1,9 +1,7 @@
 #include "platform/data_folders.hpp"
 
+#include "platform/windows/known_folder.hpp"
 #include "platform/windows/wide.hpp"
-
-#include <knownfolders.h>
-#include <shlobj.h>
 
 namespace corvel::platform {
 
@@ -20,14 +18,7 @@ std::optional<std::filesystem::path> corvel_data_folder() {
 }
 
 std::optional<std::filesystem::path> documents_folder() {
-  PWSTR folder = nullptr;
-  // The shell's Documents folder, wherever the user or an administrator moved it.
-  const HRESULT result =
-      ::SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_DONT_VERIFY, nullptr, &folder);
-  std::optional<std::filesystem::path> documents;
-  if (SUCCEEDED(result) && folder != nullptr && folder[0] != L'\0') documents.emplace(folder);
-  ::CoTaskMemFree(folder);
-  return documents;
+  return known_folder(FOLDERID_Documents);
 }
 
 }  // namespace corvel::platform

@@ -1,10 +1,7 @@
 #include "platform/font_lookup.hpp"
 
-// windows.h (through wide.hpp) before the shell's headers, which build on it.
+#include "platform/windows/known_folder.hpp"
 #include "platform/windows/wide.hpp"
-
-#include <knownfolders.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <map>
@@ -27,16 +24,6 @@ constexpr struct {
     {L"YuGothR.ttc", 0},  {L"meiryo.ttc", 0},   {L"msgothic.ttc", 0}, {L"malgun.ttf", 0},
     {L"Nirmala.ttf", 0},  {L"cambria.ttc", 1},  {L"seguiemj.ttf", 0}, {L"arial.ttf", 0},
 };
-
-std::optional<std::filesystem::path> known_folder(const KNOWNFOLDERID& id) {
-  PWSTR folder = nullptr;
-  std::optional<std::filesystem::path> path;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &folder))) {
-    path.emplace(folder);
-  }
-  ::CoTaskMemFree(folder);
-  return path;
-}
 
 bool is_font_file(const std::filesystem::path& file) {
   std::wstring extension = file.extension().wstring();
