@@ -252,14 +252,14 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, std::unique_ptr<ImFo
   const ImVec4 clear = corvel::ui::kCentralFill;
   int settle = kSettleFrames;
   bool first_frame = true;
-  while (!app.quit) {
+  while (!app.save.closed()) {
     full_fonts.swap_when_ready(atlas, font_texture, trim);
     if (full_fonts.done()) follow_glyphs(glyphs, app, atlas, font_texture, trim);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
-      if (!app.dirty) break;
       // Unsaved edits: ask first instead of dropping them.
       glfwSetWindowShouldClose(window, GLFW_FALSE);
-      app.close_prompt = true;
+      corvel::ask_to_close(app);
+      if (app.save.closed()) break;
     }
     deliver_input(window);
     ImGui_ImplOpenGL3_NewFrame();

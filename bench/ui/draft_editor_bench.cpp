@@ -28,8 +28,8 @@ std::string prose(std::size_t bytes) {
 corvel::CorvelApp draft_app(std::size_t bytes) {
   corvel::CorvelApp app;
   app.document = corvel::sample();
-  app.status = "Ready.";
-  app.editor_view = corvel::EditorView::Draft;
+  report(app, "Ready.");
+  app.view.editor_view = corvel::EditorView::Draft;
   app.document.sections[0].content = prose(bytes);
   return app;
 }

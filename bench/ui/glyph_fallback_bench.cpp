@@ -39,8 +39,8 @@ std::string cjk_section() {
 corvel::CorvelApp cjk_app() {
   corvel::CorvelApp app;
   app.document = corvel::sample();
-  app.status = "Ready.";
-  app.editor_view = corvel::EditorView::Draft;
+  report(app, "Ready.");
+  app.view.editor_view = corvel::EditorView::Draft;
   app.active_section = 1;
   app.document.sections[1].content = cjk_section();
   return app;

@@ -37,9 +37,9 @@ std::string large_source(std::size_t bytes) {
 corvel::CorvelApp source_app(std::size_t bytes) {
   corvel::CorvelApp app;
   app.document = corvel::sample();
-  app.status = "Ready.";
-  app.editor_view = corvel::EditorView::Source;
-  app.pdf_layout = corvel::PdfLayout::SourceOnly;
+  report(app, "Ready.");
+  app.view.editor_view = corvel::EditorView::Source;
+  app.view.pdf_layout = corvel::PdfLayout::SourceOnly;
   app.document.latex_project.main_tex = large_source(bytes);
   return app;
 }
@@ -48,7 +48,7 @@ corvel::CorvelApp source_app(std::size_t bytes) {
 void open_in_middle(corvel::ui::HeadlessUi& harness, corvel::CorvelApp& app) {
   harness.click("##source_editor");
   const std::size_t lines = corvel::text::LineIndex(app.document.latex_project.main_tex).count();
-  app.source_editor.go_to_line = lines / 2;
+  app.view.source_editor.go_to_line = lines / 2;
   harness.settle(200);
 }
 

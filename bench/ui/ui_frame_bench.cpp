@@ -13,7 +13,7 @@ namespace {
 void BM_UiFrameSampleDocument(benchmark::State& state) {
   corvel::CorvelApp app;
   app.document = corvel::sample();
-  app.status = "Started with a local sample document. Save to create an encrypted vault.";
+  report(app, "Started with a local sample document. Save to create an encrypted vault.");
   corvel::ui::HeadlessUi harness(app);
   harness.settle();
   for (auto _ : state) {

@@ -13,8 +13,8 @@ namespace {
 corvel::CorvelApp large_project() {
   corvel::CorvelApp app;
   app.document = corvel::sample();
-  app.status = "Ready.";
-  app.inspector_tab = corvel::InspectorTab::Build;
+  report(app, "Ready.");
+  app.view.inspector_tab = corvel::InspectorTab::Build;
   corvel::LatexProject& project = app.document.latex_project;
 
   std::string tex = "\\documentclass{article}\n\\begin{document}\n";

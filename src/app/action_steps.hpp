@@ -11,7 +11,7 @@
 
 // The slow actions in three steps: what is taken from the app on the window's thread, the work
 // that may run on a worker with only its copies, and how the result goes back into the app.
-// The plain actions (compile_latex, save_vault) run the three in a row.
+// The jobs (app/jobs.hpp) run the middle step on a worker.
 namespace corvel {
 
 // Records the "Before LaTeX compile" snapshot and returns the project to compile.
@@ -21,6 +21,7 @@ struct CompileOutcome {
   LatexCompileResult result;
   bool stopped = false;
 };
+CompileVerdict verdict_of(const CompileOutcome& outcome);
 CompileOutcome run_compile(const LatexProject& project, platform::ProcessControl* control);
 // Stores the log, PDF and status; the texts edited meanwhile stay as they are.
 void finish_compile(CorvelApp& app, CompileOutcome outcome);
@@ -36,7 +37,8 @@ struct SaveOutcome {
 SaveOutcome run_save(const CorvelDocument& document, const std::filesystem::path& vault,
                      bool vault_unreadable);
 // `saved` is the document as it was written: the app is clean only if nothing changed since.
-void finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDocument& saved);
+// Returns what the save flow asks to start next.
+SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDocument& saved);
 
 // The PDF "Open PDF" would open; says why not in the status line when there is none.
 std::optional<std::string> pdf_to_open(CorvelApp& app);
@@ -45,8 +47,10 @@ void finish_open_pdf(CorvelApp& app, const std::string& path,
 // Stores detected tools and names them in the status line.
 void report_latex_tools(CorvelApp& app, const LatexToolStatus& tools);
 
-// Why a save may not start now; nullopt when it may. A vault changed on disk by another
-// program raises the overwrite question instead (unless already answered).
-std::optional<std::string> save_refusal(CorvelApp& app);
+// Whether the vault may be written now: not from a read-only window, and not over a vault that
+// another program changed on disk, unless the researcher chose to overwrite it.
+SaveCheck check_save(const CorvelApp& app);
+// Says in the status line why a save did not start.
+void report_refusal(CorvelApp& app, SaveCheck check);
 
 }  // namespace corvel

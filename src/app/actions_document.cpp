@@ -42,14 +42,14 @@ void apply_template(CorvelApp& app, TemplateChoice choice) {
   outcome.document.snapshots.push_back(app.document.snapshots.back());
   app.document = std::move(outcome.document);
   app.active_section = 0;
-  app.editor_view = EditorView::Source;
-  app.pdf_layout = PdfLayout::SourceAndPdf;
+  app.view.editor_view = EditorView::Source;
+  app.view.pdf_layout = PdfLayout::SourceAndPdf;
   app.preview.reset();
   reset_ai_session(app);
-  app.dirty = true;
-  app.status = outcome.status;
-  app.show_palette = false;
-  app.show_start_dialog = false;
+  app.save.edited();
+  report(app, outcome.status);
+  app.view.show_palette = false;
+  app.view.show_start_dialog = false;
   offer_undo(app, std::move(undo));
 }
 
@@ -59,8 +59,8 @@ void insert_citation(CorvelApp& app, std::string_view key) {
   content += " [";
   content += key;
   content += ']';
-  app.dirty = true;
-  app.status = "Inserted citation marker [" + std::string(key) + "]";
+  app.save.edited();
+  report(app, "Inserted citation marker [" + std::string(key) + "]");
 }
 
 void add_sensitive_term(CorvelApp& app) {
@@ -70,21 +70,21 @@ void add_sensitive_term(CorvelApp& app) {
   if (std::find(terms.begin(), terms.end(), term) == terms.end()) terms.push_back(term);
   app.new_term.clear();
   app.preview.reset();
-  app.dirty = true;
-  app.status = "Added sensitive term to the redaction list.";
+  app.save.edited();
+  report(app, "Added sensitive term to the redaction list.");
 }
 
 void generate_source_notes(CorvelApp& app) {
   const std::string text(utf8::trim(app.source_text));
   if (text.empty()) {
-    app.status = "Paste source text before generating notes.";
+    report(app, "Paste source text before generating notes.");
     return;
   }
   const std::string title = "Imported source " + std::to_string(app.document.sources.size() + 1);
   app.document.sources.push_back(ResearchSource::from_text(title, text));
   app.source_text.clear();
-  app.dirty = true;
-  app.status = "Generated local structured source notes.";
+  app.save.edited();
+  report(app, "Generated local structured source notes.");
 }
 
 void sync_latex_from_sections(CorvelApp& app) {
@@ -97,8 +97,8 @@ void sync_latex_from_sections(CorvelApp& app) {
   LatexProject& project = app.document.latex_project;
   project.main_tex = std::move(generated);
   project.last_status = "Regenerated main.tex from the structured draft.";
-  app.dirty = true;
-  app.status = project.last_status;
+  app.save.edited();
+  report(app, project.last_status);
   if (undo) offer_undo(app, std::move(*undo));
 }
 

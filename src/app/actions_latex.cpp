@@ -2,6 +2,7 @@
 
 #include "app/action_steps.hpp"
 #include "app/actions.hpp"
+#include "app/status.hpp"
 #include "app/workspace_actions.hpp"
 #include "latex/compile.hpp"
 #include "latex/source_analysis.hpp"
@@ -31,13 +32,26 @@ CompileOutcome run_compile(const LatexProject& project, platform::ProcessControl
   return outcome;
 }
 
+CompileVerdict verdict_of(const CompileOutcome& outcome) {
+  if (outcome.stopped) return CompileVerdict::Stopped;
+  if (outcome.result.success && outcome.result.pdf) return CompileVerdict::Succeeded;
+  if (outcome.result.no_toolchain) return CompileVerdict::NoToolchain;
+  return CompileVerdict::Failed;
+}
+
 std::string compile_status(const CompileOutcome& outcome) {
-  if (outcome.stopped) return kCompileStopped;
-  if (outcome.result.success && outcome.result.pdf) return kCompiled;
-  const std::string& log = outcome.result.log;
-  if (log.starts_with("No compatible LaTeX compiler")) return kNoToolchain;
+  switch (verdict_of(outcome)) {
+    case CompileVerdict::Stopped:
+      return kCompileStopped;
+    case CompileVerdict::Succeeded:
+      return kCompiled;
+    case CompileVerdict::NoToolchain:
+      return kNoToolchain;
+    case CompileVerdict::Failed:
+      break;
+  }
   std::size_t errors = 0;
-  for (const LatexDiagnostic& diagnostic : extract_diagnostics(log)) {
+  for (const LatexDiagnostic& diagnostic : extract_diagnostics(outcome.result.log)) {
     if (diagnostic.severity == DiagnosticSeverity::Error) ++errors;
   }
   if (errors == 0) return "Compile failed: see the log in Build.";
@@ -47,6 +61,7 @@ std::string compile_status(const CompileOutcome& outcome) {
 
 void finish_compile(CorvelApp& app, CompileOutcome outcome) {
   app.latex_tools = outcome.tools;
+  app.last_compile = verdict_of(outcome);
   LatexProject& project = app.document.latex_project;
   project.last_status = compile_status(outcome);
   project.compile_log = std::move(outcome.result.log);
@@ -55,36 +70,38 @@ void finish_compile(CorvelApp& app, CompileOutcome outcome) {
   } else {
     project.output_pdf.reset();
   }
-  app.status = project.last_status;
-}
-
-void compile_latex(CorvelApp& app) {
-  const LatexProject project = begin_compile(app);
-  finish_compile(app, run_compile(project, nullptr));
+  switch (*app.last_compile) {
+    case CompileVerdict::Succeeded:
+      report(app, project.last_status, Severity::Success);
+      break;
+    case CompileVerdict::Stopped:
+      report(app, project.last_status);
+      break;
+    case CompileVerdict::Failed:
+    case CompileVerdict::NoToolchain:
+      report_error(app, project.last_status);
+      break;
+  }
 }
 
 std::optional<std::string> pdf_to_open(CorvelApp& app) {
   const std::optional<std::string>& pdf = app.document.latex_project.output_pdf;
-  if (!pdf) app.status = "Compile the LaTeX project before opening the PDF.";
+  if (!pdf) report(app, "Compile the LaTeX project before opening the PDF.", Severity::Warning);
   return pdf;
 }
 
 void finish_open_pdf(CorvelApp& app, const std::string& path,
                      const std::expected<void, std::string>& opened) {
-  app.status = opened ? "Opened " + path : "Could not open PDF: " + opened.error();
-}
-
-void open_latex_pdf(CorvelApp& app) {
-  if (const auto path = pdf_to_open(app)) finish_open_pdf(app, *path, open_pdf(*path));
+  if (opened) {
+    report(app, "Opened " + path);
+  } else {
+    report_error(app, "Could not open PDF: " + opened.error());
+  }
 }
 
 void report_latex_tools(CorvelApp& app, const LatexToolStatus& tools) {
   app.latex_tools = tools;
-  app.status = latex_tool_summary(tools);
-}
-
-void refresh_latex_tools(CorvelApp& app) {
-  report_latex_tools(app, tool_status());
+  report(app, latex_tool_summary(tools));
 }
 
 void insert_bib_template(CorvelApp& app) {
@@ -97,8 +114,8 @@ void insert_bib_template(CorvelApp& app) {
                   "  year = {2026},\n"
                   "  journal = {Journal}\n"
                   "}\n";
-  app.dirty = true;
-  app.status = "Added BibTeX entry template NewSource" + n;
+  app.save.edited();
+  report(app, "Added BibTeX entry template NewSource" + n);
 }
 
 }  // namespace corvel

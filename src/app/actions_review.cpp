@@ -9,7 +9,7 @@ void build_preview(CorvelApp& app) {
                                       app.review_action, app.route);
   // No answer to an older preview may stand beside the new one.
   reset_ai_session(app);
-  app.status = "Privacy preview ready. Review the exact payload before sending.";
+  report(app, "Privacy preview ready. Review the exact payload before sending.");
 }
 
 void reset_ai_session(CorvelApp& app) {

@@ -1,10 +1,12 @@
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app/action_steps.hpp"
 #include "app/actions.hpp"
 #include "app/recovery.hpp"
+#include "app/status.hpp"
 #include "platform/utf8_path.hpp"
-#include "text/unicode.hpp"
 #include "vault/vault.hpp"
 
 namespace corvel {
@@ -28,49 +30,56 @@ SaveOutcome run_save(const CorvelDocument& document, const std::filesystem::path
   return outcome;
 }
 
-void finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDocument& saved) {
+SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDocument& saved) {
+  // Edits made while the save ran are not in the vault.
+  const SaveStep next = app.save.save_ended(!outcome.error, app.document == saved);
   if (outcome.error) {
-    app.status = "Vault save failed: " + *outcome.error;
-    return;
+    report_error(app, "Vault save failed: " + *outcome.error);
+    return next;
   }
   if (outcome.was_unreadable) app.vault_unreadable = false;
   app.vault_stamp = outcome.stamp;
-  app.overwrite_confirmed = false;
-  // Edits made while the save ran are not in the vault.
-  app.dirty = !(app.document == saved);
-  if (!app.dirty) remove_recovery(app);
-  if (app.compile_after_save) {
-    app.status =
-        "Saved encrypted vault and " + unicode::to_lower(app.document.latex_project.last_status);
+  if (!app.save.unsaved()) remove_recovery(app);
+  std::string text;
+  Severity severity = Severity::Success;
+  if (app.compile_after_save && app.last_compile) {
+    // The compile that went first says how it ended, in its own words.
+    text = "Saved encrypted vault. " + app.document.latex_project.last_status;
+    if (*app.last_compile != CompileVerdict::Succeeded) severity = Severity::Warning;
   } else {
-    app.status = "Saved encrypted vault to " + platform::path_to_utf8(app.vault_file);
+    text = "Saved encrypted vault to " + platform::path_to_utf8(app.vault_file);
   }
   if (outcome.kept_aside) {
-    app.status += ". The unreadable vault was kept as " + outcome.kept_aside->string() + ".";
+    text += ". The unreadable vault was kept as " + outcome.kept_aside->string() + ".";
   }
+  report(app, std::move(text), severity);
+  return next;
 }
 
-std::optional<std::string> save_refusal(CorvelApp& app) {
-  if (app.read_only) {
-    return "Not saved: this vault is open in another Corvel window, so this one is read-only.";
-  }
+SaveCheck check_save(const CorvelApp& app) {
+  if (app.read_only) return SaveCheck::Refused;
   // A vault that could not be read is kept aside by the save, never overwritten.
-  if (!app.overwrite_confirmed && !app.vault_unreadable &&
+  if (!app.save.overwrite_confirmed() && !app.vault_unreadable &&
       platform::file_stamp(app.vault_file) != app.vault_stamp) {
-    app.overwrite_prompt = true;
-    return "Not saved yet: the vault file changed on disk since it was loaded.";
+    return SaveCheck::VaultChanged;
   }
-  return std::nullopt;
+  return SaveCheck::Allowed;
 }
 
-void save_vault(CorvelApp& app) {
-  if (app.compile_after_save) compile_latex(app);
-  if (auto refused = save_refusal(app)) {
-    app.status = *refused;
-    return;
+void report_refusal(CorvelApp& app, SaveCheck check) {
+  switch (check) {
+    case SaveCheck::Allowed:
+      break;
+    case SaveCheck::Refused:
+      report(app,
+             "Not saved: this vault is open in another Corvel window, so this one is read-only.",
+             Severity::Warning);
+      break;
+    case SaveCheck::VaultChanged:
+      report(app, "Not saved yet: the vault file changed on disk since it was loaded.",
+             Severity::Warning);
+      break;
   }
-  const CorvelDocument saved = app.document;
-  finish_save(app, run_save(saved, app.vault_file, app.vault_unreadable), saved);
 }
 
 }  // namespace corvel

@@ -13,7 +13,7 @@ bool poll_ai(CorvelApp& app) {
   if (ended) settle_send(app, session.error ? "failed: " + *session.error : "sent");
 
   const bool after_error = !app.chat_messages.empty() && app.chat_messages.back().failed;
-  if (!session.streaming && !session.output.empty() && app.show_chat && !after_error) {
+  if (!session.streaming && !session.output.empty() && app.view.show_chat && !after_error) {
     // Idempotent: once appended, the last entry is this answer and is only refreshed.
     std::string answer = answer_for_screen(app);
     if (!app.chat_messages.empty() && app.chat_messages.back().role == ChatRole::Assistant) {
@@ -28,7 +28,7 @@ bool poll_ai(CorvelApp& app) {
         ChatMessage{"AI error: " + *session.error, ChatRole::Assistant, true});
   }
 
-  if (session.error) app.status = "AI error: " + *session.error;
+  if (session.error) report_error(app, "AI error: " + *session.error);
   return streaming;
 }
 

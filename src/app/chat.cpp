@@ -7,6 +7,7 @@
 #include "ai/prompts.hpp"
 #include "app/send_audit.hpp"
 #include "privacy/cloud_masking.hpp"
+#include "privacy/route_rule.hpp"
 #include "privacy/unmask.hpp"
 #include "text/utf8.hpp"
 
@@ -36,6 +37,10 @@ void send_chat_message(CorvelApp& app) {
   app.chat_input.clear();
 
   auto settings = std::make_shared<const ProviderConfig>(app.config.active_config());
+  if (auto refused = route_refusal(app.route, *settings, "message")) {
+    app.chat_messages.push_back({std::move(*refused), ChatRole::Assistant});
+    return;
+  }
   if (settings->kind != ProviderKind::Ollama && settings->api_key.empty()) {
     app.chat_messages.push_back({"No API key for " + std::string(label_of(settings->kind)) +
                                      ". Open settings to configure.",

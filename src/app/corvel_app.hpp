@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -14,6 +15,9 @@
 #include "ai/ai_session.hpp"
 #include "ai/chat.hpp"
 #include "app/editor_link.hpp"
+#include "app/save_flow.hpp"
+#include "app/status_line.hpp"
+#include "app/view_state.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
 #include "latex/toolchain.hpp"
@@ -27,7 +31,7 @@ namespace corvel {
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery };
+enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {
@@ -71,7 +75,8 @@ struct ChatRequest {
 // What "Undo" in the status line puts back after a replacing action. It is offered only while
 // the status the action reported is shown.
 struct UndoOffer {
-  std::string status;
+  // The status that offers it (Status::undo_token).
+  std::uint64_t token = 0;
   std::string reason;  // the label of the snapshot taken first ("Before sync from draft")
   CorvelDocument before;
 };
@@ -83,6 +88,9 @@ struct RecoveryOffer {
   std::vector<std::string> differences;  // "Introduction", "main.tex", "references.bib"
 };
 
+// How a compile ended.
+enum class CompileVerdict { Succeeded, Failed, Stopped, NoToolchain };
+
 inline constexpr const char* kInitialSourceText =
     "Paste extracted PDF text or research notes here.";
 
@@ -92,34 +100,26 @@ struct CorvelApp {
   std::string source_text = kInitialSourceText;
   std::string source_filter;
   std::string new_term;
-  std::string status;
-  std::string palette_query;
-  // The listed command Enter runs, counted in the filtered list.
-  std::size_t palette_selected = 0;
+  Status status;
   // The name typed for the next hand-made snapshot.
   std::string snapshot_name;
   std::string chat_input;
   std::size_t active_section = 0;
-  bool dirty = false;
+  // "Compile after saving" in the Build tab.
   bool compile_after_save = false;
-  bool show_settings = false;
-  bool show_palette = false;
-  bool show_start_dialog = false;
-  bool show_chat = false;
-  EditorView editor_view = EditorView::Source;
-  InspectorTab inspector_tab = InspectorTab::Review;
-  PdfLayout pdf_layout = PdfLayout::SourceAndPdf;
-  // The main.tex editor's cursor, and the jumps and insertions asked of it.
-  EditorLink source_editor;
-  // The same for the draft editor on the active section (a jump to a paragraph's line).
-  EditorLink draft_editor;
+  ViewState view;
+  SaveFlow save;
 
   std::optional<PrivacyPreview> preview;
   std::filesystem::path vault_file;
   AppConfig config;
+  // Where the settings are saved; the usual place when empty.
+  std::filesystem::path config_file;
   AiSession ai_session;
   std::vector<ChatMessage> chat_messages;
   LatexToolStatus latex_tools;
+  // The last compile of this run, if any.
+  std::optional<CompileVerdict> last_compile;
   // Set when a review request starts; cleared whenever the session is reset.
   std::optional<ReviewRequest> review_request;
   // Set when a chat request starts; cleared whenever the session is reset.
@@ -143,8 +143,6 @@ struct CorvelApp {
   // The vault file as loaded or last saved here; anything else on disk was written by another
   // program, and saving over it asks first.
   std::optional<platform::FileStamp> vault_stamp;
-  bool overwrite_prompt = false;
-  bool overwrite_confirmed = false;
 
   std::optional<RecoveryOffer> recovery_offer;
   // When the next recovery copy is written; moved ahead by every input while dirty.
@@ -154,18 +152,8 @@ struct CorvelApp {
   // A template asked for over unsaved edits, waiting for the researcher's answer.
   std::optional<TemplateChoice> template_prompt;
   std::map<JobKind, Job> jobs;
-  // Set by a save asked for while another save ran: it starts when that one ends.
-  bool save_again = false;
-  // A compile started by a save: its end starts the save.
-  bool save_after_compile = false;
-  // A save asked for by "Save and close": its end closes the window when nothing is unsaved.
-  bool close_after_save = false;
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
-  // The user asked to close the window while edits were unsaved.
-  bool close_prompt = false;
-  // The window may close now.
-  bool quit = false;
   std::optional<SectionDialog> section_dialog;
 };
 

@@ -20,11 +20,11 @@ void open_draft_place(CorvelApp& app, const DraftPlace& place) {
     reset_ai_session(app);
   }
   app.active_section = place.section;
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   const DocumentSection& section = app.document.sections[place.section];
   const std::size_t offset = offset_of_line(section.content, place.content_line);
-  app.draft_editor.place_cursor = offset;
-  app.status = "Opened the draft section \"" + section.title + "\"";
+  app.view.draft_editor.place_cursor = offset;
+  std::string text = "Opened the draft section \"" + section.title + "\"";
   if (!place.heading) {
     // Paragraphs are the non-blank lines, as the reader counts them.
     std::size_t paragraph = 0;
@@ -38,9 +38,9 @@ void open_draft_place(CorvelApp& app, const DraftPlace& place) {
         blank = false;
       }
     }
-    app.status += " at paragraph " + std::to_string(paragraph + 1);
+    text += " at paragraph " + std::to_string(paragraph + 1);
   }
-  app.status += ".";
+  report(app, text + ".");
 }
 
 std::optional<std::string> last_compile_if_changed(const CorvelDocument& document) {

@@ -7,8 +7,12 @@
 #include "app/action_steps.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
+#include "app/statement_export.hpp"
+#include "app/status.hpp"
+#include "app/workspace_actions.hpp"
 #include "concurrency/runtime.hpp"
 #include "latex/toolchain.hpp"
+#include "model/ai_use_statement.hpp"
 #include "provider/ollama_models.hpp"
 #include "vault/vault.hpp"
 
@@ -45,15 +49,13 @@ void run_job(CorvelApp& app, JobKind kind, std::string note, Work work,
   });
 }
 
-// The save itself, without the compile "Compile after saving" puts first.
-void start_save_now(CorvelApp& app) {
-  if (auto refused = save_refusal(app)) {
-    app.status = *refused;
-    app.close_after_save = false;
-    return;
-  }
-  if (job_running(app, JobKind::Save)) {
-    app.save_again = true;
+// Starts what the save flow asks for next.
+void follow(CorvelApp& app, SaveStep step);
+
+// The save itself, once the flow has decided it runs now.
+void start_save_job(CorvelApp& app) {
+  if (const SaveCheck check = check_save(app); !app.save.save_may_start(check)) {
+    report_refusal(app, check);
     return;
   }
   auto saved = std::make_shared<const CorvelDocument>(app.document);
@@ -61,17 +63,33 @@ void start_save_now(CorvelApp& app) {
           [saved, vault = app.vault_file, unreadable = app.vault_unreadable]() -> JobFinish {
             SaveOutcome outcome = run_save(*saved, vault, unreadable);
             return finish_with([saved, outcome = std::move(outcome)](CorvelApp& app) {
-              finish_save(app, outcome, *saved);
-              if (app.save_again) {
-                app.save_again = false;
-                start_save_now(app);
-              } else if (app.close_after_save) {
-                app.close_after_save = false;
-                // A failed save keeps the window open; the status line says why.
-                app.quit = !app.dirty;
-              }
+              follow(app, finish_save(app, outcome, *saved));
             });
           });
+}
+
+void follow(CorvelApp& app, SaveStep step) {
+  switch (step) {
+    case SaveStep::Nothing:
+      break;
+    case SaveStep::StartCompile:
+      start_compile(app);
+      break;
+    case SaveStep::StartSave:
+      start_save_job(app);
+      break;
+  }
+}
+
+void ask_for_save(CorvelApp& app, bool close) {
+  // A flow at rest checks at once (before a compile that goes first); a save asked for while one
+  // runs is checked when it starts.
+  const SaveCheck check =
+      app.save.state() == SaveState::Idle ? check_save(app) : SaveCheck::Allowed;
+  const SaveStep step =
+      app.save.save_asked(close, check, app.compile_after_save, job_running(app, JobKind::Compile));
+  report_refusal(app, check);
+  follow(app, step);
 }
 
 }  // namespace
@@ -82,7 +100,7 @@ bool job_running(const CorvelApp& app, JobKind kind) {
 
 void start_compile(CorvelApp& app) {
   if (job_running(app, JobKind::Compile)) {
-    app.status = "A compile is already running: stop it or wait for it to end.";
+    report(app, "A compile is already running: stop it or wait for it to end.", Severity::Warning);
     return;
   }
   auto project = std::make_shared<const LatexProject>(begin_compile(app));
@@ -93,10 +111,7 @@ void start_compile(CorvelApp& app) {
         CompileOutcome outcome = run_compile(*project, control.get());
         return finish_with([outcome = std::move(outcome)](CorvelApp& app) mutable {
           finish_compile(app, std::move(outcome));
-          if (app.save_after_compile) {
-            app.save_after_compile = false;
-            start_save_now(app);
-          }
+          follow(app, app.save.compile_ended());
         });
       },
       control);
@@ -106,26 +121,34 @@ void stop_compile(CorvelApp& app) {
   const auto job = app.jobs.find(JobKind::Compile);
   if (job == app.jobs.end() || !job->second.control) return;
   job->second.control->stop();
-  app.status = "Stopping the compile...";
+  report(app, "Stopping the compile...");
 }
 
 void start_save(CorvelApp& app) {
-  if (auto refused = save_refusal(app)) {
-    app.status = *refused;
-    return;
-  }
-  if (app.compile_after_save) {
-    // The save follows the compile, whichever of the two is asked for while one runs.
-    app.save_after_compile = true;
-    if (!job_running(app, JobKind::Compile)) start_compile(app);
-    return;
-  }
-  start_save_now(app);
+  ask_for_save(app, false);
 }
 
 void start_save_and_close(CorvelApp& app) {
-  app.close_after_save = true;
-  start_save(app);
+  ask_for_save(app, true);
+}
+
+void answer_overwrite(CorvelApp& app, bool overwrite) {
+  if (!overwrite) {
+    app.save.overwrite_declined();
+    report(app, "Not saved: the vault on disk was left as it is.");
+    return;
+  }
+  follow(app,
+         app.save.overwrite_chosen(app.compile_after_save, job_running(app, JobKind::Compile)));
+}
+
+void ask_to_close(CorvelApp& app) {
+  app.save.close_asked();
+}
+
+void close_without_saving(CorvelApp& app) {
+  remove_recovery(app);
+  app.save.close_without_saving();
 }
 
 void start_tool_refresh(CorvelApp& app) {
@@ -139,7 +162,7 @@ void start_model_detection(CorvelApp& app) {
   if (job_running(app, JobKind::Models)) return;
   const auto base_url = ollama_base_url(app);
   if (!base_url) {
-    app.status = "Ollama provider is not configured.";
+    report(app, "Ollama provider is not configured.", Severity::Warning);
     return;
   }
   run_job(app, JobKind::Models, "Asking Ollama for its models...",
@@ -167,13 +190,56 @@ void start_recovery_write(CorvelApp& app) {
             auto written = save_document(*copy, file);
             return finish_with([written = std::move(written)](CorvelApp& app) {
               if (!written) {
-                app.status = "Could not write the recovery copy: " + written.error();
-              } else if (!app.dirty) {
+                report_error(app, "Could not write the recovery copy: " + written.error());
+              } else if (!app.save.unsaved()) {
                 // Saved while the copy was written: it is stale already.
                 remove_recovery(app);
               }
             });
           });
+}
+
+void start_settings_save(CorvelApp& app) {
+  if (job_running(app, JobKind::Settings)) return;
+  // Protecting the keys may ask the keyring or Windows: never on the window's thread.
+  run_job(
+      app, JobKind::Settings, "Saving settings...",
+      [config = app.config,
+       path = app.config_file.empty() ? config_path() : app.config_file]() mutable -> JobFinish {
+        auto saved = config.save(path);
+        return finish_with(
+            [saved = std::move(saved)](CorvelApp& app) { finish_settings_save(app, saved); });
+      });
+}
+
+void start_statement_export(CorvelApp& app) {
+  if (job_running(app, JobKind::Export)) return;
+  if (app.statement_path.empty()) app.statement_path = default_statement_path();
+  run_job(app, JobKind::Export, "Writing the AI-use statement...",
+          [path = app.statement_path,
+           text = ai_use_statement(app.document.privacy_history)]() -> JobFinish {
+            auto written = write_statement(path, text);
+            return finish_with([path, written = std::move(written)](CorvelApp& app) {
+              if (!written) {
+                report_error(app, "AI-use statement export failed: " + written.error());
+              } else {
+                report(app, "AI-use statement written to " + path, Severity::Success);
+              }
+            });
+          });
+}
+
+void start_build_clean(CorvelApp& app) {
+  if (job_running(app, JobKind::Clean)) return;
+  if (job_running(app, JobKind::Compile)) {
+    report(app, "A compile is running: stop it or wait for it to end before cleaning.",
+           Severity::Warning);
+    return;
+  }
+  run_job(app, JobKind::Clean, "Cleaning the build folder...", []() -> JobFinish {
+    return finish_with(
+        [cleaned = clean_build()](CorvelApp& app) { finish_build_clean(app, cleaned); });
+  });
 }
 
 std::optional<CompileProgress> compile_progress(const CorvelApp& app) {
@@ -233,9 +299,8 @@ std::optional<double> seconds_until_wake(const CorvelApp& app) {
 }
 
 void finish_jobs_for_exit(CorvelApp& app) {
+  // The window closed, so the save flow starts nothing more; a save that runs is let finish.
   stop_compile(app);
-  // Nothing follows a compile at exit, but a save that runs is let finish.
-  app.save_after_compile = false;
   while (!app.jobs.empty()) {
     for (auto& [kind, job] : app.jobs) job.finish.wait();
     poll_jobs(app);

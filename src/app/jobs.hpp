@@ -21,11 +21,24 @@ void stop_compile(CorvelApp& app);
 void start_save(CorvelApp& app);
 // start_save, then closes the window when the save left nothing unsaved.
 void start_save_and_close(CorvelApp& app);
+// The answer to "The vault changed on disk": overwrite it (the save runs) or leave it.
+void answer_overwrite(CorvelApp& app, bool overwrite);
+// The window's close button: closes at once when nothing is unsaved, else asks.
+void ask_to_close(CorvelApp& app);
+// Closes without saving; the recovery copy goes too.
+void close_without_saving(CorvelApp& app);
 void start_tool_refresh(CorvelApp& app);
 void start_model_detection(CorvelApp& app);
 void start_open_pdf(CorvelApp& app);
 // Writes the encrypted recovery copy of the document as it is now, quietly.
 void start_recovery_write(CorvelApp& app);
+// Saves the provider settings, protecting the keys: "Settings saved." or why not.
+void start_settings_save(CorvelApp& app);
+// Writes the privacy history as a Markdown AI-use statement to app.statement_path (the default
+// when empty).
+void start_statement_export(CorvelApp& app);
+// Empties the build folder (refused while a compile runs).
+void start_build_clean(CorvelApp& app);
 
 bool job_running(const CorvelApp& app, JobKind kind);
 // The running compile's program and how long it has run, for the Build tab.

@@ -33,10 +33,6 @@ std::optional<int> number(std::string_view text, std::size_t at, std::size_t len
 
 }  // namespace
 
-std::string clock_time(std::chrono::system_clock::time_point instant) {
-  return hh_mm(platform::to_local(instant));
-}
-
 std::string readable_time(std::chrono::system_clock::time_point instant,
                           std::chrono::system_clock::time_point now) {
   const platform::LocalTime when = platform::to_local(instant);

@@ -7,8 +7,6 @@
 
 namespace corvel {
 
-// "14:32" on the researcher's clock.
-std::string clock_time(std::chrono::system_clock::time_point instant);
 // "Today 14:32", "Yesterday 09:05", "3 Dec 14:32", or "3 Dec 2025 14:32" in another year.
 std::string readable_time(std::chrono::system_clock::time_point instant,
                           std::chrono::system_clock::time_point now);

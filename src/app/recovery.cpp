@@ -34,7 +34,10 @@ void find_recovery(CorvelApp& app) {
   auto loaded = load_document(file);
   if (!loaded) {
     // Kept: a keyring that is locked now may open it next time.
-    app.status += " A recovery copy beside the vault could not be read: " + loaded.error();
+    report(app,
+           app.status.text() +
+               " A recovery copy beside the vault could not be read: " + loaded.error(),
+           Severity::Warning);
     return;
   }
   if (!*loaded) return;
@@ -51,13 +54,13 @@ void find_recovery(CorvelApp& app) {
 }
 
 void note_input(CorvelApp& app, bool had_input) {
-  if (had_input && app.dirty) app.recovery_due = Clock::now() + app.recovery_delay;
+  if (had_input && app.save.unsaved()) app.recovery_due = Clock::now() + app.recovery_delay;
 }
 
 void tick_recovery(CorvelApp& app) {
   if (!app.recovery_due || Clock::now() < *app.recovery_due) return;
   // The offered copy is kept until the researcher chooses; this window never writes over it.
-  if (app.read_only || app.recovery_offer || !app.dirty) {
+  if (app.read_only || app.recovery_offer || !app.save.unsaved()) {
     app.recovery_due.reset();
     return;
   }
@@ -79,16 +82,16 @@ void accept_recovery(CorvelApp& app) {
   app.document = std::move(offer.document);
   if (app.active_section >= app.document.sections.size()) app.active_section = 0;
   app.preview.reset();
-  app.show_start_dialog = false;
-  app.dirty = true;
-  app.status = "Recovered unsaved changes from " + offer.saved_at + ". Save to keep them.";
+  app.view.show_start_dialog = false;
+  app.save.edited();
+  report(app, "Recovered unsaved changes from " + offer.saved_at + ". Save to keep them.");
 }
 
 void discard_recovery(CorvelApp& app) {
   if (!app.recovery_offer) return;
   app.recovery_offer.reset();
   remove_recovery(app);
-  app.status = "Discarded the unsaved changes of the recovery copy.";
+  report(app, "Discarded the unsaved changes of the recovery copy.");
 }
 
 }  // namespace corvel

@@ -1,14 +1,16 @@
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/actions.hpp"
 #include "app/send_audit.hpp"
+#include "app/status.hpp"
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "model/history.hpp"
 #include "privacy/privacy_history.hpp"
+#include "privacy/route_rule.hpp"
 #include "privacy/unmask.hpp"
-#include "provider/loopback_url.hpp"
 
 namespace corvel {
 namespace {
@@ -26,31 +28,28 @@ void send_review(CorvelApp& app) {
   const PrivacyPreview& preview = *app.preview;
   auto settings = std::make_shared<const ProviderConfig>(app.config.active_config());
 
-  // "Local only" promises that the section stays on this device.
-  if (preview.route_kind == PrivacyRoute::LocalOnly &&
-      !(settings->kind == ProviderKind::Ollama && is_loopback_base_url(settings->base_url))) {
-    app.status =
-        "Local only keeps the section on this device: choose Ollama with a local base URL "
-        "(localhost, 127.0.0.1 or ::1) under Provider, or pick another route. Nothing was sent.";
+  if (auto refused = route_refusal(preview.route_kind, *settings, "section")) {
+    report_error(app, std::move(*refused));
     return;
   }
   if (settings->kind != ProviderKind::Ollama && settings->api_key.empty()) {
-    app.status = "No API key configured for " + std::string(label_of(settings->kind)) +
-                 ". Open settings to add one.";
+    report_error(app, "No API key configured for " + std::string(label_of(settings->kind)) +
+                          ". Open settings to add one.");
     return;
   }
   record_privacy_event(app.document, preview);
   note_send(app, *settings);
   app.ai_session.start(settings, preview);
   app.review_request = ReviewRequest{preview.action, preview.masked_items};
-  app.status = "Streaming " + std::string(label_of(preview.action)) + " via " +
-               std::string(label_of(app.config.active_provider)) + " / " + settings->model + "...";
+  report(app, "Streaming " + std::string(label_of(preview.action)) + " via " +
+                  std::string(label_of(app.config.active_provider)) + " / " + settings->model +
+                  "...");
 }
 
 void cancel_review(CorvelApp& app) {
   abandon_running_request(app);
   app.ai_session.cancel();
-  app.status = "Cancelled.";
+  report(app, "Cancelled.");
 }
 
 void apply_review_output(CorvelApp& app) {
@@ -71,16 +70,17 @@ void apply_review_output(CorvelApp& app) {
     section.content += "\n\n";
     section.content += answer;
   }
-  app.dirty = true;
-  app.status = "Applied " + std::string(label_of(action)) + " to " + section.title;
+  app.save.edited();
+  std::string text = "Applied " + std::string(label_of(action)) + " to " + section.title;
   if (!restored.unknown_placeholders.empty()) {
     // The model wrote placeholders this request never sent: nothing to put back for them.
-    app.status += "; left as written, not made by the masking:";
+    text += "; left as written, not made by the masking:";
     for (const std::string& placeholder : restored.unknown_placeholders) {
-      app.status += ' ';
-      app.status += placeholder;
+      text += ' ';
+      text += placeholder;
     }
   }
+  report(app, std::move(text), Severity::Success);
   offer_undo(app, std::move(undo));
 }
 

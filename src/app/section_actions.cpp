@@ -33,13 +33,13 @@ void change_draft(CorvelApp& app, std::string status, Change change) {
   LatexProject& project = app.document.latex_project;
   const bool follows = project.main_tex == generate_tex_from_draft(app.document);
   change();
-  app.dirty = true;
+  app.save.edited();
   if (follows) {
     project.main_tex = generate_tex_from_draft(app.document);
   } else {
     status += " main.tex was edited by hand: Sync from draft to carry this over.";
   }
-  app.status = std::move(status);
+  report(app, std::move(status));
 }
 
 // The active section's answer and preview belong to it alone.
@@ -77,7 +77,7 @@ void add_section(CorvelApp& app, std::size_t position, SectionKind kind, std::st
     sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(position), std::move(section));
   });
   app.active_section = position;
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   forget_review(app);
 }
 
@@ -86,7 +86,7 @@ bool rename_section(CorvelApp& app, std::size_t index, std::string_view title, S
   if (index >= sections.size()) return true;
   const std::string_view trimmed = utf8::trim(title);
   if (trimmed.empty()) {
-    app.status = "A section needs a title.";
+    report(app, "A section needs a title.");
     return false;
   }
   DocumentSection& section = sections[index];
@@ -140,7 +140,7 @@ void move_section(CorvelApp& app, std::size_t from, std::size_t to) {
 bool set_document_title(CorvelApp& app, std::string_view title) {
   const std::string_view trimmed = utf8::trim(title);
   if (trimmed.empty()) {
-    app.status = "The document needs a title.";
+    report(app, "The document needs a title.");
     return false;
   }
   if (app.document.title == trimmed) return true;

@@ -7,7 +7,7 @@
 #include "app/corvel_app.hpp"
 
 // What the sidebar's SECTIONS list does to the draft. Each runs at once on the user-interface
-// thread, marks the document unsaved and reports in app.status. When main.tex is still exactly
+// thread, marks the document unsaved and reports in the status line. When main.tex is still exactly
 // what the draft generated, it is regenerated so that it follows; a hand-edited main.tex is left
 // alone and the status says how to carry the change over.
 namespace corvel {

@@ -1,7 +1,10 @@
 #include "app/settings_actions.hpp"
 
+#include <utility>
+
+#include "app/status.hpp"
+
 #include "platform/secret_protection.hpp"
-#include "provider/ollama_models.hpp"
 
 namespace corvel {
 
@@ -15,38 +18,34 @@ void finish_model_detection(CorvelApp& app,
                             const std::expected<std::vector<std::string>, std::string>& models) {
   const auto entry = app.config.providers.find("Ollama");
   if (entry == app.config.providers.end()) {
-    app.status = "Ollama provider is not configured.";
+    report(app, "Ollama provider is not configured.");
     return;
   }
   if (!models) {
-    app.status = models.error();
+    report_error(app, models.error());
     return;
   }
   if (models->empty()) {
-    app.status = "Ollama is reachable but no local models were found.";
+    report(app, "Ollama is reachable but no local models were found.");
     return;
   }
   entry->second.model = models->front();
-  app.status = "Detected " + std::to_string(models->size()) + " Ollama model(s).";
+  report(app, "Detected " + std::to_string(models->size()) + " Ollama model(s).");
 }
 
-void detect_local_models(CorvelApp& app) {
-  const auto base_url = ollama_base_url(app);
-  if (!base_url) {
-    app.status = "Ollama provider is not configured.";
-    return;
-  }
-  finish_model_detection(app, list_ollama_models(*base_url));
-}
-
-void save_settings(CorvelApp& app) {
-  const auto saved = app.config.save();
+void finish_settings_save(
+    CorvelApp& app, const std::expected<std::optional<std::filesystem::path>, std::string>& saved) {
   if (!saved) {
-    app.status = "Settings save failed: " + saved.error();
+    report_error(app, "Settings save failed: " + saved.error());
     return;
   }
-  app.status = "Settings saved.";
-  if (*saved) app.status += " The unreadable settings file was kept as " + (*saved)->string() + ".";
+  std::string text = "Settings saved.";
+  if (*saved) {
+    // The unreadable file is aside now; later saves write the settings file itself.
+    app.config.unreadable_file.reset();
+    text += " The unreadable settings file was kept as " + (*saved)->string() + ".";
+  }
+  report(app, std::move(text), Severity::Success);
 }
 
 const std::string& api_key_storage(CorvelApp& app) {

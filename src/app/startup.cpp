@@ -4,6 +4,7 @@
 
 #include "app/recovery.hpp"
 #include "app/statement_export.hpp"
+#include "app/status.hpp"
 #include "model/sample.hpp"
 #include "platform/files.hpp"
 #include "platform/utf8_path.hpp"
@@ -46,27 +47,31 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
   auto loaded = load_document(vault);
   if (loaded && *loaded) {
     app.document = std::move(**loaded);
-    app.status = "Loaded encrypted vault from " + platform::path_to_utf8(vault);
-    app.show_start_dialog = false;
+    report(app, "Loaded encrypted vault from " + platform::path_to_utf8(vault));
+    app.view.show_start_dialog = false;
   } else {
     app.document = sample();
-    app.show_start_dialog = true;
+    app.view.show_start_dialog = true;
     if (loaded) {
-      app.status = "Started with a local sample document. Save to create an encrypted vault.";
+      report(app, "Started with a local sample document. Save to create an encrypted vault.");
     } else {
       // The file stays as it is until the user saves.
-      app.status = "Vault load failed: " + loaded.error() + ". Started with a sample document.";
+      report_error(app,
+                   "Vault load failed: " + loaded.error() + ". Started with a sample document.");
       app.vault_unreadable = true;
     }
   }
-  if (!held.empty()) app.status = held;
+  if (!held.empty()) report(app, held, Severity::Warning);
   find_recovery(app);
   app.config = AppConfig::load(config);
+  app.config_file = config;
   if (app.config.unreadable_file) {
     // Stored keys may be in that file: say so now, and keep it when the settings are saved.
-    if (!app.status.ends_with('.')) app.status += '.';
-    app.status += " Settings could not be read (" + *app.config.unreadable_file +
-                  "); factory settings are in use and the file is kept aside when you save them.";
+    std::string text = app.status.text();
+    if (!text.ends_with('.')) text += '.';
+    text += " Settings could not be read (" + *app.config.unreadable_file +
+            "); factory settings are in use and the file is kept aside when you save them.";
+    report(app, std::move(text), Severity::Warning);
   }
   app.latex_tools = tool_status();
   app.statement_path = default_statement_path();

@@ -1,16 +1,14 @@
 #pragma once
 
+#include <expected>
 #include <string>
-
-#include "app/corvel_app.hpp"
 
 namespace corvel {
 
 // Where the AI-use statement goes unless the researcher names another file.
 std::string default_statement_path();
 
-// Writes the privacy history as a Markdown AI-use statement to app.statement_path (the default
-// when empty), atomically, and reports in the status line.
-void export_ai_use_statement(CorvelApp& app);
+// Writes a statement's text to `path` (UTF-8), atomically, making its folder first.
+std::expected<void, std::string> write_statement(const std::string& path, const std::string& text);
 
 }  // namespace corvel

@@ -1,26 +1,40 @@
 #include "app/status.hpp"
 
-#include <array>
+#include <utility>
 
 namespace corvel {
 
-bool status_is_error(std::string_view status) {
-  static constexpr std::array<std::string_view, 6> kMarks = {"failed", "Could not", "AI error",
-                                                             "error:", "Refusing",  "No API key"};
-  for (std::string_view mark : kMarks) {
-    if (status.find(mark) != std::string_view::npos) return true;
-  }
-  return false;
+void report(CorvelApp& app, std::string text, Severity severity) {
+  Status& status = app.status;
+  status.text_ = std::move(text);
+  status.severity_ = severity;
+  status.undo_token_ = 0;
+}
+
+void report_error(CorvelApp& app, std::string text) {
+  report(app, std::move(text), Severity::Error);
+}
+
+void dismiss_status(CorvelApp& app) {
+  report(app, {}, Severity::Info);
+}
+
+std::uint64_t attach_undo(CorvelApp& app) {
+  Status& status = app.status;
+  status.undo_token_ = ++status.last_token_;
+  return status.undo_token_;
 }
 
 const char* vault_state_text(const CorvelApp& app) {
   if (app.read_only) return "Read-only: the vault is open in another Corvel window.";
   if (!app.vault_stamp) return "Not saved yet.";
-  return app.dirty ? "Vault has unsaved edits." : "Vault is saved.";
+  return app.save.unsaved() ? "Vault has unsaved edits." : "Vault is saved.";
 }
 
 const UndoOffer* current_undo(const CorvelApp& app) {
-  if (!app.undo || app.undo->status != app.status) return nullptr;
+  if (!app.undo || app.status.undo_token() == 0 || app.undo->token != app.status.undo_token()) {
+    return nullptr;
+  }
   return &*app.undo;
 }
 

@@ -20,13 +20,13 @@ void keep_as_snapshot(CorvelDocument& into, CorvelDocument from, std::string_vie
 }  // namespace
 
 UndoOffer begin_replacement(CorvelApp& app, std::string_view reason) {
-  UndoOffer offer{"", std::string(reason), app.document};
+  UndoOffer offer{0, std::string(reason), app.document};
   record_snapshot(app.document, reason);
   return offer;
 }
 
 void offer_undo(CorvelApp& app, UndoOffer offer) {
-  offer.status = app.status;
+  offer.token = attach_undo(app);
   app.undo = std::move(offer);
 }
 
@@ -39,14 +39,14 @@ void undo_last_replacement(CorvelApp& app) {
   keep_as_snapshot(app.document, std::move(replaced), "Before undo");
   if (app.active_section >= app.document.sections.size()) app.active_section = 0;
   app.preview.reset();
-  app.dirty = true;
-  app.status = "Undone: the text is back as it was. Save to keep it.";
+  app.save.edited();
+  report(app, "Undone: the text is back as it was. Save to keep it.");
 }
 
 void request_template(CorvelApp& app, TemplateChoice choice) {
-  if (app.dirty) {
+  if (app.save.unsaved()) {
     app.template_prompt = choice;
-    app.show_palette = false;
+    app.view.show_palette = false;
     return;
   }
   apply_template(app, choice);
@@ -61,8 +61,8 @@ void confirm_template(CorvelApp& app, bool replace) {
 void save_named_snapshot(CorvelApp& app, std::string_view name) {
   const std::string_view trimmed = utf8::trim(name);
   record_snapshot(app.document, trimmed.empty() ? std::string_view("Saved by hand") : trimmed);
-  app.dirty = true;
-  app.status = "Saved snapshot \"" + app.document.snapshots.back().reason + "\".";
+  app.save.edited();
+  report(app, "Saved snapshot \"" + app.document.snapshots.back().reason + "\".");
 }
 
 }  // namespace corvel

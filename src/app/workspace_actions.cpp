@@ -24,7 +24,7 @@ bool starts_character(const std::string& text, std::size_t pos) {
 // At the main.tex editor's cursor when it has one, else where the PDF still shows it.
 void insert_command(CorvelApp& app, const std::string& command, const char* what) {
   std::string& tex = app.document.latex_project.main_tex;
-  EditorLink& editor = app.source_editor;
+  EditorLink& editor = app.view.source_editor;
   if (editor.cursor && starts_character(tex, *editor.cursor)) {
     const std::size_t at = *editor.cursor;
     tex.insert(at, command);
@@ -33,8 +33,8 @@ void insert_command(CorvelApp& app, const std::string& command, const char* what
   } else {
     tex.insert(insertion_point(tex), command);
   }
-  app.dirty = true;
-  app.status = std::string("Inserted LaTeX ") + what + " " + command;
+  app.save.edited();
+  report(app, std::string("Inserted LaTeX ") + what + " " + command);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void remove_sensitive_term(CorvelApp& app, std::size_t index) {
   if (index >= terms.size()) return;
   terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(index));
   app.preview.reset();
-  app.dirty = true;
+  app.save.edited();
 }
 
 void restore_snapshot_at(CorvelApp& app, std::size_t index) {
@@ -52,10 +52,9 @@ void restore_snapshot_at(CorvelApp& app, std::size_t index) {
   // Taken before the automatic snapshot, which may push the oldest out of the list.
   const DocumentSnapshot chosen = app.document.snapshots[index];
   UndoOffer undo = begin_replacement(app, "Before restoring a snapshot");
-  app.document.sections = chosen.sections;
-  app.document.latex_project = chosen.latex_project;
-  app.dirty = true;
-  app.status = "Restored local snapshot. Save to keep it.";
+  restore_snapshot(app.document, chosen);
+  app.save.edited();
+  report(app, "Restored local snapshot. Save to keep it.");
   offer_undo(app, std::move(undo));
 }
 
@@ -63,27 +62,26 @@ void choose_latex_engine(CorvelApp& app, LatexEngine engine) {
   LatexEngine& current = app.document.latex_project.engine;
   if (current == engine) return;
   current = engine;
-  app.dirty = true;
+  app.save.edited();
 }
 
 void show_diagnostic_line(CorvelApp& app, std::uint64_t line) {
-  app.editor_view = EditorView::Source;
-  app.pdf_layout = PdfLayout::SourceOnly;
-  app.status = "Open main.tex and inspect line " + std::to_string(line) + ".";
-  app.source_editor.go_to_line = line;
+  app.view.editor_view = EditorView::Source;
+  app.view.pdf_layout = PdfLayout::SourceOnly;
+  report(app, "Open main.tex and inspect line " + std::to_string(line) + ".");
+  app.view.source_editor.go_to_line = line;
 }
 
-void clean_latex_build(CorvelApp& app) {
-  const auto cleaned = clean_build();
+void finish_build_clean(CorvelApp& app, const std::expected<void, std::string>& cleaned) {
   if (!cleaned) {
-    app.status = "Could not clean build folder: " + cleaned.error();
+    report_error(app, "Could not clean build folder: " + cleaned.error());
     return;
   }
   LatexProject& project = app.document.latex_project;
   project.output_pdf.reset();
   project.compile_log = "Build folder cleaned.";
   project.last_status = "Build folder cleaned.";
-  app.status = "Build folder cleaned.";
+  report(app, "Build folder cleaned.", Severity::Success);
 }
 
 std::string latex_tool_summary(const LatexToolStatus& tools) {

@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 
 #include "app/corvel_app.hpp"
 
 // What the workspace's panels and inspector tabs do beyond the shared actions. Each runs at
-// once on the user-interface thread and reports, where it reports, by replacing app.status.
+// once on the user-interface thread and reports, where it reports, in the status line.
 namespace corvel {
 
 // Builds the preview of the active section and sends it to the active provider after recording
@@ -32,8 +33,9 @@ void show_diagnostic_line(CorvelApp& app, std::uint64_t line);
 
 // Sets the engine main.tex is built with; a change is an edit of the document.
 void choose_latex_engine(CorvelApp& app, LatexEngine engine);
-// Empties the build folder and forgets the PDF and log that lived there.
-void clean_latex_build(CorvelApp& app);
+// How emptying the build folder ended (start_build_clean): on success the PDF and log that
+// lived there are forgotten.
+void finish_build_clean(CorvelApp& app, const std::expected<void, std::string>& cleaned);
 // "LaTeX tools: latexmk yes, pdflatex no, ..." in the order of LatexToolStatus.
 std::string latex_tool_summary(const LatexToolStatus& tools);
 

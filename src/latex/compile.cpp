@@ -81,7 +81,9 @@ std::string no_compiler_message(LatexEngine engine, const LatexToolStatus& tools
 }
 
 LatexCompileResult failed(std::string log) {
-  return {std::move(log), std::nullopt, false};
+  LatexCompileResult result;
+  result.log = std::move(log);
+  return result;
 }
 
 }  // namespace
@@ -192,7 +194,9 @@ LatexCompileResult compile_project_in(const LatexProject& project,
              (project.engine == LatexEngine::LuaLatex && tools.lualatex)) {
     run = run_engine_sequence(project, build_dir, tools.bibtex, tools.biber, control);
   } else {
-    return failed(no_compiler_message(project.engine, tools));
+    LatexCompileResult none = failed(no_compiler_message(project.engine, tools));
+    none.no_toolchain = true;
+    return none;
   }
   log += run.log;
   if (control != nullptr && control->stopped()) {

@@ -22,6 +22,8 @@ struct LatexCompileResult {
   std::string log;
   std::optional<std::string> pdf;  // the build folder's main.pdf, only on success
   bool success = false;
+  // No program for the chosen engine was found; nothing ran.
+  bool no_toolchain = false;
 };
 
 // Runs one program in `working_dir` to its end and logs it: "\n> program args\n", its standard

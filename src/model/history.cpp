@@ -48,12 +48,9 @@ void record_snapshot(CorvelDocument& document, std::string_view reason) {
       std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
 
-bool restore_snapshot(CorvelDocument& document, std::size_t index) {
-  if (index >= document.snapshots.size()) return false;
-  const DocumentSnapshot& snapshot = document.snapshots[index];
+void restore_snapshot(CorvelDocument& document, const DocumentSnapshot& snapshot) {
   document.sections = snapshot.sections;
   document.latex_project = snapshot.latex_project;
-  return true;
 }
 
 }  // namespace corvel

@@ -19,8 +19,8 @@ void record_snapshot(CorvelDocument& document, std::string_view reason);
 void record_snapshot(CorvelDocument& document, std::string_view reason,
                      std::chrono::sys_time<std::chrono::nanoseconds> now);
 
-// Puts the sections and LaTeX project of snapshot `index` (oldest first) back; false if out of
-// range.
-bool restore_snapshot(CorvelDocument& document, std::size_t index);
+// Puts the sections and LaTeX project of `snapshot` back; the title, sources, terms and
+// snapshots stay as they are.
+void restore_snapshot(CorvelDocument& document, const DocumentSnapshot& snapshot);
 
 }  // namespace corvel

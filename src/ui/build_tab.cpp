@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/diagnostic_places.hpp"
 #include "app/document_diff.hpp"
@@ -31,17 +32,10 @@ constexpr std::size_t kSnapshotsShown = 8;
 constexpr float kLogMaxHeight = 220.0F;
 
 void engine_combo(CorvelApp& app) {
-  static const std::array<std::string, 4> labels = {
-      std::string(engine_display_name(LatexEngine::AutoLatexmk)),
-      std::string(engine_display_name(LatexEngine::PdfLatex)),
-      std::string(engine_display_name(LatexEngine::XeLatex)),
-      std::string(engine_display_name(LatexEngine::LuaLatex))};
-  const LatexEngine engine = app.document.latex_project.engine;
-  const auto current =
-      static_cast<std::size_t>(std::find(kAllLatexEngines.begin(), kAllLatexEngines.end(), engine) -
-                               kAllLatexEngines.begin());
-  if (auto chosen = combo("engine_select", labels[current].c_str(), labels, current)) {
-    choose_latex_engine(app, kAllLatexEngines[*chosen]);
+  LatexEngine engine = app.document.latex_project.engine;
+  if (enum_combo("engine_select", engine, kAllLatexEngines,
+                 [](LatexEngine e) { return engine_display_name(e); })) {
+    choose_latex_engine(app, engine);
   }
 }
 
@@ -57,12 +51,12 @@ void tool_row(CorvelApp& app) {
   if (job_running(app, JobKind::Compile)) {
     if (primary_button("Stop##build", 12.0F)) stop_compile(app);
   } else if (primary_button("Recompile##build", 12.0F)) {
-    start_compile(app);
+    run_command(app, Command::Compile);
   }
   wrap_before("Open PDF", 12.0F);
-  if (button("Open PDF##build", 12.0F)) start_open_pdf(app);
+  if (button("Open PDF##build", 12.0F)) run_command(app, Command::OpenPdf);
   wrap_before("Clean", 12.0F);
-  if (button("Clean", 12.0F)) clean_latex_build(app);
+  if (button("Clean", 12.0F)) start_build_clean(app);
   wrap_before("Refresh tools", 12.0F);
   if (button("Refresh tools", 12.0F)) start_tool_refresh(app);
 }

@@ -8,6 +8,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/actions.hpp"
+#include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
 #include "latex/completion.hpp"
@@ -46,7 +47,7 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
   record_last_item(id);
-  if (changed) app.dirty = true;
+  if (changed) app.save.edited();
 }
 
 // The toolbar's left part: its title and a grey note beside it.
@@ -80,7 +81,7 @@ void source_editor(CorvelApp& app) {
   EditorFeatures features;
   features.line_numbers = true;
   features.syntax = SyntaxLanguage::Latex;
-  features.link = &app.source_editor;
+  features.link = &app.view.source_editor;
   features.completion = [&app](CompletionKind kind) {
     const LatexProject& latex = app.document.latex_project;
     switch (kind) {
@@ -104,33 +105,23 @@ void draw_draft(CorvelApp& app) {
       {sized_button_width("Preview payload", 11.0F), sized_button_width("Sync to LaTeX", 11.0F)}));
   if (button("Preview payload", 11.0F)) {
     build_preview(app);
-    app.inspector_tab = InspectorTab::Review;
+    app.view.inspector_tab = InspectorTab::Review;
   }
   ImGui::SameLine();
   if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
   toolbar_end();
   if (valid) {
     EditorFeatures features;
-    features.link = &app.draft_editor;
+    features.link = &app.view.draft_editor;
     text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
                 features);
   }
 }
 
 void layout_combo(CorvelApp& app) {
-  static const std::array<std::string, 4> labels = [] {
-    std::array<std::string, 4> texts;
-    for (std::size_t i = 0; i < kAllPdfLayouts.size(); ++i) {
-      texts[i] = std::string(label_of(kAllPdfLayouts[i]));
-    }
-    return texts;
-  }();
-  const auto current = static_cast<std::size_t>(
-      std::find(kAllPdfLayouts.begin(), kAllPdfLayouts.end(), app.pdf_layout) -
-      kAllPdfLayouts.begin());
-  if (auto chosen = combo("layout_select", label_of(app.pdf_layout), labels, current, 120.0F)) {
-    app.pdf_layout = kAllPdfLayouts[*chosen];
-  }
+  enum_combo(
+      "layout_select", app.view.pdf_layout, kAllPdfLayouts,
+      [](PdfLayout layout) { return label_of(layout); }, 120.0F);
 }
 
 void draw_source(CorvelApp& app) {
@@ -142,20 +133,17 @@ void draw_source(CorvelApp& app) {
                            sized_button_width("Recompile", 11.0F), pt(120.0F)}));
   if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
   ImGui::SameLine();
-  if (primary_button("Recompile##toolbar", 11.0F)) {
-    start_compile(app);
-    app.inspector_tab = InspectorTab::Build;
-  }
+  if (primary_button("Recompile##toolbar", 11.0F)) run_command(app, Command::Compile);
   ImGui::SameLine();
   layout_combo(app);
   toolbar_end();
 
-  if (app.pdf_layout == PdfLayout::DetachedPdf) {
+  if (app.view.pdf_layout == PdfLayout::DetachedPdf) {
     pdf_preview_panel(app, true);
     space(6.0F);
     ImGui::Separator();
   }
-  switch (app.pdf_layout) {
+  switch (app.view.pdf_layout) {
     case PdfLayout::SourceAndPdf: {
       const float half = ImGui::GetContentRegionAvail().x * 0.5F;
       ImGui::BeginChild("##source_column", ImVec2(half, 0.0F), false);
@@ -192,10 +180,10 @@ void draw_bibliography(CorvelApp& app) {
 
 void draw_central_area(CorvelApp& app) {
   // Set again by the editors drawn below.
-  app.source_editor.cursor.reset();
-  app.draft_editor.cursor.reset();
+  app.view.source_editor.cursor.reset();
+  app.view.draft_editor.cursor.reset();
   space(8.0F);
-  switch (app.editor_view) {
+  switch (app.view.editor_view) {
     case EditorView::Draft:
       draw_draft(app);
       break;

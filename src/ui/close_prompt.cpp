@@ -46,20 +46,11 @@ void draw_close_prompt(CorvelApp& app) {
   if (begin_prompt("Unsaved changes")) {
     label("The document has edits that are not in the vault yet.", 12.0F, kText);
     space(8.0F);
-    bool done = false;
-    if (!app.read_only && primary_button("Save and close")) {
-      start_save_and_close(app);
-      done = true;
-    }
+    if (!app.read_only && primary_button("Save and close")) start_save_and_close(app);
     if (!app.read_only) ImGui::SameLine();
-    if (button("Close without saving")) {
-      remove_recovery(app);
-      app.quit = true;
-      done = true;
-    }
+    if (button("Close without saving")) close_without_saving(app);
     ImGui::SameLine();
-    if (button("Cancel")) done = true;
-    if (done) app.close_prompt = false;
+    if (button("Cancel")) app.save.close_cancelled();
   }
   ImGui::End();
 }
@@ -89,14 +80,7 @@ void draw_overwrite_prompt(CorvelApp& app) {
     const bool overwrite = primary_button("Overwrite the vault");
     ImGui::SameLine();
     const bool cancel = button("Don't save");
-    if (overwrite || cancel) app.overwrite_prompt = false;
-    if (overwrite) {
-      app.overwrite_confirmed = true;
-      start_save(app);
-    } else if (cancel) {
-      app.close_after_save = false;
-      app.status = "Not saved: the vault on disk was left as it is.";
-    }
+    if (overwrite || cancel) answer_overwrite(app, overwrite);
   }
   ImGui::End();
 }

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "app/palette.hpp"
+#include "app/commands.hpp"
 #include "ui/floating_window.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
@@ -26,17 +26,17 @@ void draw_command_palette(CorvelApp& app) {
     focus.before_field("##palette_query", ImGui::IsWindowAppearing());
     // Escape closes the palette; the field would also put back the text it had when focused.
     const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    std::string typed = escape ? app.palette_query : std::string();
-    if (text_field("##palette_query", app.palette_query, "Search commands...")) {
-      app.palette_selected = 0;
+    std::string typed = escape ? app.view.palette_query : std::string();
+    if (text_field("##palette_query", app.view.palette_query, "Search commands...")) {
+      app.view.palette_selected = 0;
     }
-    if (escape) app.palette_query = std::move(typed);
+    if (escape) app.view.palette_query = std::move(typed);
     space(8.0F);
 
-    const std::vector<std::size_t> listed = listed_palette_commands(app.palette_query);
-    std::optional<std::size_t> chosen;
+    const std::vector<Command> listed = listed_commands(app.view.palette_query);
+    std::optional<Command> chosen;
     if (!listed.empty()) {
-      std::size_t& selected = app.palette_selected;
+      std::size_t& selected = app.view.palette_selected;
       selected = std::min(selected, listed.size() - 1);
       if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) {
         selected = (selected + 1) % listed.size();
@@ -53,11 +53,10 @@ void draw_command_palette(CorvelApp& app) {
     if (ImGui::BeginChild("##palette_commands", ImVec2(0.0F, pt(kListMaxHeight)))) {
       const float indent = ImGui::GetStyle().FramePadding.x;
       for (std::size_t row = 0; row < listed.size(); ++row) {
-        const std::size_t index = listed[row];
-        const PaletteCommand& command = kPaletteCommands[index];
-        ImGui::PushID(static_cast<int>(index));
-        if (flat_button(std::string(command.label).c_str())) chosen = index;
-        if (row == app.palette_selected) {
+        const CommandInfo& command = info_of(listed[row]);
+        ImGui::PushID(static_cast<int>(command.command));
+        if (flat_button(std::string(command.label).c_str())) chosen = command.command;
+        if (row == app.view.palette_selected) {
           ImGui::GetWindowDrawList()->AddRectFilled(
               ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
               ImGui::GetColorU32(ImVec4(kAccent.x, kAccent.y, kAccent.z, 0.12F)),
@@ -80,13 +79,15 @@ void draw_command_palette(CorvelApp& app) {
     ImGui::AlignTextToFramePadding();
     label("Ctrl+K opens this palette.", kDetailSize, kGrey);
     align_right(button_width("Close", 12.0F));
-    if (button("Close")) app.show_palette = false;
+    if (button("Close")) app.view.show_palette = false;
 
     if (chosen) {
-      app.palette_selected = 0;
-      run_palette_command(app, *chosen);
+      app.view.palette_selected = 0;
+      app.view.palette_query.clear();
+      run_command(app, *chosen);
+      app.view.show_palette = false;
     } else if (escape) {
-      app.show_palette = false;
+      app.view.show_palette = false;
     }
   }
   ImGui::End();

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/ai_polling.hpp"
+#include "app/commands.hpp"
 #include "app/jobs.hpp"
 #include "app/recovery.hpp"
 #include "ui/imgui_compat.hpp"
@@ -33,18 +34,18 @@ bool had_input() {
 
 void handle_shortcuts(CorvelApp& app) {
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.KeyCtrl && letter_pressed('K')) app.show_palette = true;
+  if (io.KeyCtrl && letter_pressed('K')) run_command(app, Command::OpenPalette);
 }
 
 void draw_windows(CorvelApp& app) {
-  if (app.show_settings) draw_settings_window(app);
-  if (app.show_start_dialog) draw_start_dialog(app);
-  if (app.show_palette) draw_command_palette(app);
+  if (app.view.show_settings) draw_settings_window(app);
+  if (app.view.show_start_dialog) draw_start_dialog(app);
+  if (app.view.show_palette) draw_command_palette(app);
   if (app.section_dialog) draw_section_dialog(app);
   if (app.template_prompt) draw_template_prompt(app);
-  if (app.overwrite_prompt) draw_overwrite_prompt(app);
+  if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);
   if (app.recovery_offer) draw_recovery_offer(app);
-  if (app.close_prompt) draw_close_prompt(app);
+  if (app.save.prompt() == SavePrompt::Close) draw_close_prompt(app);
 }
 
 void draw_panels(CorvelApp& app) {
@@ -58,7 +59,7 @@ void draw_panels(CorvelApp& app) {
   ImGui::End();
 
   float right = ImGui::GetIO().DisplaySize.x;
-  if (app.show_chat) {
+  if (app.view.show_chat) {
     if (begin_right_panel("##chat_panel", top, kChatWidth, kChatMin, kChatMax)) {
       draw_chat_panel(app);
     }

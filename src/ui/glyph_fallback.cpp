@@ -78,7 +78,7 @@ void GlyphFallback::note(const CorvelApp& app, const ImFontAtlas& atlas) {
   look(document.latex_project.main_tex);
   look(document.latex_project.bibliography);
   look(document.latex_project.compile_log);
-  look(app.status);
+  look(app.status.text());
   look(app.ai_session.output);
   look(app.chat_input);
   look(app.source_filter);

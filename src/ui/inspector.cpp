@@ -35,8 +35,8 @@ void draw_tab_row(CorvelApp& app) {
     if (!first) ImGui::SameLine();
     first = false;
     const std::string text(label_of(tab));
-    if (selectable_button(text.c_str(), app.inspector_tab == tab, 12.0F, kAccent)) {
-      app.inspector_tab = tab;
+    if (selectable_button(text.c_str(), app.view.inspector_tab == tab, 12.0F, kAccent)) {
+      app.view.inspector_tab = tab;
     }
   }
 }
@@ -49,7 +49,7 @@ void right_panel_contents(CorvelApp& app) {
   space(8.0F);
   draw_tab_row(app);
   ImGui::Separator();
-  switch (app.inspector_tab) {
+  switch (app.view.inspector_tab) {
     case InspectorTab::Review:
       draw_review_tab(app);
       break;

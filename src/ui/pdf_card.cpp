@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
 #include "ui/fonts.hpp"
@@ -109,11 +110,12 @@ void pdf_preview_panel(CorvelApp& app, bool detached) {
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
                        std::max(0.0F, (ImGui::GetContentRegionAvail().x - row) * 0.5F));
   if (primary_button(detached ? "Recompile##pdf_detached" : "Recompile##pdf", 12.0F)) {
-    start_compile(app);
-    app.inspector_tab = InspectorTab::Build;
+    run_command(app, Command::Compile);
   }
   ImGui::SameLine();
-  if (button(detached ? "Open PDF##pdf_detached" : "Open PDF##pdf", 12.0F)) start_open_pdf(app);
+  if (button(detached ? "Open PDF##pdf_detached" : "Open PDF##pdf", 12.0F)) {
+    run_command(app, Command::OpenPdf);
+  }
 
   space(16.0F);
   const auto& diagnostics = diagnostics_of(app.document.latex_project);

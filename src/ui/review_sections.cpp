@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/jobs.hpp"
 #include "app/statement_export.hpp"
 #include "app/workspace_actions.hpp"
 #include "ui/style.hpp"
@@ -43,7 +44,7 @@ void draw_sensitive_terms(CorvelApp& app) {
 void draw_statement_export(CorvelApp& app) {
   const float field = ImGui::GetContentRegionAvail().x / ui_scale();
   text_field("##statement_path", app.statement_path, "File for the AI-use statement (.md)", field);
-  if (button("Export AI-use statement", 11.0F)) export_ai_use_statement(app);
+  if (button("Export AI-use statement", 11.0F)) start_statement_export(app);
 }
 
 void draw_privacy_history(CorvelApp& app) {
@@ -72,19 +73,9 @@ void draw_privacy_history(CorvelApp& app) {
 }
 
 void draw_provider_section(CorvelApp& app) {
-  static const std::vector<std::string> providers = [] {
-    std::vector<std::string> texts;
-    for (ProviderKind kind : kAllProviderKinds) texts.emplace_back(label_of(kind));
-    return texts;
-  }();
   AppConfig& config = app.config;
-  const auto current = static_cast<std::size_t>(
-      std::find(kAllProviderKinds.begin(), kAllProviderKinds.end(), config.active_provider) -
-      kAllProviderKinds.begin());
-  if (auto chosen =
-          combo("provider_select", label_of(config.active_provider), providers, current)) {
-    config.active_provider = kAllProviderKinds[*chosen];
-  }
+  enum_combo("provider_select", config.active_provider, kAllProviderKinds,
+             [](ProviderKind kind) { return label_of(kind); });
 
   // Read after the provider choice, so a provider chosen this frame already shows its models.
   const ProviderConfig& active = config.active_config();

@@ -45,19 +45,8 @@ const char* route_description(PrivacyRoute route) {
 }
 
 void action_combo(CorvelApp& app) {
-  static const std::array<std::string, 6> labels = [] {
-    std::array<std::string, 6> texts;
-    for (std::size_t i = 0; i < kAllReviewActions.size(); ++i) {
-      texts[i] = std::string(label_of(kAllReviewActions[i]));
-    }
-    return texts;
-  }();
-  const auto current = static_cast<std::size_t>(
-      std::find(kAllReviewActions.begin(), kAllReviewActions.end(), app.review_action) -
-      kAllReviewActions.begin());
-  if (auto chosen = combo("action_select", label_of(app.review_action), labels, current)) {
-    app.review_action = kAllReviewActions[*chosen];
-  }
+  enum_combo("action_select", app.review_action, kAllReviewActions,
+             [](ReviewAction action) { return label_of(action); });
 }
 
 void route_row(CorvelApp& app) {

@@ -41,17 +41,9 @@ const char* confirm_text(Purpose purpose) {
 }
 
 void kind_combo(SectionDialog& dialog) {
-  static const std::array<std::string, 5> names = [] {
-    std::array<std::string, 5> all;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      all[i] = std::string(name_of(kAllSectionKinds[i]));
-    }
-    return all;
-  }();
-  const auto current = static_cast<std::size_t>(dialog.kind);
-  if (auto chosen = combo("section_dialog_kind", names[current], names, current, 240.0F)) {
-    dialog.kind = kAllSectionKinds[*chosen];
-  }
+  enum_combo(
+      "section_dialog_kind", dialog.kind, kAllSectionKinds,
+      [](SectionKind kind) { return name_of(kind); }, 240.0F);
 }
 
 // Applies the dialog; false when the document refused it and the dialog stays open.

@@ -38,7 +38,7 @@ std::string section_label(const DocumentSection& section) {
 
 void select_section(CorvelApp& app, std::size_t index) {
   app.active_section = index;
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   // A preview or an answer never stands beside another section.
   app.preview.reset();
   reset_ai_session(app);

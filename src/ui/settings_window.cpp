@@ -135,9 +135,9 @@ void draw_settings_window(CorvelApp& app) {
     ImGui::EndChild();
 
     space(12.0F);
-    if (button("Save settings")) save_settings(app);
+    if (button("Save settings")) start_settings_save(app);
     ImGui::SameLine();
-    if (button("Close")) app.show_settings = false;
+    if (button("Close")) app.view.show_settings = false;
   }
   ImGui::End();
 }

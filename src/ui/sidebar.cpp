@@ -15,7 +15,7 @@ namespace corvel::ui {
 namespace {
 
 void file_row(CorvelApp& app, const char* text, EditorView view) {
-  if (sidebar_item(text, app.editor_view == view, "file")) app.editor_view = view;
+  if (sidebar_item(text, app.view.editor_view == view, "file")) app.view.editor_view = view;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void draw_sidebar(CorvelApp& app) {
         for (int level = 2; level < outline[i].level; ++level) text += "  ";
         text += outline[i].title;
         if (sidebar_item(text, false, "outline" + std::to_string(i))) {
-          app.editor_view = EditorView::Source;
+          app.view.editor_view = EditorView::Source;
         }
       }
     }

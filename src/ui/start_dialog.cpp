@@ -1,6 +1,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/commands.hpp"
 #include "app/jobs.hpp"
 #include "app/undo.hpp"
 #include "ui/floating_window.hpp"
@@ -28,12 +29,12 @@ void draw_start_dialog(CorvelApp& app) {
     if (sized_button("Sample project", kChoiceWidth)) request_template(app, TemplateChoice::Sample);
     ImGui::PopStyleVar();
     space(12.0F);
-    if (button("Keep current sample")) app.show_start_dialog = false;
+    if (button("Keep current sample")) app.view.show_start_dialog = false;
     ImGui::SameLine();
     if (primary_button("Save vault")) {
       // Closes also when saving failed; the status line says why.
-      start_save(app);
-      app.show_start_dialog = false;
+      run_command(app, Command::Save);
+      app.view.show_start_dialog = false;
     }
   }
   ImGui::End();

@@ -25,6 +25,19 @@ std::string running_note(const CorvelApp& app) {
   return note;
 }
 
+ImVec4 status_colour(Severity severity) {
+  switch (severity) {
+    case Severity::Error:
+      return kErrorText;
+    case Severity::Warning:
+      return kWarningText;
+    case Severity::Info:
+    case Severity::Success:
+      break;
+  }
+  return kText;
+}
+
 }  // namespace
 
 void draw_status_bar(CorvelApp& app) {
@@ -50,15 +63,14 @@ void draw_status_bar(CorvelApp& app) {
   }
   if (!app.status.empty()) {
     next();
-    const bool error = status_is_error(app.status);
-    shown_label(app.status, 11.0F, error ? kErrorText : kText);
+    shown_label(app.status.text(), 11.0F, status_colour(app.status.severity()));
     if (current_undo(app) != nullptr) {
       ImGui::SameLine();
       if (small_button("Undo##status")) undo_last_replacement(app);
     }
-    if (error) {
+    if (app.status.is_error()) {
       ImGui::SameLine();
-      if (small_button("Dismiss##status")) app.status.clear();
+      if (small_button("Dismiss##status")) dismiss_status(app);
     }
   }
 }

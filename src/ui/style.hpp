@@ -14,6 +14,8 @@ inline const ImVec4 kText = rgb(28, 34, 31);
 inline const ImVec4 kGrey = rgb(102, 112, 106);
 inline const ImVec4 kDim = rgb(112, 122, 116);
 inline const ImVec4 kErrorText = rgb(200, 50, 50);
+// Darker than kWarning, for text on the light panels.
+inline const ImVec4 kWarningText = rgb(160, 86, 28);
 inline const ImVec4 kBorder = rgb(214, 219, 214);
 inline const ImVec4 kPanelFill = rgb(250, 251, 249);
 inline const ImVec4 kEditorFill = rgb(255, 255, 253);

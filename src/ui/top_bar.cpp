@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include "app/commands.hpp"
 #include "app/jobs.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/panels.hpp"
@@ -15,7 +16,8 @@ namespace corvel::ui {
 namespace {
 
 void view_button(CorvelApp& app, const char* text, EditorView view) {
-  if (selectable_button(text, app.editor_view == view, 12.5F, kText)) app.editor_view = view;
+  if (selectable_button(text, app.view.editor_view == view, 12.5F, kText))
+    app.view.editor_view = view;
 }
 
 }  // namespace
@@ -29,9 +31,9 @@ void draw_top_bar(CorvelApp& app) {
   shown_label("Corvel", 16.0F, kAccent, true);
   ImGui::SameLine();
   shown_label("Offline LaTeX workspace", 11.5F, kGrey);
-  if (app.dirty) {
+  if (app.save.unsaved()) {
     ImGui::SameLine();
-    shown_label("Unsaved", 11.0F, rgb(160, 86, 28));
+    shown_label("Unsaved", 11.0F, kWarningText);
   }
 
   ImGui::SameLine(0.0F, pt(16.0F));
@@ -49,11 +51,11 @@ void draw_top_bar(CorvelApp& app) {
 
   // The right group, leftmost first; its first control sits at the right edge.
   // Never "Saved" for a document that has no vault yet.
-  const char* save_text = app.read_only     ? "Read-only"
-                          : app.dirty       ? "Save changes"
-                          : app.vault_stamp ? "Saved"
-                                            : "Not saved yet";
-  const char* chat_text = app.show_chat ? "Close chat" : "Chat";
+  const char* save_text = app.read_only        ? "Read-only"
+                          : app.save.unsaved() ? "Save changes"
+                          : app.vault_stamp    ? "Saved"
+                                               : "Not saved yet";
+  const char* chat_text = app.view.show_chat ? "Close chat" : "Chat";
   const std::array<std::string, 6> texts = {"Recompile##top", save_text, "AI Review",
                                             chat_text,        "Command", "Settings"};
   const float gap = ImGui::GetStyle().ItemSpacing.x;
@@ -61,28 +63,22 @@ void draw_top_bar(CorvelApp& app) {
   for (const std::string& text : texts) width += sized_button_width(text, 12.0F) + gap;
   align_right(width);
 
-  if (primary_button("Recompile##top", 12.0F)) {
-    start_compile(app);
-    app.inspector_tab = InspectorTab::Build;
-  }
+  if (primary_button("Recompile##top", 12.0F)) run_command(app, Command::Compile);
   tooltip("Compile LaTeX");
   ImGui::SameLine();
-  if (button(save_text, 12.0F)) start_save(app);
+  if (button(save_text, 12.0F)) run_command(app, Command::Save);
   tooltip("Save vault");
   ImGui::SameLine();
-  if (button("AI Review", 12.0F)) {
-    app.show_chat = false;
-    app.inspector_tab = InspectorTab::Review;
-  }
+  if (button("AI Review", 12.0F)) run_command(app, Command::OpenReview);
   tooltip("Open the review tools");
   ImGui::SameLine();
-  if (button(chat_text, 12.0F)) app.show_chat = !app.show_chat;
+  if (button(chat_text, 12.0F)) run_command(app, Command::ToggleChat);
   ImGui::SameLine();
-  if (button("Command", 12.0F)) app.show_palette = true;
+  if (button("Command", 12.0F)) run_command(app, Command::OpenPalette);
   tooltip("Open command palette");
   ImGui::SameLine();
   ImGui::PushStyleColor(ImGuiCol_Text, kGrey);
-  if (button("Settings", 12.0F)) app.show_settings = !app.show_settings;
+  if (button("Settings", 12.0F)) app.view.show_settings = !app.view.show_settings;
   ImGui::PopStyleColor();
   tooltip("Settings");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +34,24 @@ float sized_button_width(std::string_view text, float size);
 std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
                                  std::span<const std::string> entries,
                                  std::optional<std::size_t> current, float width = -1.0F);
+
+// A combo box over every value of an enum: `all` lists them in order (the module's kAll...
+// array) and `name_of` names each. Sized from `all`, so a new value needs no edit here. Sets
+// `value` and returns true when another value was chosen this frame.
+template <class Enum, std::size_t N, class NameOf>
+bool enum_combo(const std::string& id, Enum& value, const std::array<Enum, N>& all, NameOf name_of,
+                float width = -1.0F) {
+  std::array<std::string, N> labels;
+  std::optional<std::size_t> current;
+  for (std::size_t i = 0; i < N; ++i) {
+    labels[i] = std::string(name_of(all[i]));
+    if (all[i] == value) current = i;
+  }
+  const auto chosen = combo(id, name_of(value), labels, current, width);
+  if (!chosen || all[*chosen] == value) return false;
+  value = all[*chosen];
+  return true;
+}
 
 // Multi-line text field with an inner margin, `rows` lines of the current font high.
 bool text_box(const std::string& id, std::string& text, const char* hint, float rows,

@@ -29,15 +29,15 @@ CorvelApp sample_app() {
 
 TEST(PollAi, IdleSessionAsksForNoFrame) {
   CorvelApp app = sample_app();
-  app.status = "quiet";
+  report(app, "quiet");
   EXPECT_FALSE(poll_ai(app));
-  EXPECT_EQ(app.status, "quiet");
+  EXPECT_EQ(app.status.text(), "quiet");
   EXPECT_TRUE(app.chat_messages.empty());
 }
 
 TEST(PollAi, FoldsAFinishedAnswerIntoTheChatOnce) {
   CorvelApp app = sample_app();
-  app.show_chat = true;
+  app.view.show_chat = true;
   app.chat_messages.push_back({"Hi", ChatRole::User});
   Events events = start_fake_request(app);
   EXPECT_EQ(app.ai_session.output, "");
@@ -69,23 +69,23 @@ TEST(PollAi, AnErrorHoldsTheStatusLineUntilTheNextRequest) {
   events.send(StreamEvent::delta("partial"));
   events.send(StreamEvent::error("HTTP 401: invalid key"));
   poll_ai(app);
-  EXPECT_EQ(app.status, "AI error: HTTP 401: invalid key");
+  EXPECT_EQ(app.status.text(), "AI error: HTTP 401: invalid key");
   for (int frame = 0; frame < 3; ++frame) {
-    app.status = "Saved encrypted vault to /x";
+    report(app, "Saved encrypted vault to /x");
     poll_ai(app);
-    EXPECT_EQ(app.status, "AI error: HTTP 401: invalid key");
+    EXPECT_EQ(app.status.text(), "AI error: HTTP 401: invalid key");
   }
   EXPECT_EQ(app.ai_session.output, "partial");
 
   Events next = start_fake_request(app);
-  app.status = "Privacy preview ready. Review the exact payload before sending.";
+  report(app, "Privacy preview ready. Review the exact payload before sending.");
   poll_ai(app);
-  EXPECT_EQ(app.status, "Privacy preview ready. Review the exact payload before sending.");
+  EXPECT_EQ(app.status.text(), "Privacy preview ready. Review the exact payload before sending.");
 }
 
 TEST(ApplyTemplate, AbandonsAStreamingRequest) {
   CorvelApp app = sample_app();
-  app.show_chat = true;
+  app.view.show_chat = true;
   Events events = start_fake_request(app);
   events.send(StreamEvent::delta("early "));
   poll_ai(app);
@@ -110,7 +110,7 @@ TEST(BuildPreview, PreviewsTheActiveSectionAndResetsTheSession) {
   ASSERT_TRUE(app.preview.has_value());
   EXPECT_EQ(*app.preview, build_preview(app.document, app.document.sections[1],
                                         ReviewAction::Summarize, PrivacyRoute::LocalOnly));
-  EXPECT_EQ(app.status, "Privacy preview ready. Review the exact payload before sending.");
+  EXPECT_EQ(app.status.text(), "Privacy preview ready. Review the exact payload before sending.");
   EXPECT_FALSE(app.ai_session.streaming);
   EXPECT_FALSE(events.send(StreamEvent::delta("late")));
 }
@@ -118,10 +118,10 @@ TEST(BuildPreview, PreviewsTheActiveSectionAndResetsTheSession) {
 TEST(BuildPreview, WithoutAValidSectionDoesNothing) {
   CorvelApp app = sample_app();
   app.document.sections.clear();
-  app.status = "unchanged";
+  report(app, "unchanged");
   build_preview(app);
   EXPECT_FALSE(app.preview.has_value());
-  EXPECT_EQ(app.status, "unchanged");
+  EXPECT_EQ(app.status.text(), "unchanged");
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST(ApplyAnswer, EveryPlaceholderComesBackAndNoneBecomesACitation) {
 
   apply_review_output(app);
   EXPECT_EQ(app.document.sections[2].content, expected);
-  EXPECT_NE(app.status.find("[PERSON_9]"), std::string::npos) << app.status;
-  EXPECT_TRUE(app.status.starts_with("Applied Rewrite formal to ")) << app.status;
+  EXPECT_NE(app.status.text().find("[PERSON_9]"), std::string::npos) << app.status.text();
+  EXPECT_TRUE(app.status.text().starts_with("Applied Rewrite formal to ")) << app.status.text();
 
   sync_latex_from_sections(app);
   const std::string& tex = app.document.latex_project.main_tex;

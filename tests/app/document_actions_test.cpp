@@ -11,7 +11,7 @@ namespace {
 CorvelApp sample_app() {
   CorvelApp app;
   app.document = sample();
-  app.show_start_dialog = true;
+  app.view.show_start_dialog = true;
   return app;
 }
 
@@ -32,10 +32,10 @@ TEST(ApplyTemplate, ReplacesTheDocumentAndResetsTheViews) {
     CorvelApp app = sample_app();
     app.document.sources.clear();
     app.active_section = 3;
-    app.editor_view = EditorView::Draft;
-    app.pdf_layout = PdfLayout::PdfOnly;
-    app.inspector_tab = InspectorTab::Refs;
-    app.show_palette = true;
+    app.view.editor_view = EditorView::Draft;
+    app.view.pdf_layout = PdfLayout::PdfOnly;
+    app.view.inspector_tab = InspectorTab::Refs;
+    app.view.show_palette = true;
     app.route = PrivacyRoute::FullContext;
     app.preview = PrivacyPreview{};
     apply_template(app, c.choice);
@@ -44,16 +44,16 @@ TEST(ApplyTemplate, ReplacesTheDocumentAndResetsTheViews) {
     EXPECT_TRUE(app.document.snapshots.back().reason.starts_with("Before ")) << c.status;
     app.document.snapshots.pop_back();
     EXPECT_EQ(app.document, c.expected) << c.status;
-    EXPECT_EQ(app.status, c.status);
+    EXPECT_EQ(app.status.text(), c.status);
     EXPECT_EQ(app.active_section, 0u);
-    EXPECT_EQ(app.editor_view, EditorView::Source);
-    EXPECT_EQ(app.pdf_layout, PdfLayout::SourceAndPdf);
+    EXPECT_EQ(app.view.editor_view, EditorView::Source);
+    EXPECT_EQ(app.view.pdf_layout, PdfLayout::SourceAndPdf);
     EXPECT_FALSE(app.preview.has_value());
-    EXPECT_TRUE(app.dirty);
-    EXPECT_FALSE(app.show_palette);
-    EXPECT_FALSE(app.show_start_dialog);
+    EXPECT_TRUE(app.save.unsaved());
+    EXPECT_FALSE(app.view.show_palette);
+    EXPECT_FALSE(app.view.show_start_dialog);
     // Kept: the tab and the route.
-    EXPECT_EQ(app.inspector_tab, InspectorTab::Refs);
+    EXPECT_EQ(app.view.inspector_tab, InspectorTab::Refs);
     EXPECT_EQ(app.route, PrivacyRoute::FullContext);
   }
 }
@@ -64,18 +64,18 @@ TEST(InsertCitation, AppendsAMarkerToTheActiveSection) {
   const std::string before = app.document.sections[1].content;
   insert_citation(app, "smith2024");
   EXPECT_EQ(app.document.sections[1].content, before + " [smith2024]");
-  EXPECT_EQ(app.status, "Inserted citation marker [smith2024]");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Inserted citation marker [smith2024]");
+  EXPECT_TRUE(app.save.unsaved());
 
   // Past the end: nothing at all happens.
   CorvelApp out_of_range = sample_app();
   out_of_range.active_section = out_of_range.document.sections.size();
-  out_of_range.status = "unchanged";
+  report(out_of_range, "unchanged");
   const CorvelDocument document = out_of_range.document;
   insert_citation(out_of_range, "smith2024");
   EXPECT_EQ(out_of_range.document, document);
-  EXPECT_EQ(out_of_range.status, "unchanged");
-  EXPECT_FALSE(out_of_range.dirty);
+  EXPECT_EQ(out_of_range.status.text(), "unchanged");
+  EXPECT_FALSE(out_of_range.save.unsaved());
 }
 
 TEST(AddSensitiveTerm, TrimsAndAddsOnce) {
@@ -88,17 +88,17 @@ TEST(AddSensitiveTerm, TrimsAndAddsOnce) {
   EXPECT_EQ(app.document.sensitive_terms.back(), "ACME Lab");
   EXPECT_EQ(app.new_term, "");
   EXPECT_FALSE(app.preview.has_value());
-  EXPECT_TRUE(app.dirty);
-  EXPECT_EQ(app.status, "Added sensitive term to the redaction list.");
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Added sensitive term to the redaction list.");
 
   // Again: nothing added, but reported and the preview cleared all the same.
   app.new_term = "  ACME Lab  ";
   app.preview = PrivacyPreview{};
-  app.status.clear();
+  dismiss_status(app);
   add_sensitive_term(app);
   EXPECT_EQ(app.document.sensitive_terms.size(), count + 1);
   EXPECT_FALSE(app.preview.has_value());
-  EXPECT_EQ(app.status, "Added sensitive term to the redaction list.");
+  EXPECT_EQ(app.status.text(), "Added sensitive term to the redaction list.");
 
   // Case matters: a differently cased term is a different term.
   app.new_term = "acme lab";
@@ -110,15 +110,15 @@ TEST(AddSensitiveTerm, BlankInputDoesNothing) {
   for (const char* blank : {"", "   ", "\t\n", "\u00a0\u2003"}) {
     CorvelApp app = sample_app();
     app.new_term = blank;
-    app.status = "unchanged";
+    report(app, "unchanged");
     app.preview = PrivacyPreview{};
     const CorvelDocument document = app.document;
     add_sensitive_term(app);
     EXPECT_EQ(app.document, document);
     EXPECT_EQ(app.new_term, blank);
     EXPECT_TRUE(app.preview.has_value());
-    EXPECT_FALSE(app.dirty);
-    EXPECT_EQ(app.status, "unchanged");
+    EXPECT_FALSE(app.save.unsaved());
+    EXPECT_EQ(app.status.text(), "unchanged");
   }
 }
 
@@ -132,8 +132,8 @@ TEST(GenerateSourceNotes, ImportsTheInitialTextAsTheNextSource) {
             ResearchSource::from_text("Imported source 1",
                                       "Paste extracted PDF text or research notes here."));
   EXPECT_EQ(app.source_text, "");
-  EXPECT_TRUE(app.dirty);
-  EXPECT_EQ(app.status, "Generated local structured source notes.");
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Generated local structured source notes.");
 
   app.source_text = "\n  Second study of sleep.  \n";
   generate_source_notes(app);
@@ -147,9 +147,9 @@ TEST(GenerateSourceNotes, AsksForTextWhenThereIsNone) {
   app.source_text = "  \n ";
   const CorvelDocument document = app.document;
   generate_source_notes(app);
-  EXPECT_EQ(app.status, "Paste source text before generating notes.");
+  EXPECT_EQ(app.status.text(), "Paste source text before generating notes.");
   EXPECT_EQ(app.document, document);
-  EXPECT_FALSE(app.dirty);
+  EXPECT_FALSE(app.save.unsaved());
 }
 
 TEST(SyncLatexFromSections, RegeneratesMainTex) {
@@ -162,8 +162,8 @@ TEST(SyncLatexFromSections, RegeneratesMainTex) {
             generate_tex_from_sections(app.document.title, sections));
   EXPECT_EQ(app.document.latex_project.last_status,
             "Regenerated main.tex from the structured draft.");
-  EXPECT_EQ(app.status, "Regenerated main.tex from the structured draft.");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Regenerated main.tex from the structured draft.");
+  EXPECT_TRUE(app.save.unsaved());
 }
 
 }  // namespace

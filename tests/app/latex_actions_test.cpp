@@ -8,6 +8,7 @@
 
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "app/jobs.hpp"
 #include "latex/source_analysis.hpp"
 #include "model/sample.hpp"
 #include "support/temp_home.hpp"
@@ -29,33 +30,34 @@ CorvelApp app_in(const TempHome& home) {
 TEST(SaveVault, SavesAndReportsThePath) {
   TempHome home;
   CorvelApp app = app_in(home);
-  app.dirty = true;
-  save_vault(app);
-  EXPECT_FALSE(app.dirty);
-  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+  app.save.edited();
+  start_save(app);
+  EXPECT_FALSE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Saved encrypted vault to " + home.vault().string());
   const auto loaded = load_document(home.vault());
   ASSERT_TRUE(loaded && *loaded);
   EXPECT_EQ(**loaded, app.document);
 
   // Again without edits: saved and reported again.
-  app.status.clear();
-  save_vault(app);
-  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+  dismiss_status(app);
+  start_save(app);
+  EXPECT_EQ(app.status.text(), "Saved encrypted vault to " + home.vault().string());
 }
 
 TEST(SaveVault, CompileFirstWithoutTexStillSaves) {
   TempHome home;
   CorvelApp app = app_in(home);
   app.compile_after_save = true;
-  app.dirty = true;
+  app.save.edited();
   {
     ScopedPath no_tex((home.root() / "empty-bin").string());
-    save_vault(app);
+    start_save(app);
   }
-  EXPECT_FALSE(app.dirty);
-  EXPECT_EQ(app.status,
-            "Saved encrypted vault and compile failed: no local latex toolchain was found. "
-            "install tex live, then refresh tools.");
+  EXPECT_FALSE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(),
+            "Saved encrypted vault. Compile failed: no local LaTeX toolchain was found. Install "
+            "TeX Live, then refresh tools.");
+  EXPECT_EQ(app.status.severity(), Severity::Warning);
   EXPECT_EQ(app.document.latex_project.last_status,
             "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh "
             "tools.");
@@ -71,10 +73,10 @@ TEST(SaveVault, FailureKeepsTheDirtyFlag) {
   // A folder where the vault file should be: the save cannot replace it.
   std::filesystem::create_directories(home.vault());
   app.vault_stamp = platform::file_stamp(home.vault());  // there at start-up already
-  app.dirty = true;
-  save_vault(app);
-  EXPECT_TRUE(app.dirty);
-  EXPECT_TRUE(app.status.starts_with("Vault save failed: ")) << app.status;
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_TRUE(app.status.text().starts_with("Vault save failed: ")) << app.status.text();
 }
 
 TEST(CompileLatex, WithoutTexFailsAndClearsThePdf) {
@@ -83,32 +85,32 @@ TEST(CompileLatex, WithoutTexFailsAndClearsThePdf) {
   app.document.latex_project.output_pdf = "/old/main.pdf";
   {
     ScopedPath no_tex((home.root() / "empty-bin").string());
-    compile_latex(app);
+    start_compile(app);
   }
   const LatexProject& project = app.document.latex_project;
   EXPECT_FALSE(project.output_pdf.has_value());
   EXPECT_EQ(project.last_status,
             "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh "
             "tools.");
-  EXPECT_EQ(app.status, project.last_status);
+  EXPECT_EQ(app.status.text(), project.last_status);
   EXPECT_TRUE(project.compile_log.starts_with("No compatible LaTeX compiler was found on PATH"))
       << project.compile_log;
   EXPECT_EQ(app.latex_tools, LatexToolStatus{});
-  EXPECT_FALSE(app.dirty);
+  EXPECT_FALSE(app.save.unsaved());
 
   // And opening the PDF now asks for a compile.
-  open_latex_pdf(app);
-  EXPECT_EQ(app.status, "Compile the LaTeX project before opening the PDF.");
+  start_open_pdf(app);
+  EXPECT_EQ(app.status.text(), "Compile the LaTeX project before opening the PDF.");
 }
 
 TEST(CompileLatex, WithTexLiveProducesThePdf) {
   TempHome home;
   CorvelApp app = app_in(home);
-  compile_latex(app);
+  start_compile(app);
   const LatexProject& project = app.document.latex_project;
   ASSERT_TRUE(project.output_pdf.has_value()) << project.compile_log;
   EXPECT_TRUE(std::filesystem::exists(*project.output_pdf));
-  EXPECT_EQ(app.status, "Compiled PDF successfully.");
+  EXPECT_EQ(app.status.text(), "Compiled PDF successfully.");
   EXPECT_TRUE(app.latex_tools.pdflatex);
 }
 
@@ -116,8 +118,8 @@ TEST(OpenLatexPdf, ReportsAFailureToOpen) {
   TempHome home;
   CorvelApp app = app_in(home);
   app.document.latex_project.output_pdf = (home.root() / "missing.pdf").string();
-  open_latex_pdf(app);
-  EXPECT_TRUE(app.status.starts_with("Could not open PDF: ")) << app.status;
+  start_open_pdf(app);
+  EXPECT_TRUE(app.status.text().starts_with("Could not open PDF: ")) << app.status.text();
 }
 
 TEST(RefreshLatexTools, ReportsEveryProgram) {
@@ -131,9 +133,9 @@ TEST(RefreshLatexTools, ReportsEveryProgram) {
   CorvelApp app = app_in(home);
   {
     ScopedPath only_two(bin.string());
-    refresh_latex_tools(app);
+    start_tool_refresh(app);
   }
-  EXPECT_EQ(app.status,
+  EXPECT_EQ(app.status.text(),
             "LaTeX tools: latexmk no, pdflatex yes, xelatex no, lualatex no, bibtex no, biber yes");
   EXPECT_TRUE(app.latex_tools.pdflatex && app.latex_tools.biber);
   EXPECT_FALSE(app.latex_tools.latexmk || app.latex_tools.bibtex);
@@ -146,10 +148,10 @@ TEST(InsertBibTemplate, NumbersAfterTheExistingEntries) {
   EXPECT_EQ(app.document.latex_project.bibliography,
             "\n@article{NewSource1,\n  title = {Title},\n  author = {Author},\n"
             "  year = {2026},\n  journal = {Journal}\n}\n");
-  EXPECT_EQ(app.status, "Added BibTeX entry template NewSource1");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Added BibTeX entry template NewSource1");
+  EXPECT_TRUE(app.save.unsaved());
   insert_bib_template(app);
-  EXPECT_EQ(app.status, "Added BibTeX entry template NewSource2");
+  EXPECT_EQ(app.status.text(), "Added BibTeX entry template NewSource2");
   EXPECT_EQ(extract_bib_entries(app.document.latex_project.bibliography).size(), 2u);
 
   CorvelApp with_sample;
@@ -157,7 +159,7 @@ TEST(InsertBibTemplate, NumbersAfterTheExistingEntries) {
   const std::size_t existing =
       extract_bib_entries(with_sample.document.latex_project.bibliography).size();
   insert_bib_template(with_sample);
-  EXPECT_EQ(with_sample.status,
+  EXPECT_EQ(with_sample.status.text(),
             "Added BibTeX entry template NewSource" + std::to_string(existing + 1));
 }
 

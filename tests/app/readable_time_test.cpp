@@ -47,7 +47,6 @@ TEST_F(ReadableTime, SnapshotTimesReadInTheLocalZone) {
   for (const auto& c : cases) {
     EXPECT_EQ(readable_created_at(c.created_at, now), c.shown) << c.created_at;
   }
-  EXPECT_EQ(clock_time(now), "14:40");
 }
 
 }  // namespace

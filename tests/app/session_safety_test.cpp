@@ -12,6 +12,7 @@
 #include "app/jobs.hpp"
 #include "app/recovery.hpp"
 #include "app/startup.hpp"
+#include "app/status.hpp"
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "concurrency/runtime.hpp"
@@ -56,14 +57,14 @@ TEST(SessionSafety, EditsDuringASaveKeepTheDocumentUnsaved) {
   auto runtime = concurrency::Runtime::create().value();
   const auto entered = runtime->enter();
   CorvelApp app = load_app(home.vault(), home.config());
-  app.dirty = true;
+  app.save.edited();
   const CorvelDocument as_saved = app.document;
   start_save(app);
   // Typing goes on while the worker encrypts and writes.
   app.document.sections[0].content += " typed during the save";
   ASSERT_TRUE(jobs_finish(app));
-  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Saved encrypted vault to " + home.vault().string());
+  EXPECT_TRUE(app.save.unsaved());
   const auto loaded = load_document(home.vault());
   ASSERT_TRUE(loaded && *loaded);
   EXPECT_EQ(**loaded, as_saved);
@@ -71,28 +72,28 @@ TEST(SessionSafety, EditsDuringASaveKeepTheDocumentUnsaved) {
   // Saved again without edits in between: clean.
   start_save(app);
   ASSERT_TRUE(jobs_finish(app));
-  EXPECT_FALSE(app.dirty);
+  EXPECT_FALSE(app.save.unsaved());
 }
 
 TEST(SessionSafety, ASecondInstanceOpensReadOnlyAndCannotOverwrite) {
   TempHome home;
   {
     CorvelApp first = load_app(home.vault(), home.config());
-    save_vault(first);
+    start_save(first);
   }
   const std::string before = testing::read_file(home.vault());
   const pid_t holder = start_child(home, [](CorvelApp& app) { ASSERT_FALSE(app.read_only); });
 
   CorvelApp second = load_app(home.vault(), home.config());
   EXPECT_TRUE(second.read_only);
-  EXPECT_EQ(second.status,
+  EXPECT_EQ(second.status.text(),
             "This vault is open in another Corvel window. Opened read-only: saving is disabled "
             "here.");
   second.document.title = "Written by the second window";
-  second.dirty = true;
-  save_vault(second);
-  EXPECT_TRUE(second.dirty);
-  EXPECT_EQ(second.status,
+  second.save.edited();
+  start_save(second);
+  EXPECT_TRUE(second.save.unsaved());
+  EXPECT_EQ(second.status.text(),
             "Not saved: this vault is open in another Corvel window, so this one is read-only.");
   EXPECT_EQ(testing::read_file(home.vault()), before);
 
@@ -105,8 +106,8 @@ TEST(SessionSafety, ASecondInstanceOpensReadOnlyAndCannotOverwrite) {
 TEST(SessionSafety, SavingOverAVaultChangedOnDiskAsksFirst) {
   TempHome home;
   CorvelApp app = load_app(home.vault(), home.config());
-  save_vault(app);
-  ASSERT_FALSE(app.dirty);
+  start_save(app);
+  ASSERT_FALSE(app.save.unsaved());
 
   // Another program (a sync tool) puts a different vault in place.
   CorvelDocument theirs = app.document;
@@ -115,31 +116,29 @@ TEST(SessionSafety, SavingOverAVaultChangedOnDiskAsksFirst) {
   const std::string on_disk = testing::read_file(home.vault());
 
   app.document.title = "Mine";
-  app.dirty = true;
-  save_vault(app);
-  EXPECT_TRUE(app.overwrite_prompt);
-  EXPECT_TRUE(app.dirty);
+  app.save.edited();
+  start_save(app);
+  EXPECT_EQ(app.save.prompt(), SavePrompt::Overwrite);
+  EXPECT_TRUE(app.save.unsaved());
   EXPECT_EQ(testing::read_file(home.vault()), on_disk);
 
-  app.overwrite_prompt = false;
-  app.overwrite_confirmed = true;
-  save_vault(app);
-  EXPECT_FALSE(app.dirty);
+  answer_overwrite(app, true);
+  EXPECT_FALSE(app.save.unsaved());
   const auto loaded = load_document(home.vault());
   ASSERT_TRUE(loaded && *loaded);
   EXPECT_EQ((*loaded)->title, "Mine");
   // Later saves of this window's own vault do not ask again.
-  app.dirty = true;
-  save_vault(app);
-  EXPECT_FALSE(app.overwrite_prompt);
-  EXPECT_FALSE(app.dirty);
+  app.save.edited();
+  start_save(app);
+  EXPECT_EQ(app.save.prompt(), SavePrompt::None);
+  EXPECT_FALSE(app.save.unsaved());
 }
 
 TEST(SessionSafety, AKilledWindowsEditsAreOfferedAtTheNextStart) {
   TempHome home;
   {
     CorvelApp first = load_app(home.vault(), home.config());
-    save_vault(first);
+    start_save(first);
   }
   const CorvelDocument saved = *load_document(home.vault()).value();
   CorvelDocument edited = saved;
@@ -148,7 +147,7 @@ TEST(SessionSafety, AKilledWindowsEditsAreOfferedAtTheNextStart) {
 
   const pid_t crashed = start_child(home, [&edited](CorvelApp& app) {
     app.document = edited;
-    app.dirty = true;
+    app.save.edited();
     app.recovery_delay = std::chrono::seconds(0);
     note_input(app, true);
     tick_recovery(app);  // no runtime here: written at once
@@ -164,7 +163,7 @@ TEST(SessionSafety, AKilledWindowsEditsAreOfferedAtTheNextStart) {
   EXPECT_EQ(next.recovery_offer->saved_at.size(), 5u);  // "14:32"
 
   // Kept while the researcher has not chosen, even across another start.
-  next.dirty = true;
+  next.save.edited();
   next.recovery_delay = std::chrono::seconds(0);
   note_input(next, true);
   tick_recovery(next);
@@ -173,8 +172,8 @@ TEST(SessionSafety, AKilledWindowsEditsAreOfferedAtTheNextStart) {
 
   accept_recovery(next);
   EXPECT_EQ(next.document, edited);
-  EXPECT_TRUE(next.dirty);
-  save_vault(next);
+  EXPECT_TRUE(next.save.unsaved());
+  start_save(next);
   EXPECT_FALSE(std::filesystem::exists(recovery_path(home.vault())));
   EXPECT_FALSE(load_app(home.vault(), home.config()).recovery_offer);
 }
@@ -182,9 +181,9 @@ TEST(SessionSafety, AKilledWindowsEditsAreOfferedAtTheNextStart) {
 TEST(SessionSafety, DiscardingTheOfferRemovesTheCopy) {
   TempHome home;
   CorvelApp first = load_app(home.vault(), home.config());
-  save_vault(first);
+  start_save(first);
   first.document.title = "Unsaved title";
-  first.dirty = true;
+  first.save.edited();
   first.recovery_delay = std::chrono::seconds(0);
   note_input(first, true);
   tick_recovery(first);
@@ -238,18 +237,18 @@ TEST(SessionSafety, EveryReplacingActionTakesASnapshotAndUndoesExactly) {
     app.document.sections[0].content += " typed by hand";
     record_snapshot(app.document, "Older");
     app.document.sections[0].content += " and more";
-    app.dirty = true;
+    app.save.edited();
     const Texts before = texts_of(app.document);
 
     c.act(app);
     EXPECT_NE(texts_of(app.document), before) << c.name;
     EXPECT_EQ(app.document.snapshots.back().reason, c.snapshot) << c.name;
     ASSERT_TRUE(app.undo) << c.name;
-    EXPECT_EQ(app.undo->status, app.status) << c.name;
+    EXPECT_EQ(current_undo(app), &*app.undo) << c.name;
 
     undo_last_replacement(app);
     EXPECT_EQ(texts_of(app.document), before) << c.name;
-    EXPECT_TRUE(app.dirty) << c.name;
+    EXPECT_TRUE(app.save.unsaved()) << c.name;
     // What the action made stays restorable.
     EXPECT_EQ(app.document.snapshots.back().reason, "Before undo") << c.name;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.hpp"
+#include "app/jobs.hpp"
 #include "app/settings_actions.hpp"
 #include "app/startup.hpp"
 #include "model/sample.hpp"
@@ -16,22 +17,23 @@ TEST(Startup, WithoutAVaultStartsOnTheSample) {
   TempHome home;
   const CorvelApp app = load_app(home.vault(), home.config());
   EXPECT_EQ(app.document, sample());
-  EXPECT_EQ(app.status, "Started with a local sample document. Save to create an encrypted vault.");
-  EXPECT_TRUE(app.show_start_dialog);
+  EXPECT_EQ(app.status.text(),
+            "Started with a local sample document. Save to create an encrypted vault.");
+  EXPECT_TRUE(app.view.show_start_dialog);
   EXPECT_EQ(app.vault_file, home.vault());
   EXPECT_EQ(app.config, AppConfig::default_config());
   EXPECT_FALSE(std::filesystem::exists(home.vault()));
 
   // The other initial values.
   EXPECT_EQ(app.source_text, "Paste extracted PDF text or research notes here.");
-  EXPECT_TRUE(app.source_filter.empty() && app.new_term.empty() && app.palette_query.empty() &&
+  EXPECT_TRUE(app.source_filter.empty() && app.new_term.empty() && app.view.palette_query.empty() &&
               app.chat_input.empty() && app.chat_messages.empty());
   EXPECT_EQ(app.active_section, 0u);
-  EXPECT_FALSE(app.dirty || app.compile_after_save || app.show_settings || app.show_palette ||
-               app.show_chat);
-  EXPECT_EQ(app.editor_view, EditorView::Source);
-  EXPECT_EQ(app.inspector_tab, InspectorTab::Review);
-  EXPECT_EQ(app.pdf_layout, PdfLayout::SourceAndPdf);
+  EXPECT_FALSE(app.save.unsaved() || app.compile_after_save || app.view.show_settings ||
+               app.view.show_palette || app.view.show_chat);
+  EXPECT_EQ(app.view.editor_view, EditorView::Source);
+  EXPECT_EQ(app.view.inspector_tab, InspectorTab::Review);
+  EXPECT_EQ(app.view.pdf_layout, PdfLayout::SourceAndPdf);
   EXPECT_FALSE(app.preview.has_value());
   EXPECT_EQ(app.route, PrivacyRoute::SafeCloud);
   EXPECT_EQ(app.review_action, ReviewAction::RewriteFormal);
@@ -47,8 +49,8 @@ TEST(Startup, WithAGoodVaultOpensItsDocument) {
   ASSERT_TRUE(save_document(document, home.vault()));
   const CorvelApp app = load_app(home.vault(), home.config());
   EXPECT_EQ(app.document, document);
-  EXPECT_EQ(app.status, "Loaded encrypted vault from " + home.vault().string());
-  EXPECT_FALSE(app.show_start_dialog);
+  EXPECT_EQ(app.status.text(), "Loaded encrypted vault from " + home.vault().string());
+  EXPECT_FALSE(app.view.show_start_dialog);
 }
 
 TEST(Startup, WithADamagedVaultKeepsTheFileUntilASave) {
@@ -60,14 +62,14 @@ TEST(Startup, WithADamagedVaultKeepsTheFileUntilASave) {
 
   CorvelApp app = load_app(home.vault(), home.config());
   EXPECT_EQ(app.document, sample());
-  EXPECT_EQ(app.status,
+  EXPECT_EQ(app.status.text(),
             "Vault load failed: " + expected_error.error() + ". Started with a sample document.");
-  EXPECT_TRUE(app.show_start_dialog);
+  EXPECT_TRUE(app.view.show_start_dialog);
   EXPECT_EQ(testing::read_file(home.vault()), garbage);
 
   // The first save keeps the unreadable file aside and says where.
-  save_vault(app);
-  EXPECT_FALSE(app.dirty);
+  start_save(app);
+  EXPECT_FALSE(app.save.unsaved());
   const auto reloaded = load_document(home.vault());
   ASSERT_TRUE(reloaded && *reloaded);
   EXPECT_EQ(**reloaded, sample());
@@ -79,12 +81,12 @@ TEST(Startup, WithADamagedVaultKeepsTheFileUntilASave) {
   }
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(testing::read_file(kept), garbage);
-  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string() +
-                            ". The unreadable vault was kept as " + kept.string() + ".");
+  EXPECT_EQ(app.status.text(), "Saved encrypted vault to " + home.vault().string() +
+                                   ". The unreadable vault was kept as " + kept.string() + ".");
 
   // Later saves are ordinary saves.
-  save_vault(app);
-  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+  start_save(app);
+  EXPECT_EQ(app.status.text(), "Saved encrypted vault to " + home.vault().string());
 }
 
 // A damaged settings file may still hold the stored keys: the start says so, and the next
@@ -97,29 +99,29 @@ TEST(Startup, WithADamagedConfigSaysSoAndKeepsTheFileAtTheNextSave) {
 
   CorvelApp app = load_app(home.vault(), home.config());
   EXPECT_EQ(app.config, AppConfig::default_config());
-  EXPECT_TRUE(app.status.starts_with(
+  EXPECT_TRUE(app.status.text().starts_with(
       "Started with a local sample document. Save to create an encrypted vault. Settings could "
       "not be read (invalid JSON: "))
-      << app.status;
-  EXPECT_TRUE(app.status.ends_with(
+      << app.status.text();
+  EXPECT_TRUE(app.status.text().ends_with(
       "); factory settings are in use and the file is kept aside when you save them."))
-      << app.status;
+      << app.status.text();
   EXPECT_EQ(testing::read_file(home.config()), damaged);
 
-  save_settings(app);
+  start_settings_save(app);
   std::filesystem::path kept;
   for (const auto& entry : std::filesystem::directory_iterator(home.config().parent_path())) {
     if (entry.path().filename().string().starts_with("config.json.unreadable-"))
       kept = entry.path();
   }
-  ASSERT_FALSE(kept.empty()) << app.status;
+  ASSERT_FALSE(kept.empty()) << app.status.text();
   EXPECT_EQ(testing::read_file(kept), damaged);
-  EXPECT_EQ(app.status,
+  EXPECT_EQ(app.status.text(),
             "Settings saved. The unreadable settings file was kept as " + kept.string() + ".");
   EXPECT_EQ(AppConfig::load(home.config()), AppConfig::default_config());
 
-  save_settings(app);
-  EXPECT_EQ(app.status, "Settings saved.");
+  start_settings_save(app);
+  EXPECT_EQ(app.status.text(), "Settings saved.");
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ TEST(ChooseLatexEngine, AChangeIsAnUnsavedEdit) {
   CorvelApp app = sample_app();
   const LatexEngine first = app.document.latex_project.engine;
   choose_latex_engine(app, first);
-  EXPECT_FALSE(app.dirty) << "choosing the engine already set changes nothing";
+  EXPECT_FALSE(app.save.unsaved()) << "choosing the engine already set changes nothing";
 
   const LatexEngine other =
       first == LatexEngine::XeLatex ? LatexEngine::LuaLatex : LatexEngine::XeLatex;
   choose_latex_engine(app, other);
   EXPECT_EQ(app.document.latex_project.engine, other);
-  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.save.unsaved());
 }
 
 TEST(ApplyReviewOutput, WithoutASectionRecordsNoSnapshot) {
@@ -34,14 +34,14 @@ TEST(ApplyReviewOutput, WithoutASectionRecordsNoSnapshot) {
   app.active_section = app.document.sections.size();
   apply_review_output(app);
   EXPECT_EQ(app.document, before);
-  EXPECT_FALSE(app.dirty);
+  EXPECT_FALSE(app.save.unsaved());
 
   app.active_section = 0;
   apply_review_output(app);
   ASSERT_EQ(app.document.snapshots.size(), before.snapshots.size() + 1);
   EXPECT_EQ(app.document.snapshots.back().sections, before.sections);
   EXPECT_EQ(app.document.sections[0].content, "A better sentence.");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.save.unsaved());
 }
 
 }  // namespace

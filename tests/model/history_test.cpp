@@ -59,8 +59,8 @@ TEST(History, RestoreBringsBackDraftAndProjectOnly) {
   doc.sources.clear();
   doc.sensitive_terms.push_back("extra");
 
-  EXPECT_FALSE(restore_snapshot(doc, 1));
-  EXPECT_TRUE(restore_snapshot(doc, 0));
+  const DocumentSnapshot chosen = doc.snapshots[0];
+  restore_snapshot(doc, chosen);
   EXPECT_EQ(doc.sections, before.sections);
   EXPECT_EQ(doc.latex_project, before.latex_project);
   EXPECT_EQ(doc.title, "New title");

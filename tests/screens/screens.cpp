@@ -101,7 +101,7 @@ bool save_ppm(const std::string& path, int width, int height) {
 corvel::CorvelApp sample_app() {
   corvel::CorvelApp app;
   app.document = corvel::sample();
-  app.status = "Started with a local sample document. Save to create an encrypted vault.";
+  report(app, "Started with a local sample document. Save to create an encrypted vault.");
   return app;
 }
 
@@ -109,18 +109,18 @@ std::vector<Screen> screens() {
   using namespace corvel;
   return {
       {"source", [](CorvelApp&) {}},
-      {"source_only", [](CorvelApp& app) { app.pdf_layout = PdfLayout::SourceOnly; }},
-      {"pdf_only", [](CorvelApp& app) { app.pdf_layout = PdfLayout::PdfOnly; }},
-      {"detached", [](CorvelApp& app) { app.pdf_layout = PdfLayout::DetachedPdf; }},
+      {"source_only", [](CorvelApp& app) { app.view.pdf_layout = PdfLayout::SourceOnly; }},
+      {"pdf_only", [](CorvelApp& app) { app.view.pdf_layout = PdfLayout::PdfOnly; }},
+      {"detached", [](CorvelApp& app) { app.view.pdf_layout = PdfLayout::DetachedPdf; }},
       {"draft",
        [](CorvelApp& app) {
-         app.editor_view = EditorView::Draft;
+         app.view.editor_view = EditorView::Draft;
          app.active_section = 2;
-         app.dirty = true;
+         app.save.edited();
        }},
       {"draft_wrapped",
        [](CorvelApp& app) {
-         app.editor_view = EditorView::Draft;
+         app.view.editor_view = EditorView::Draft;
          app.active_section = 2;
          std::string& text = app.document.sections[2].content;
          text.clear();
@@ -137,7 +137,7 @@ std::vector<Screen> screens() {
              "must/break/between/characters/to/fit/the/field/width/of/the/editor/"
              "so/that/it/takes/two/rows/in/any/window/the/researcher/may/choose/to/open\n\n");
        }},
-      {"bibliography", [](CorvelApp& app) { app.editor_view = EditorView::Bibliography; }},
+      {"bibliography", [](CorvelApp& app) { app.view.editor_view = EditorView::Bibliography; }},
       {"review_preview",
        [](CorvelApp& app) {
          app.active_section = 2;
@@ -152,23 +152,23 @@ std::vector<Screen> screens() {
        }},
       {"build",
        [](CorvelApp& app) {
-         app.inspector_tab = InspectorTab::Build;
+         app.view.inspector_tab = InspectorTab::Build;
          app.document.latex_project.compile_log =
              "./main.tex:12: Undefined control sequence.\n"
              "LaTeX Warning: Citation `smith2024' on page 1 undefined on input line 20.\n";
          record_snapshot(app.document, "Before LaTeX compile");
          record_snapshot(app.document, "Before applying AI output");
        }},
-      {"refs", [](CorvelApp& app) { app.inspector_tab = InspectorTab::Refs; }},
+      {"refs", [](CorvelApp& app) { app.view.inspector_tab = InspectorTab::Refs; }},
       // The status bar at the window's foot: an Undo offer, then an error with Dismiss.
       {"status_undo", [](CorvelApp& app) { delete_section(app, 1); }},
       {"status_error",
        [](CorvelApp& app) {
-         app.status = "Could not open PDF: no application is set to open PDF files";
+         report(app, "Could not open PDF: no application is set to open PDF files");
        }},
       {"draft_cjk",
        [](CorvelApp& app) {
-         app.editor_view = EditorView::Draft;
+         app.view.editor_view = EditorView::Draft;
          app.active_section = 1;
          app.document.sections[1].title = "Introduction 序論";
          app.document.sections[1].content =
@@ -185,14 +185,14 @@ std::vector<Screen> screens() {
        }},
       {"source_coloured",
        [](CorvelApp& app) {
-         app.pdf_layout = PdfLayout::SourceOnly;
+         app.view.pdf_layout = PdfLayout::SourceOnly;
          app.document.latex_project.main_tex = coloured_source();
-         app.source_editor.go_to_line = 10;
+         app.view.source_editor.go_to_line = 10;
        },
        nullptr, 120},
       {"bibliography_coloured",
        [](CorvelApp& app) {
-         app.editor_view = EditorView::Bibliography;
+         app.view.editor_view = EditorView::Bibliography;
          app.document.latex_project.bibliography +=
              "\n% Kept for the discussion.\n@inproceedings{Okoro2023,\n"
              "  title = {Planning Prompts {and} Sleep},\n  author = \"Okoro, Teodor\",\n"
@@ -201,9 +201,9 @@ std::vector<Screen> screens() {
        }},
       {"find_bar",
        [](CorvelApp& app) {
-         app.pdf_layout = PdfLayout::SourceOnly;
+         app.view.pdf_layout = PdfLayout::SourceOnly;
          app.document.latex_project.main_tex = coloured_source();
-         app.source_editor.go_to_line = 1;
+         app.view.source_editor.go_to_line = 1;
        },
        [](int frame, ImGuiIO& io) {
          ctrl_key_at(io, frame, 100, 'H');
@@ -212,11 +212,11 @@ std::vector<Screen> screens() {
        110},
       {"completion",
        [](CorvelApp& app) {
-         app.pdf_layout = PdfLayout::SourceOnly;
+         app.view.pdf_layout = PdfLayout::SourceOnly;
          app.document.latex_project.main_tex = coloured_source();
          app.document.latex_project.main_tex.insert(
              app.document.latex_project.main_tex.find("Sleep onset moved"), "\n\n");
-         app.source_editor.go_to_line = 26;
+         app.view.source_editor.go_to_line = 26;
          ResearchSource okoro;
          okoro.citation_key = "Okoro2023";
          okoro.title = "Planning prompts and sleep in first-year students";

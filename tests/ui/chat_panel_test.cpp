@@ -18,8 +18,8 @@ constexpr int kEnter = 257;  // GLFW's code, as the backend reports it
 class ChatPanel : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.show_start_dialog = false;
-    app_.show_chat = true;
+    app_.view.show_start_dialog = false;
+    app_.view.show_chat = true;
     app_.config = AppConfig::default_config();
     for (auto& [label, settings] : app_.config.providers) settings.base_url = server_.base_url();
     use_provider(ProviderKind::Ollama);
@@ -155,12 +155,12 @@ TEST_F(ChatPanel, SecondMessageDuringStreamingAbandonsTheFirstAnswer) {
 TEST_F(ChatPanel, HiddenPanelAddsTheAnswerWhenShownAgain) {
   server_.script(ScriptedAnswer{{"Hello", " world"}, true});
   send("hello");
-  app_.show_chat = false;
+  app_.view.show_chat = false;
   server_.release();
   ASSERT_TRUE(answered());
   harness_.settle();
   EXPECT_EQ(app_.chat_messages.size(), 1U);
-  app_.show_chat = true;
+  app_.view.show_chat = true;
   harness_.frame();
   ASSERT_EQ(app_.chat_messages.size(), 2U);
   EXPECT_EQ(app_.chat_messages[1].content, "Hello world");

@@ -12,8 +12,8 @@ namespace {
 CorvelApp sample_app() {
   CorvelApp app;
   app.document = sample();
-  app.status = "Started with a local sample document. Save to create an encrypted vault.";
-  app.show_start_dialog = true;
+  report(app, "Started with a local sample document. Save to create an encrypted vault.");
+  app.view.show_start_dialog = true;
   return app;
 }
 
@@ -38,7 +38,7 @@ TEST(UiFrame, PanelsTileTheWindowWithTheirDefaultSizes) {
   EXPECT_FLOAT_EQ(window_size("##status_bar").x, 1440.0F);
 
   // The chat panel is a panel of its own with its own width.
-  app.show_chat = true;
+  app.view.show_chat = true;
   harness.frame();
   harness.frame();
   EXPECT_FLOAT_EQ(window_size("##chat_panel").x, 380.0F);
@@ -62,50 +62,50 @@ TEST(UiFrame, CtrlKOpensThePaletteAndKeepsItOpen) {
   CorvelApp app = sample_app();
   ui::HeadlessUi harness(app);
   harness.frame();
-  EXPECT_FALSE(app.show_palette);
+  EXPECT_FALSE(app.view.show_palette);
   harness.press_ctrl_k();
-  EXPECT_TRUE(app.show_palette);
+  EXPECT_TRUE(app.view.show_palette);
   harness.press_ctrl_k();
-  EXPECT_TRUE(app.show_palette);
+  EXPECT_TRUE(app.view.show_palette);
   // K alone does nothing.
-  app.show_palette = false;
+  app.view.show_palette = false;
   harness.press_key('K');
-  EXPECT_FALSE(app.show_palette);
+  EXPECT_FALSE(app.view.show_palette);
 }
 
 TEST(UiFrame, TypingGoesIntoTheFocusedField) {
   CorvelApp app = sample_app();
-  app.show_start_dialog = false;
+  app.view.show_start_dialog = false;
   ui::HeadlessUi harness(app);
   harness.press_ctrl_k();
   ASSERT_TRUE(harness.type_into("palette_query", "compile ü"));
-  EXPECT_EQ(app.palette_query, "compile ü");
+  EXPECT_EQ(app.view.palette_query, "compile ü");
 }
 
 TEST(UiFrame, StartDialogButtonsActOnTheApplication) {
   CorvelApp app = sample_app();
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Academic article"));
-  EXPECT_FALSE(app.show_start_dialog);
-  EXPECT_TRUE(app.dirty);
-  EXPECT_EQ(app.status, "Started a new article from template.");
+  EXPECT_FALSE(app.view.show_start_dialog);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Started a new article from template.");
   harness.frame();
   EXPECT_EQ(harness.find("Academic article"), nullptr);
 
   CorvelApp kept = sample_app();
   ui::HeadlessUi second(kept);
   ASSERT_TRUE(second.click("Keep current sample"));
-  EXPECT_FALSE(kept.show_start_dialog);
-  EXPECT_FALSE(kept.dirty);
+  EXPECT_FALSE(kept.view.show_start_dialog);
+  EXPECT_FALSE(kept.save.unsaved());
   EXPECT_EQ(kept.document, sample());
 }
 
 TEST(UiFrame, ClickingAnInspectorTabSelectsIt) {
   CorvelApp app = sample_app();
-  app.show_start_dialog = false;
+  app.view.show_start_dialog = false;
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Build"));
-  EXPECT_EQ(app.inspector_tab, InspectorTab::Build);
+  EXPECT_EQ(app.view.inspector_tab, InspectorTab::Build);
   EXPECT_FALSE(harness.click("No such button"));
 }
 

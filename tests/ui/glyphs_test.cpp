@@ -63,7 +63,7 @@ TEST(GlyphFallback, ChineseJapaneseAndArabicComeFromInstalledFonts) {
   ui::HeadlessUi harness(app);
   harness.use_atlas(*atlas);
   app.active_section = 1;
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   harness.frame();
   EXPECT_NE(harness.find("##draft_editor"), nullptr);
 
@@ -98,7 +98,7 @@ TEST(GlyphFallback, ACharacterNoFontHasIsDrawnAsABox) {
 TEST(WideInput, CharactersBeyondTheBasicPlaneArriveIntact) {
   CorvelApp app = workspace_app();
   app.active_section = 0;
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   app.document.sections[0].content.clear();
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("##draft_editor"));

@@ -23,41 +23,41 @@ using testing::workspace_app;
 
 TEST(Inspector, HeaderTabsAndFooter) {
   CorvelApp app = workspace_app();
-  app.status.clear();
+  dismiss_status(app);
   ui::HeadlessUi harness(app);
   harness.frame();
   EXPECT_TRUE(shown("Anthropic / " + app.config.active_config().model));
   ASSERT_TRUE(harness.click("Build"));
   EXPECT_TRUE(shown("PDF Build"));
   // With the chat open the inspector is not drawn and keeps its tab.
-  app.show_chat = true;
+  app.view.show_chat = true;
   harness.frame();
   EXPECT_FALSE(shown("PDF Build"));
-  EXPECT_EQ(app.inspector_tab, InspectorTab::Build);
+  EXPECT_EQ(app.view.inspector_tab, InspectorTab::Build);
   ASSERT_TRUE(harness.click("AI Review"));
-  EXPECT_FALSE(app.show_chat);
-  EXPECT_EQ(app.inspector_tab, InspectorTab::Review);
+  EXPECT_FALSE(app.view.show_chat);
+  EXPECT_EQ(app.view.inspector_tab, InspectorTab::Review);
 }
 
 TEST(SensitiveTerms, RemovingTheSecondOfThreeKeepsTheOthersInOrder) {
   CorvelApp app = workspace_app();
   app.document.sensitive_terms = {"Aster Lab", "Ilse Brandt", "IRB-7712"};
   build_preview(app);
-  app.status = "Ready.";
+  report(app, "Ready.");
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Sensitive terms"));
   EXPECT_EQ(shown_count("Remove"), 3U);
   ASSERT_TRUE(harness.click("Remove##term1"));
   EXPECT_EQ(app.document.sensitive_terms, (std::vector<std::string>{"Aster Lab", "IRB-7712"}));
-  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.save.unsaved());
   EXPECT_FALSE(app.preview);
-  EXPECT_EQ(app.status, "Ready.");
+  EXPECT_EQ(app.status.text(), "Ready.");
 
   ASSERT_TRUE(harness.type_into("##new_term", "  ACME Lab  "));
   ASSERT_TRUE(harness.click("Add"));
   EXPECT_EQ(app.document.sensitive_terms.back(), "ACME Lab");
   EXPECT_TRUE(app.new_term.empty());
-  EXPECT_EQ(app.status, "Added sensitive term to the redaction list.");
+  EXPECT_EQ(app.status.text(), "Added sensitive term to the redaction list.");
 }
 
 TEST(PrivacyHistory, ListsTheSixNewestEventsNewestFirst) {
@@ -104,7 +104,7 @@ TEST(ProviderSection, ChoosingOllamaListsItsModelsAtOnce) {
 
 TEST(BuildTab, ListsTenDiagnosticsPreflightFirst) {
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Build;
+  app.view.inspector_tab = InspectorTab::Build;
   // No \end{document}: the preflight finds it before anything of the log.
   app.document.latex_project.main_tex = "\\documentclass{article}\n\\begin{document}\nText\n";
   app.document.latex_project.compile_log = undefined_sequence_log(11, 42);
@@ -126,14 +126,14 @@ TEST(BuildTab, ListsTenDiagnosticsPreflightFirst) {
 
   // A line button shows main.tex alone and names the line.
   ASSERT_TRUE(harness.click("Line 42"));
-  EXPECT_EQ(app.editor_view, EditorView::Source);
-  EXPECT_EQ(app.pdf_layout, PdfLayout::SourceOnly);
-  EXPECT_EQ(app.status, "Open main.tex and inspect line 42.");
+  EXPECT_EQ(app.view.editor_view, EditorView::Source);
+  EXPECT_EQ(app.view.pdf_layout, PdfLayout::SourceOnly);
+  EXPECT_EQ(app.status.text(), "Open main.tex and inspect line 42.");
 }
 
 TEST(BuildTab, RestoringTheTopSnapshotRestoresTheNewest) {
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Build;
+  app.view.inspector_tab = InspectorTab::Build;
   for (int i = 0; i < 20; ++i) {
     app.document.sections[0].content = "version " + std::to_string(i);
     record_snapshot(app.document, "Snapshot " + std::to_string(i));
@@ -149,8 +149,8 @@ TEST(BuildTab, RestoringTheTopSnapshotRestoresTheNewest) {
   EXPECT_FALSE(shown("Snapshot 11"));
   ASSERT_TRUE(harness.click("Restore##snapshot0"));
   EXPECT_EQ(app.document.sections[0].content, "version 19");
-  EXPECT_TRUE(app.dirty);
-  EXPECT_EQ(app.status, "Restored local snapshot. Save to keep it.");
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Restored local snapshot. Save to keep it.");
   harness.frame();
   EXPECT_TRUE(shown("Vault has unsaved edits."));
 }
@@ -161,14 +161,14 @@ TEST(BuildTab, CleanEmptiesTheBuildFolderAndForgetsThePdf) {
   std::filesystem::create_directories(home);
   ::setenv("XDG_DATA_HOME", home.c_str(), 1);
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Build;
+  app.view.inspector_tab = InspectorTab::Build;
   app.document.latex_project.output_pdf = "/somewhere/main.pdf";
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Clean"));
-  EXPECT_EQ(app.status, "Build folder cleaned.");
+  EXPECT_EQ(app.status.text(), "Build folder cleaned.");
   EXPECT_FALSE(app.document.latex_project.output_pdf);
   EXPECT_EQ(app.document.latex_project.last_status, "Build folder cleaned.");
-  EXPECT_FALSE(app.dirty);
+  EXPECT_FALSE(app.save.unsaved());
   harness.frame();
   EXPECT_FALSE(shown("/somewhere/main.pdf"));
   ::unsetenv("XDG_DATA_HOME");
@@ -177,7 +177,7 @@ TEST(BuildTab, CleanEmptiesTheBuildFolderAndForgetsThePdf) {
 
 TEST(RefsTab, CiteAndRefGoBeforeTheEndOfTheDocument) {
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Refs;
+  app.view.inspector_tab = InspectorTab::Refs;
   app.document.latex_project.main_tex =
       "\\begin{document}\n\\section{A}\\label{sec:a}\nText.\n\\end{document}\n% tail\n";
   ui::HeadlessUi harness(app);
@@ -186,10 +186,10 @@ TEST(RefsTab, CiteAndRefGoBeforeTheEndOfTheDocument) {
   EXPECT_EQ(app.document.latex_project.main_tex,
             "\\begin{document}\n\\section{A}\\label{sec:a}\nText.\n\\cite{SleepReg2024}"
             "\\end{document}\n% tail\n");
-  EXPECT_EQ(app.status, "Inserted LaTeX citation \\cite{SleepReg2024}");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Inserted LaTeX citation \\cite{SleepReg2024}");
+  EXPECT_TRUE(app.save.unsaved());
   ASSERT_TRUE(harness.click("ref##label0"));
-  EXPECT_EQ(app.status, "Inserted LaTeX reference \\ref{sec:a}");
+  EXPECT_EQ(app.status.text(), "Inserted LaTeX reference \\ref{sec:a}");
   EXPECT_NE(app.document.latex_project.main_tex.find("\\ref{sec:a}\\cite{SleepReg2024}\\end{"),
             std::string::npos);
 
@@ -204,7 +204,7 @@ TEST(RefsTab, CiteAndRefGoBeforeTheEndOfTheDocument) {
 
 TEST(RefsTab, SourceLibrarySearchAndCite) {
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Refs;
+  app.view.inspector_tab = InspectorTab::Refs;
   app.document.latex_project.bibliography.clear();
   for (int i = 0; i < 10; ++i) {
     app.document.sources.push_back(
@@ -225,7 +225,7 @@ TEST(RefsTab, SourceLibrarySearchAndCite) {
   EXPECT_FALSE(shown("key6"));
   EXPECT_TRUE(shown("key7"));
   ASSERT_TRUE(harness.click("cite##source8"));
-  EXPECT_EQ(app.status, "Inserted citation marker [key7]");
+  EXPECT_EQ(app.status.text(), "Inserted citation marker [key7]");
   EXPECT_TRUE(app.document.sections[0].content.ends_with(" [key7]"));
 
   app.source_filter = "nothing like this";
@@ -235,14 +235,14 @@ TEST(RefsTab, SourceLibrarySearchAndCite) {
 
 TEST(RefsTab, ImportSourceNotes) {
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Refs;
+  app.view.inspector_tab = InspectorTab::Refs;
   const std::size_t sources = app.document.sources.size();
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Import source notes"));
   ASSERT_NE(harness.find("##source_text"), nullptr);
   ASSERT_TRUE(harness.click("Generate notes"));
   EXPECT_EQ(app.document.sources.size(), sources + 1);
-  EXPECT_EQ(app.status, "Generated local structured source notes.");
+  EXPECT_EQ(app.status.text(), "Generated local structured source notes.");
   EXPECT_TRUE(app.source_text.empty());
 }
 

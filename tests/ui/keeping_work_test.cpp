@@ -27,7 +27,7 @@ using testing::TempHome;
 // A vault on disk holding the sample, as a first session leaves it.
 void save_first_vault(const TempHome& home) {
   CorvelApp first = load_app(home.vault(), home.config());
-  save_vault(first);
+  start_save(first);
 }
 
 // The record of the last frame whose text starts with `prefix`, or nullptr.
@@ -54,7 +54,7 @@ TEST(KeepingWork, TypingThatStopsLeavesARecoveryCopyOfferedAfterAKill) {
   const pid_t crashed = testing::start_waiting_child([&](auto ready) {
     testing::EnteredRuntime runtime;
     CorvelApp app = load_app(home.vault(), home.config());
-    app.editor_view = EditorView::Source;
+    app.view.editor_view = EditorView::Source;
     ui::HeadlessUi harness(app);
     if (!harness.type_into("##source_editor", typed)) ready(false);
     // Not at once: the copy waits for a pause in the typing.
@@ -86,7 +86,7 @@ TEST(KeepingWork, TypingThatStopsLeavesARecoveryCopyOfferedAfterAKill) {
             nullptr);
   ASSERT_TRUE(harness.click("Recover"));
   EXPECT_NE(next.document.latex_project.main_tex.find(typed), std::string::npos);
-  EXPECT_TRUE(next.dirty);
+  EXPECT_TRUE(next.save.unsaved());
   harness.frame();
   EXPECT_EQ(shown_starting_with("Recover unsaved changes from "), nullptr);
 }
@@ -121,19 +121,19 @@ TEST(KeepingWork, ASecondWindowOnTheVaultSaysSoAndCannotSave) {
   ASSERT_GT(first, 0);
 
   CorvelApp second = load_app(home.vault(), home.config());
-  second.editor_view = EditorView::Source;
+  second.view.editor_view = EditorView::Source;
   ui::HeadlessUi harness(second);
   harness.frame();
   EXPECT_TRUE(testing::shown("Read-only: this vault is open in another Corvel window."));
   ASSERT_TRUE(harness.type_into("##source_editor", "% second window"));
-  EXPECT_TRUE(second.dirty);
+  EXPECT_TRUE(second.save.unsaved());
   harness.frame();
   EXPECT_EQ(harness.find("Save changes"), nullptr);
   ASSERT_TRUE(harness.click("Read-only"));
   harness.settle();
-  EXPECT_EQ(second.status,
+  EXPECT_EQ(second.status.text(),
             "Not saved: this vault is open in another Corvel window, so this one is read-only.");
-  EXPECT_TRUE(second.dirty);
+  EXPECT_TRUE(second.save.unsaved());
   EXPECT_EQ(testing::read_file(home.vault()), before);
   testing::kill_child(first);
 }
@@ -142,28 +142,32 @@ TEST(KeepingWork, SavingOverAVaultChangedOnDiskAsksThroughTheWindow) {
   TempHome home;
   testing::EnteredRuntime runtime;
   CorvelApp app = load_app(home.vault(), home.config());
-  save_vault(app);
+  start_save(app);
+  testing::finish_jobs(app);
   // A sync tool puts another version in place.
   CorvelDocument theirs = app.document;
   theirs.title = "Their version";
   ASSERT_TRUE(save_document(theirs, home.vault()));
   const std::string on_disk = testing::read_file(home.vault());
 
-  app.editor_view = EditorView::Source;
+  app.view.editor_view = EditorView::Source;
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.type_into("##source_editor", "% mine"));
   ASSERT_TRUE(harness.click("Save changes"));
-  ASSERT_TRUE(testing::frames_until(harness, [&] { return app.overwrite_prompt; }));
+  ASSERT_TRUE(
+      testing::frames_until(harness, [&] { return app.save.prompt() == SavePrompt::Overwrite; }));
   harness.frame();
   ASSERT_TRUE(harness.click("Don't save"));
-  EXPECT_EQ(app.status, "Not saved: the vault on disk was left as it is.");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Not saved: the vault on disk was left as it is.");
+  EXPECT_TRUE(app.save.unsaved());
   EXPECT_EQ(testing::read_file(home.vault()), on_disk);
 
   ASSERT_TRUE(harness.click("Save changes"));
-  ASSERT_TRUE(testing::frames_until(harness, [&] { return app.overwrite_prompt; }));
+  ASSERT_TRUE(
+      testing::frames_until(harness, [&] { return app.save.prompt() == SavePrompt::Overwrite; }));
   ASSERT_TRUE(harness.click("Overwrite the vault"));
-  ASSERT_TRUE(testing::frames_until(harness, [&] { return app.jobs.empty() && !app.dirty; }));
+  ASSERT_TRUE(
+      testing::frames_until(harness, [&] { return app.jobs.empty() && !app.save.unsaved(); }));
   const auto saved = load_document(home.vault());
   ASSERT_TRUE(saved && *saved);
   EXPECT_NE((*saved)->latex_project.main_tex.find("% mine"), std::string::npos);

@@ -33,13 +33,13 @@ TEST(LongActions, AHangingCompileKeepsTheWindowAliveAndStopEndsIt) {
   const std::string marker = install_hanging_latexmk(home.root() / "bin");
   testing::ScopedPath path((home.root() / "bin").string());
   CorvelApp app = testing::fresh_app();
-  app.show_start_dialog = false;
+  app.view.show_start_dialog = false;
   app.document.latex_project.engine = LatexEngine::AutoLatexmk;
   ui::HeadlessUi harness(app);
 
   ASSERT_TRUE(harness.click("Recompile"));
   ASSERT_TRUE(testing::frames_until(harness, [&] { return process_with_argument(marker); }));
-  EXPECT_EQ(app.inspector_tab, InspectorTab::Build);
+  EXPECT_EQ(app.view.inspector_tab, InspectorTab::Build);
   // Frames go on, the Build tab names the running program, and the editor takes edits.
   for (int i = 0; i < 20; ++i) harness.frame();
   ASSERT_TRUE(job_running(app, JobKind::Compile));
@@ -51,11 +51,11 @@ TEST(LongActions, AHangingCompileKeepsTheWindowAliveAndStopEndsIt) {
   ASSERT_TRUE(harness.type_into("##source_editor", "%typed"));
   const std::string edited = app.document.latex_project.main_tex;
   EXPECT_NE(edited.find("%typed"), std::string::npos);
-  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.save.unsaved());
 
   // One compile at a time: a second request is refused with a message.
   ASSERT_TRUE(harness.click("Recompile"));
-  EXPECT_EQ(app.status, "A compile is already running: stop it or wait for it to end.");
+  EXPECT_EQ(app.status.text(), "A compile is already running: stop it or wait for it to end.");
 
   const auto stop_at = std::chrono::steady_clock::now();
   ASSERT_TRUE(harness.click("Stop"));
@@ -63,12 +63,12 @@ TEST(LongActions, AHangingCompileKeepsTheWindowAliveAndStopEndsIt) {
   const auto took = std::chrono::steady_clock::now() - stop_at;
   EXPECT_LT(took, std::chrono::seconds(5));  // a hang guard; the Stop itself is immediate
   EXPECT_FALSE(process_with_argument(marker));
-  EXPECT_EQ(app.status, "Compile stopped.");
+  EXPECT_EQ(app.status.text(), "Compile stopped.");
   EXPECT_FALSE(app.document.latex_project.output_pdf);
   EXPECT_TRUE(app.document.latex_project.compile_log.ends_with("Compile stopped by the user.\n"));
   // The texts typed meanwhile stay; the compile took its own copy.
   EXPECT_EQ(app.document.latex_project.main_tex, edited);
-  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.save.unsaved());
 }
 
 TEST(LongActions, ClosingTheWindowStopsARunningCompile) {
@@ -93,16 +93,16 @@ TEST(LongActions, EditsDuringASaveKeepTheDocumentUnsaved) {
   testing::TempHome home;
   testing::EnteredRuntime runtime;
   CorvelApp app = testing::fresh_app();
-  app.show_start_dialog = false;
-  app.editor_view = EditorView::Bibliography;
+  app.view.show_start_dialog = false;
+  app.view.editor_view = EditorView::Bibliography;
   ui::HeadlessUi harness(app);
   harness.frame();
   EXPECT_NE(harness.find("Not saved yet"), nullptr);
   ASSERT_TRUE(harness.click("Not saved yet"));
   ASSERT_TRUE(harness.type_into("##bib_editor", "%during"));
   ASSERT_TRUE(testing::frames_until(harness, [&] { return app.jobs.empty(); }));
-  EXPECT_TRUE(app.status.starts_with("Saved encrypted vault to ")) << app.status;
-  EXPECT_TRUE(app.dirty);
+  EXPECT_TRUE(app.status.text().starts_with("Saved encrypted vault to ")) << app.status.text();
+  EXPECT_TRUE(app.save.unsaved());
   harness.frame();
   EXPECT_NE(harness.find("Save changes"), nullptr);
   const auto saved = load_document(app.vault_file);
@@ -137,7 +137,7 @@ void play(ui::HeadlessUi& harness, ui::InputQueue& queue) {
 TEST(LongActions, APressAndReleaseWithinOneFrameReachesTheField) {
   testing::TempHome home;
   CorvelApp app = testing::fresh_app();
-  app.show_start_dialog = false;
+  app.view.show_start_dialog = false;
   ui::HeadlessUi harness(app);
   harness.press_ctrl_k();
   ASSERT_TRUE(harness.type_into("palette_query", "abc"));
@@ -147,7 +147,7 @@ TEST(LongActions, APressAndReleaseWithinOneFrameReachesTheField) {
   io.KeysDown[ui::keys::kBackspace] = true;
   io.KeysDown[ui::keys::kBackspace] = false;
   harness.frame();
-  EXPECT_EQ(app.palette_query, "abc");
+  EXPECT_EQ(app.view.palette_query, "abc");
 
   // Through the queue every press lasts a frame, and keys and text keep their order.
   ui::InputQueue queue;
@@ -156,7 +156,7 @@ TEST(LongActions, APressAndReleaseWithinOneFrameReachesTheField) {
     queue.push(event);
   }
   play(harness, queue);
-  EXPECT_EQ(app.palette_query, "abyz");
+  EXPECT_EQ(app.view.palette_query, "abyz");
 }
 
 // Fast typing: Backspace, a letter, Backspace, all pressed and released between two frames.
@@ -169,7 +169,7 @@ TEST(LongActions, APressAndReleaseBurstWithinOneFrameReachesEveryField) {
     std::string (*text)(const CorvelApp&);
   } cases[] = {
       {"palette_query", EditorView::Source, true,
-       [](const CorvelApp& a) { return a.palette_query; }},
+       [](const CorvelApp& a) { return a.view.palette_query; }},
       {"##source_editor", EditorView::Source, false,
        [](const CorvelApp& a) { return a.document.latex_project.main_tex; }},
       {"##bib_editor", EditorView::Bibliography, false,
@@ -178,8 +178,8 @@ TEST(LongActions, APressAndReleaseBurstWithinOneFrameReachesEveryField) {
   for (const auto& c : cases) {
     testing::TempHome home;
     CorvelApp app = testing::fresh_app();
-    app.show_start_dialog = false;
-    app.editor_view = c.view;
+    app.view.show_start_dialog = false;
+    app.view.editor_view = c.view;
     ui::HeadlessUi harness(app);
     if (c.palette) harness.press_ctrl_k();
     ASSERT_TRUE(harness.type_into(c.field, "%abc")) << c.field;
@@ -227,8 +227,8 @@ TEST(LongActions, InputQueueSplitsFramesOnlyWhereOrderOrAPressWouldBeLost) {
 TEST(LongActions, ThePaletteTakesTheKeyboard) {
   testing::TempHome home;
   CorvelApp app = testing::fresh_app();
-  app.show_start_dialog = false;
-  app.editor_view = EditorView::Source;
+  app.view.show_start_dialog = false;
+  app.view.editor_view = EditorView::Source;
   ui::HeadlessUi harness(app);
   harness.frame();  // the window is up before anyone reaches for the keys
 
@@ -241,29 +241,29 @@ TEST(LongActions, ThePaletteTakesTheKeyboard) {
     queue.push(event);
   }
   play(harness, queue);
-  ASSERT_TRUE(app.show_palette);
-  EXPECT_EQ(app.palette_query, "go");
+  ASSERT_TRUE(app.view.show_palette);
+  EXPECT_EQ(app.view.palette_query, "go");
   harness.type(" to");
-  EXPECT_EQ(app.palette_query, "go to");
+  EXPECT_EQ(app.view.palette_query, "go to");
   harness.press_key(ui::keys::kDown);  // "Go to draft"
   harness.press_key(ui::keys::kDown);  // "Go to bibliography"
   harness.press_key(ui::keys::kUp);    // "Go to draft"
   harness.press_key(ui::keys::kEnter);
-  EXPECT_FALSE(app.show_palette);
-  EXPECT_EQ(app.editor_view, EditorView::Draft);
+  EXPECT_FALSE(app.view.show_palette);
+  EXPECT_EQ(app.view.editor_view, EditorView::Draft);
 
   // Escape closes and keeps what was typed.
   harness.press_ctrl_k();
-  ASSERT_TRUE(app.show_palette);
+  ASSERT_TRUE(app.view.show_palette);
   harness.type("bib");
   harness.press_key(ui::keys::kEscape);
-  EXPECT_FALSE(app.show_palette);
-  EXPECT_EQ(app.palette_query, "bib");
+  EXPECT_FALSE(app.view.show_palette);
+  EXPECT_EQ(app.view.palette_query, "bib");
   // Opened again, the kept filter applies and Enter runs its command.
   harness.press_ctrl_k();
   harness.press_key(ui::keys::kEnter);
-  EXPECT_FALSE(app.show_palette);
-  EXPECT_EQ(app.editor_view, EditorView::Bibliography);
+  EXPECT_FALSE(app.view.show_palette);
+  EXPECT_EQ(app.view.editor_view, EditorView::Bibliography);
 }
 
 }  // namespace

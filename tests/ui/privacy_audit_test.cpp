@@ -24,7 +24,7 @@ constexpr int kEnter = 257;  // GLFW's code, as the backend reports it
 class PrivacyAudit : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.show_start_dialog = false;
+    app_.view.show_start_dialog = false;
     app_.active_section = 2;  // Methodology: Dr. Ilse Brandt and IRB-7712 occur in it
     app_.config = AppConfig::default_config();
     app_.config.active_provider = ProviderKind::Ollama;
@@ -36,7 +36,7 @@ class PrivacyAudit : public ::testing::Test {
   }
 
   void chat(std::string_view text) {
-    app_.show_chat = true;
+    app_.view.show_chat = true;
     ASSERT_TRUE(harness_.type_into("chat_input", text));
     harness_.press_key(kEnter);
   }
@@ -124,7 +124,8 @@ TEST_F(PrivacyAudit, ExportWritesTheStatementToTheChosenFile) {
   app_.statement_path = target.string();
   ASSERT_TRUE(harness_.click("Privacy history"));
   ASSERT_TRUE(harness_.click("Export AI-use statement"));
-  EXPECT_EQ(app_.status, "AI-use statement written to " + target.string());
+  testing::finish_jobs(app_);
+  EXPECT_EQ(app_.status.text(), "AI-use statement written to " + target.string());
   const auto written = platform::read_file(target);
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(*written, ai_use_statement(app_.document.privacy_history));

@@ -96,7 +96,7 @@ TEST(ReviewTab, SendWithoutAKeyRecordsNothing) {
   CorvelApp app = app_with_provider(ProviderKind::Anthropic, "https://api.anthropic.com", "");
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Send to AI"));
-  EXPECT_EQ(app.status, "No API key configured for Anthropic. Open settings to add one.");
+  EXPECT_EQ(app.status.text(), "No API key configured for Anthropic. Open settings to add one.");
   EXPECT_TRUE(app.document.privacy_history.empty());
   EXPECT_FALSE(app.ai_session.streaming);
   // The freshly built preview stays on screen.
@@ -125,12 +125,13 @@ TEST(ReviewTab, LocalOnlyIsRefusedUnlessOllamaRunsOnThisMachine) {
     ASSERT_TRUE(harness.click("Local only"));
     ASSERT_TRUE(harness.click("Send to AI"));
     if (c.refused) {
-      EXPECT_NE(app.status.find("Local only keeps the section on this device"), std::string::npos);
+      EXPECT_NE(app.status.text().find("Local only keeps the section on this device"),
+                std::string::npos);
       EXPECT_TRUE(app.document.privacy_history.empty());
       EXPECT_FALSE(app.ai_session.streaming);
     } else {
       EXPECT_EQ(app.document.privacy_history.size(), 1U);
-      EXPECT_TRUE(app.status.starts_with("Streaming Rewrite formal via Ollama / "));
+      EXPECT_TRUE(app.status.text().starts_with("Streaming Rewrite formal via Ollama / "));
     }
     reset_ai_session(app);
     (*runtime)->shutdown();
@@ -152,7 +153,7 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   ASSERT_TRUE(harness.click("Send to AI"));
   EXPECT_EQ(app.document.privacy_history.size(), 1U);
   EXPECT_EQ(app.document.privacy_history.back().action, "Summarize");
-  EXPECT_EQ(app.status,
+  EXPECT_EQ(app.status.text(),
             "Streaming Summarize via OpenAI / " + app.config.active_config().model + "...");
   ASSERT_TRUE(app.preview);
   ASSERT_EQ(app.preview->masked_items.size(), 2U);
@@ -176,15 +177,15 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   ASSERT_TRUE(harness.click("Simplify"));
   const std::string before = app.document.sections[2].content;
   const std::size_t snapshots = app.document.snapshots.size();
-  app.dirty = false;
+  app.save = SaveFlow{};
   ASSERT_TRUE(harness.click("Apply to active draft section"));
   EXPECT_EQ(app.document.snapshots.size(), snapshots + 1);
   EXPECT_EQ(app.document.snapshots.back().reason, "Before applying AI output");
   EXPECT_EQ(app.document.snapshots.back().sections[2].content, before);
   EXPECT_EQ(app.document.sections[2].content,
             before + "\n\nDr. Ilse Brandt approved the protocol IRB-7712.");
-  EXPECT_TRUE(app.dirty);
-  EXPECT_EQ(app.status, "Applied Summarize to Methodology");
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Applied Summarize to Methodology");
   // The answer stays as it arrived.
   EXPECT_EQ(app.ai_session.output, "[PERSON_5] approved the protocol [DATASET_4].");
   reset_ai_session(app);
@@ -202,13 +203,13 @@ TEST(ReviewTab, ReplacingAnswerAndCancel) {
   ASSERT_TRUE(harness.click("Send to AI"));
   ASSERT_TRUE(frames_until(harness, app, [&] { return !app.ai_session.output.empty(); }));
   ASSERT_TRUE(harness.click("Cancel"));
-  EXPECT_EQ(app.status, "Cancelled.");
+  EXPECT_EQ(app.status.text(), "Cancelled.");
   EXPECT_FALSE(app.ai_session.streaming);
   server.release();
   // The partial answer stays and can be applied; Simplify replaces the section.
   ASSERT_TRUE(harness.click("Apply to active draft section"));
   EXPECT_EQ(app.document.sections[2].content, "Plainer text.");
-  EXPECT_EQ(app.status, "Applied Simplify to Methodology");
+  EXPECT_EQ(app.status.text(), "Applied Simplify to Methodology");
   (*runtime)->shutdown();
 }
 
@@ -218,7 +219,7 @@ TEST(ReviewTab, RouteButtonsDropThePreviewAndTheCardShowsCounts) {
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Preview"));
   ASSERT_TRUE(app.preview);
-  EXPECT_EQ(app.status, "Privacy preview ready. Review the exact payload before sending.");
+  EXPECT_EQ(app.status.text(), "Privacy preview ready. Review the exact payload before sending.");
   harness.frame();
   EXPECT_TRUE(shown("2 masked item(s)"));
   EXPECT_TRUE(shown(std::to_string(app.preview->input_chars) + " original chars / " +

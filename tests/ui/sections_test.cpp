@@ -22,7 +22,7 @@ CorvelApp synced_app() {
   // A clean start: no snapshot or undo offer from the sync itself.
   app.document.snapshots.clear();
   app.undo.reset();
-  app.dirty = false;
+  app.save = SaveFlow{};
   return app;
 }
 
@@ -78,8 +78,8 @@ TEST(SectionsList, AddChoosesKindAndTitleAndMainTexFollows) {
   EXPECT_EQ(added.id, "section-5");
   EXPECT_TRUE(added.content.empty());
   EXPECT_EQ(app.active_section, 2U);
-  EXPECT_EQ(app.editor_view, EditorView::Draft);
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.view.editor_view, EditorView::Draft);
+  EXPECT_TRUE(app.save.unsaved());
   EXPECT_FALSE(app.section_dialog);
   EXPECT_TRUE(shown("Results - Findings"));
   expect_tex_follows(app);
@@ -121,7 +121,7 @@ TEST(SectionsList, ContextMenuRenamesAndRetitlesTheDocument) {
   harness.press_key('A', ui::kCtrl);
   harness.type("  ");
   ASSERT_TRUE(harness.click("Rename##section_dialog"));
-  EXPECT_EQ(app.status, "A section needs a title.");
+  EXPECT_EQ(app.status.text(), "A section needs a title.");
   EXPECT_TRUE(app.section_dialog);
   ASSERT_TRUE(harness.click("Cancel##section_dialog"));
   EXPECT_FALSE(app.section_dialog);
@@ -150,8 +150,8 @@ TEST(SectionsList, DeleteActsAtOnceAndUndoBringsTheExactTextsBack) {
   EXPECT_FALSE(app.section_dialog);
   EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Methodology", "Discussion"}));
   EXPECT_EQ(app.active_section, 1U);
-  EXPECT_EQ(app.status, "Deleted section \"Introduction\".");
-  EXPECT_TRUE(app.dirty);
+  EXPECT_EQ(app.status.text(), "Deleted section \"Introduction\".");
+  EXPECT_TRUE(app.save.unsaved());
   expect_tex_follows(app);
   ASSERT_EQ(app.document.snapshots.size(), 1U);
   EXPECT_EQ(app.document.snapshots[0].reason, "Before deleting a section");
@@ -161,7 +161,7 @@ TEST(SectionsList, DeleteActsAtOnceAndUndoBringsTheExactTextsBack) {
   EXPECT_EQ(app.document.sections, before.sections);
   EXPECT_EQ(app.document.latex_project, before.latex_project);
   EXPECT_EQ(app.document.title, before.title);
-  EXPECT_EQ(app.status, "Undone: the text is back as it was. Save to keep it.");
+  EXPECT_EQ(app.status.text(), "Undone: the text is back as it was. Save to keep it.");
   harness.frame();
   EXPECT_EQ(harness.find("Undo##status"), nullptr);
 
@@ -175,7 +175,7 @@ TEST(SectionsList, DeleteActsAtOnceAndUndoBringsTheExactTextsBack) {
   EXPECT_EQ(titles(app), (std::vector<std::string>{"Abstract", "Introduction", "Methodology"}));
   EXPECT_EQ(app.active_section, 2U);
   EXPECT_EQ(app.document.latex_project.main_tex, edited.latex_project.main_tex);
-  EXPECT_NE(app.status.find("Sync from draft"), std::string::npos);
+  EXPECT_NE(app.status.text().find("Sync from draft"), std::string::npos);
   ASSERT_TRUE(harness.click("Undo##status"));
   EXPECT_EQ(app.document.sections, edited.sections);
   EXPECT_EQ(app.document.latex_project, edited.latex_project);
@@ -240,7 +240,7 @@ TEST(SectionsList, HandEditedMainTexIsLeftForSync) {
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Down##sections"));
   EXPECT_EQ(app.document.latex_project.main_tex, edited);
-  EXPECT_NE(app.status.find("Sync from draft"), std::string::npos);
+  EXPECT_NE(app.status.text().find("Sync from draft"), std::string::npos);
   ASSERT_TRUE(harness.click("Sync from draft"));
   expect_tex_follows(app);
 }
@@ -258,16 +258,16 @@ TEST(DiagnosticJump, DraftButtonOpensTheSectionAtTheParagraph) {
   const std::uint64_t line = generated.line_map.sections[2].heading_line + 3;
   app.document.latex_project.compile_log =
       "./main.tex:" + std::to_string(line) + ": Undefined control sequence.\n";
-  app.inspector_tab = InspectorTab::Build;
+  app.view.inspector_tab = InspectorTab::Build;
   app.active_section = 0;
-  app.editor_view = EditorView::Source;
+  app.view.editor_view = EditorView::Source;
   ui::HeadlessUi harness(app);
   harness.frame();
   ASSERT_NE(harness.find("Draft##diagnostic_draft0"), nullptr);
   ASSERT_TRUE(harness.click("Draft##diagnostic_draft0"));
   EXPECT_EQ(app.active_section, 2U);
-  EXPECT_EQ(app.editor_view, EditorView::Draft);
-  EXPECT_EQ(app.status, "Opened the draft section \"Methodology\" at paragraph 2.");
+  EXPECT_EQ(app.view.editor_view, EditorView::Draft);
+  EXPECT_EQ(app.status.text(), "Opened the draft section \"Methodology\" at paragraph 2.");
   // The cursor stands at the paragraph: typing lands there.
   harness.type("X");
   EXPECT_EQ(app.document.sections[2].content, "First paragraph.\n\nXSecond with \\oops here.");
@@ -284,7 +284,7 @@ TEST(DiagnosticJump, DraftButtonOpensTheSectionAtTheParagraph) {
 
 TEST(DiagnosticJump, SaysWhenTheLogIsOlderThanTheText) {
   CorvelApp app = workspace_app();
-  app.inspector_tab = InspectorTab::Build;
+  app.view.inspector_tab = InspectorTab::Build;
   app.document.latex_project.compile_log = "./main.tex:5: Undefined control sequence.\n";
   DocumentSnapshot compiled{"2026-03-04T09:15:02.123+00:00", "Before LaTeX compile",
                             app.document.sections, app.document.latex_project};

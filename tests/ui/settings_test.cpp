@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/jobs.hpp"
 #include "app/settings_actions.hpp"
 #include "support/loopback_socket.hpp"
 #include "ui/headless.hpp"
@@ -20,8 +21,8 @@ namespace {
 class Settings : public ::testing::Test {
  protected:
   void SetUp() override {
-    app_.show_start_dialog = false;
-    app_.show_settings = true;
+    app_.view.show_start_dialog = false;
+    app_.view.show_settings = true;
     harness_.frame();
   }
 
@@ -99,13 +100,13 @@ TEST_F(Settings, DetectLocalModelsTakesTheFirstReported) {
   EXPECT_EQ(app_.jobs.at(JobKind::Models).note, "Asking Ollama for its models...");
   wait_for_jobs();
   EXPECT_EQ(app_.config.providers["Ollama"].model, "qwen3:8b");
-  EXPECT_EQ(app_.status, "Detected 3 Ollama model(s).");
+  EXPECT_EQ(app_.status.text(), "Detected 3 Ollama model(s).");
 
   server.set_models({});
   ASSERT_TRUE(harness_.click("Detect local models"));
   wait_for_jobs();
   EXPECT_EQ(app_.config.providers["Ollama"].model, "qwen3:8b");
-  EXPECT_EQ(app_.status, "Ollama is reachable but no local models were found.");
+  EXPECT_EQ(app_.status.text(), "Ollama is reachable but no local models were found.");
 }
 
 TEST_F(Settings, DetectLocalModelsReportsAnUnreachableServer) {
@@ -115,7 +116,7 @@ TEST_F(Settings, DetectLocalModelsReportsAnUnreachableServer) {
   open("Ollama");
   ASSERT_TRUE(harness_.click("Detect local models"));
   wait_for_jobs();
-  EXPECT_TRUE(app_.status.starts_with("Cannot reach Ollama: ")) << app_.status;
+  EXPECT_TRUE(app_.status.text().starts_with("Cannot reach Ollama: ")) << app_.status.text();
   EXPECT_EQ(app_.config.providers["Ollama"].model, model);
 }
 
@@ -138,7 +139,7 @@ TEST_F(Settings, DetectLocalModelsGivesUpOnAServerThatNeverAnswers) {
   wait_for_jobs();
   const auto waited = std::chrono::steady_clock::now() - start;
   ::close(listener);
-  EXPECT_FALSE(app_.status.starts_with("Detected")) << app_.status;
+  EXPECT_FALSE(app_.status.text().starts_with("Detected")) << app_.status.text();
   // The request is bounded (three seconds); the window must not wait for ever.
   EXPECT_LT(waited, std::chrono::seconds(60));
 }
@@ -150,8 +151,8 @@ TEST_F(Settings, DetectWithoutAnOllamaEntrySaysSo) {
   // The open section is empty without its entry.
   EXPECT_EQ(harness_.find("Detect local models"), nullptr);
   EXPECT_EQ(harness_.find("base_url_Ollama"), nullptr);
-  detect_local_models(app_);
-  EXPECT_EQ(app_.status, "Ollama provider is not configured.");
+  start_model_detection(app_);
+  EXPECT_EQ(app_.status.text(), "Ollama provider is not configured.");
 }
 
 TEST_F(Settings, CloseKeepsEditsForTheRunAndOnlySaveKeepsThemAfterARestart) {
@@ -159,14 +160,15 @@ TEST_F(Settings, CloseKeepsEditsForTheRunAndOnlySaveKeepsThemAfterARestart) {
   ASSERT_TRUE(harness_.type_into("api_key_Anthropic", "sk-ant-secret"));
   open("Anthropic");  // folded away again, so the buttons below are in view
   ASSERT_TRUE(harness_.click("Close"));
-  EXPECT_FALSE(app_.show_settings);
+  EXPECT_FALSE(app_.view.show_settings);
   EXPECT_EQ(app_.config.providers["Anthropic"].api_key, "sk-ant-secret");
   // A restart reads the file: nothing was saved.
   EXPECT_EQ(AppConfig::load().providers["Anthropic"].api_key, "");
 
-  app_.show_settings = true;
+  app_.view.show_settings = true;
   ASSERT_TRUE(harness_.click("Save settings"));
-  EXPECT_EQ(app_.status, "Settings saved.");
+  wait_for_jobs();
+  EXPECT_EQ(app_.status.text(), "Settings saved.");
   EXPECT_EQ(AppConfig::load().providers["Anthropic"].api_key, "sk-ant-secret");
 }
 
@@ -176,7 +178,8 @@ TEST_F(Settings, SaveFailureIsReportedAndEditsStay) {
   { std::ofstream blocker(home_.root() / "data" / "Corvel"); }
   app_.config.providers["Gemini"].model = "edited";
   ASSERT_TRUE(harness_.click("Save settings"));
-  EXPECT_TRUE(app_.status.starts_with("Settings save failed: ")) << app_.status;
+  wait_for_jobs();
+  EXPECT_TRUE(app_.status.text().starts_with("Settings save failed: ")) << app_.status.text();
   EXPECT_EQ(app_.config.providers["Gemini"].model, "edited");
 }
 
@@ -186,10 +189,10 @@ TEST_F(Settings, RefreshToolStatusUpdatesBothLinesAndTheStatus) {
   ASSERT_TRUE(harness_.click("Refresh tool status"));
   wait_for_jobs();
   EXPECT_EQ(app_.latex_tools, tool_status());
-  EXPECT_TRUE(app_.status.starts_with("LaTeX tools: latexmk ")) << app_.status;
+  EXPECT_TRUE(app_.status.text().starts_with("LaTeX tools: latexmk ")) << app_.status.text();
   // TeX Live is installed here.
   EXPECT_TRUE(app_.latex_tools.pdflatex);
-  EXPECT_NE(app_.status.find("pdflatex yes"), std::string::npos) << app_.status;
+  EXPECT_NE(app_.status.text().find("pdflatex yes"), std::string::npos) << app_.status.text();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/jobs.hpp"
 #include "app/startup.hpp"
 #include "support/temp_home.hpp"
 #include "ui/headless.hpp"
@@ -18,15 +19,15 @@ TEST(UiShell, RecompileWithoutTexSaysTheToolchainIsMissing) {
   TempHome home;
   testing::ScopedPath no_tex((home.root() / "empty-bin").string());
   CorvelApp app = load_app(home.vault(), home.config());
-  app.show_start_dialog = false;
+  app.view.show_start_dialog = false;
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Recompile"));
   harness.settle();
-  EXPECT_EQ(app.inspector_tab, InspectorTab::Build);
+  EXPECT_EQ(app.view.inspector_tab, InspectorTab::Build);
   EXPECT_EQ(app.document.snapshots.back().reason, "Before LaTeX compile");
   const std::string missing =
       "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh tools.";
-  EXPECT_EQ(app.status, missing);
+  EXPECT_EQ(app.status.text(), missing);
   // Pinned at the window's foot until dismissed (the Build tab shows it too, higher up).
   float lowest = 0.0F;
   for (const ui::WidgetRecord& record : ui::widget_records()) {
@@ -40,13 +41,13 @@ TEST(UiShell, RecompileWithoutTexSaysTheToolchainIsMissing) {
 TEST(UiShell, SaveButtonSavesTheVault) {
   TempHome home;
   CorvelApp app = load_app(home.vault(), home.config());
-  app.show_start_dialog = false;
-  app.dirty = true;
+  app.view.show_start_dialog = false;
+  app.save.edited();
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Save changes"));
   harness.settle();
-  EXPECT_FALSE(app.dirty);
-  EXPECT_EQ(app.status, "Saved encrypted vault to " + home.vault().string());
+  EXPECT_FALSE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "Saved encrypted vault to " + home.vault().string());
   harness.frame();
   EXPECT_NE(harness.find("Saved"), nullptr);
 }
@@ -61,17 +62,18 @@ TEST(UiShell, ClosingWithUnsavedEditsAsksFirst) {
                         Case{"Save and close", true, true}}) {
     TempHome home;
     CorvelApp app = load_app(home.vault(), home.config());
-    app.show_start_dialog = false;
-    app.dirty = true;
+    app.view.show_start_dialog = false;
+    app.save.edited();
     ui::HeadlessUi harness(app);
-    app.close_prompt = true;  // what the window does when asked to close with edits
+    ask_to_close(app);  // what the window's close button does
+    ASSERT_EQ(app.save.prompt(), SavePrompt::Close);
     harness.frame();
     ASSERT_TRUE(harness.click(c.button)) << c.button;
     harness.settle();
-    EXPECT_EQ(app.quit, c.quits) << c.button;
-    EXPECT_FALSE(app.close_prompt) << c.button;
+    EXPECT_EQ(app.save.closed(), c.quits) << c.button;
+    EXPECT_EQ(app.save.prompt(), SavePrompt::None) << c.button;
     EXPECT_EQ(std::filesystem::exists(home.vault()), c.saved) << c.button;
-    EXPECT_EQ(app.dirty, !c.saved) << c.button;
+    EXPECT_EQ(app.save.unsaved(), !c.saved) << c.button;
   }
 }
 

@@ -35,8 +35,8 @@ std::string numbered_source(int count, int long_line) {
 class SourceEditor : public ::testing::Test {
  protected:
   SourceEditor() {
-    app_.editor_view = EditorView::Source;
-    app_.pdf_layout = PdfLayout::SourceOnly;
+    app_.view.editor_view = EditorView::Source;
+    app_.view.pdf_layout = PdfLayout::SourceOnly;
   }
   std::string& tex() { return app_.document.latex_project.main_tex; }
   void open(const std::string& text) {
@@ -47,7 +47,7 @@ class SourceEditor : public ::testing::Test {
   const ui::WidgetRecord* number(int n) const {
     return harness_.find("line_number_" + std::to_string(n));
   }
-  std::size_t cursor() const { return app_.source_editor.cursor.value_or(std::string::npos); }
+  std::size_t cursor() const { return app_.view.source_editor.cursor.value_or(std::string::npos); }
   std::size_t line_start(int n) {
     std::size_t pos = 0;
     for (int line = 1; line < n; ++line) pos = tex().find('\n', pos) + 1;
@@ -87,12 +87,12 @@ TEST_F(SourceEditor, GoToLineWithCtrlG) {
 TEST_F(SourceEditor, DiagnosticLineButtonPutsTheCursorOnItsLine) {
   tex() = numbered_source(300, 10);
   app_.document.latex_project.compile_log = testing::undefined_sequence_log(1, 212);
-  app_.inspector_tab = InspectorTab::Build;
-  app_.editor_view = EditorView::Draft;
+  app_.view.inspector_tab = InspectorTab::Build;
+  app_.view.editor_view = EditorView::Draft;
   harness_.frame();
   ASSERT_TRUE(harness_.click("Line 212"));
-  EXPECT_EQ(app_.editor_view, EditorView::Source);
-  EXPECT_EQ(app_.status, "Open main.tex and inspect line 212.");
+  EXPECT_EQ(app_.view.editor_view, EditorView::Source);
+  EXPECT_EQ(app_.status.text(), "Open main.tex and inspect line 212.");
   EXPECT_EQ(cursor(), line_start(212));
   // Scrolled to it, and the editor takes typing there.
   ASSERT_NE(number(212), nullptr);
@@ -154,7 +154,7 @@ TEST_F(SourceEditor, ReplaceOneThenAllUndoneInOneStep) {
 }
 
 TEST_F(SourceEditor, FindBarInTheDraftEditorToo) {
-  app_.editor_view = EditorView::Draft;
+  app_.view.editor_view = EditorView::Draft;
   app_.document.sections[0].content = "one two one";
   ASSERT_TRUE(harness_.click("##draft_editor"));
   harness_.press_key('H', kCtrl);
@@ -163,7 +163,7 @@ TEST_F(SourceEditor, FindBarInTheDraftEditorToo) {
   ASSERT_TRUE(harness_.type_into("##replace_with", "1"));
   ASSERT_TRUE(harness_.click("Replace all"));
   EXPECT_EQ(app_.document.sections[0].content, "1 two 1");
-  EXPECT_TRUE(app_.dirty);
+  EXPECT_TRUE(app_.save.unsaved());
 }
 
 TEST_F(SourceEditor, CompletesCitationsLabelsAndEnvironments) {
@@ -206,14 +206,14 @@ TEST_F(SourceEditor, CompletionListShowsKeysWithTitles) {
 }
 
 TEST_F(SourceEditor, RefsCiteInsertsAtTheCursorAsOneUndoStep) {
-  app_.inspector_tab = InspectorTab::Refs;
+  app_.view.inspector_tab = InspectorTab::Refs;
   open("Intro text.\n\\end{document}\n");
   harness_.press_key(keys::kHome, kCtrl);
   harness_.press_key(keys::kRight);
   harness_.press_key(keys::kRight);
   ASSERT_TRUE(harness_.click("cite##bib0"));
   EXPECT_EQ(tex(), "In\\cite{SleepReg2024}tro text.\n\\end{document}\n");
-  EXPECT_TRUE(app_.dirty);
+  EXPECT_TRUE(app_.save.unsaved());
   // The cursor is after the citation and one undo removes it.
   ASSERT_TRUE(harness_.click("##source_editor"));
   harness_.press_key('Z', kCtrl);
@@ -221,8 +221,8 @@ TEST_F(SourceEditor, RefsCiteInsertsAtTheCursorAsOneUndoStep) {
 }
 
 TEST_F(SourceEditor, RefsCiteWithoutAnEditorCursorGoesBeforeTheEnd) {
-  app_.inspector_tab = InspectorTab::Refs;
-  app_.editor_view = EditorView::Draft;
+  app_.view.inspector_tab = InspectorTab::Refs;
+  app_.view.editor_view = EditorView::Draft;
   tex() = "Intro text.\n\\end{document}\n";
   harness_.frame();
   ASSERT_TRUE(harness_.click("cite##bib0"));

@@ -20,9 +20,9 @@ class StartDialog : public ::testing::Test {
 TEST_F(StartDialog, SaveVaultCreatesTheVaultAndCloses) {
   ASSERT_FALSE(std::filesystem::exists(app_.vault_file));
   ASSERT_TRUE(harness_.click("Save vault"));
-  EXPECT_FALSE(app_.show_start_dialog);
-  EXPECT_EQ(app_.status, "Saved encrypted vault to " + app_.vault_file.string());
-  EXPECT_FALSE(app_.dirty);
+  EXPECT_FALSE(app_.view.show_start_dialog);
+  EXPECT_EQ(app_.status.text(), "Saved encrypted vault to " + app_.vault_file.string());
+  EXPECT_FALSE(app_.save.unsaved());
   const auto loaded = load_document(app_.vault_file);
   ASSERT_TRUE(loaded.has_value()) << loaded.error();
   ASSERT_TRUE(loaded->has_value());
@@ -34,15 +34,15 @@ TEST_F(StartDialog, SaveVaultClosesAlsoWhenSavingFails) {
   std::filesystem::create_directories(app_.vault_file.parent_path().parent_path());
   { std::ofstream blocker(app_.vault_file.parent_path()); }
   ASSERT_TRUE(harness_.click("Save vault"));
-  EXPECT_FALSE(app_.show_start_dialog);
-  EXPECT_TRUE(app_.status.starts_with("Vault save failed: ")) << app_.status;
+  EXPECT_FALSE(app_.view.show_start_dialog);
+  EXPECT_TRUE(app_.status.text().starts_with("Vault save failed: ")) << app_.status.text();
 }
 
 TEST_F(StartDialog, KeepCurrentSampleOnlyCloses) {
   const CorvelDocument before = app_.document;
   ASSERT_TRUE(harness_.click("Keep current sample"));
-  EXPECT_FALSE(app_.show_start_dialog);
-  EXPECT_FALSE(app_.dirty);
+  EXPECT_FALSE(app_.view.show_start_dialog);
+  EXPECT_FALSE(app_.save.unsaved());
   EXPECT_EQ(app_.document, before);
   EXPECT_FALSE(std::filesystem::exists(app_.vault_file));
 }
@@ -58,16 +58,16 @@ TEST_F(StartDialog, TemplateButtonsStartADirtyDocumentInTheSourceView) {
       {"Sample project", "Loaded the sample research project."},
   };
   for (const auto& each : cases) {
-    app_.show_start_dialog = true;
-    app_.dirty = false;
-    app_.editor_view = EditorView::Draft;
-    app_.pdf_layout = PdfLayout::PdfOnly;
+    app_.view.show_start_dialog = true;
+    app_.save = SaveFlow{};
+    app_.view.editor_view = EditorView::Draft;
+    app_.view.pdf_layout = PdfLayout::PdfOnly;
     ASSERT_TRUE(harness_.click(each.button)) << each.button;
-    EXPECT_FALSE(app_.show_start_dialog);
-    EXPECT_TRUE(app_.dirty);
-    EXPECT_EQ(app_.status, each.status);
-    EXPECT_EQ(app_.editor_view, EditorView::Source);
-    EXPECT_EQ(app_.pdf_layout, PdfLayout::SourceAndPdf);
+    EXPECT_FALSE(app_.view.show_start_dialog);
+    EXPECT_TRUE(app_.save.unsaved());
+    EXPECT_EQ(app_.status.text(), each.status);
+    EXPECT_EQ(app_.view.editor_view, EditorView::Source);
+    EXPECT_EQ(app_.view.pdf_layout, PdfLayout::SourceAndPdf);
   }
 }
 

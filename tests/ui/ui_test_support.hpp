@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "app/corvel_app.hpp"
+#include "app/jobs.hpp"
+#include "app/status.hpp"
 #include "concurrency/runtime.hpp"
 #include "model/sample.hpp"
 #include "support/temp_home.hpp"
@@ -38,6 +40,11 @@ class EnteredRuntime {
   std::unique_ptr<concurrency::Runtime> runtime_;
   concurrency::Runtime::EnterGuard guard_;
 };
+
+// Folds in every job the app runs, waiting for each: what a window does over its next frames.
+inline void finish_jobs(CorvelApp& app) {
+  while (poll_jobs(app)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 // One scripted answer: its text pieces, and whether the stream pauses after the first piece
 // until release() is called.
@@ -152,8 +159,8 @@ inline CorvelApp fresh_app() {
   app.vault_file = vault_path();
   app.config = AppConfig::load();
   app.document = sample();
-  app.status = "Started with a local sample document. Save to create an encrypted vault.";
-  app.show_start_dialog = true;
+  report(app, "Started with a local sample document. Save to create an encrypted vault.");
+  app.view.show_start_dialog = true;
   return app;
 }
 

@@ -55,7 +55,7 @@ const FieldCase kFields[] = {
      [](const CorvelApp& app) { return app.document.sensitive_terms.back(); }},
     {"chat draft",
      [](CorvelApp& app, const std::string& text) {
-       app.show_chat = true;
+       app.view.show_chat = true;
        app.chat_input = text;
      },
      [](ui::HeadlessUi& harness) { ASSERT_TRUE(harness.click("##chat_input")); },
@@ -63,7 +63,7 @@ const FieldCase kFields[] = {
      [](const CorvelApp& app) { return app.chat_input; }},
     {"source notes",
      [](CorvelApp& app, const std::string& text) {
-       app.inspector_tab = InspectorTab::Refs;
+       app.view.inspector_tab = InspectorTab::Refs;
        app.source_text = text;
      },
      [](ui::HeadlessUi& harness) {
@@ -100,7 +100,7 @@ TEST(WideCharacterFields, KeepTheTextAndTakeTypedCharactersWhole) {
 // could be mistaken for a stand-in.
 TEST(WideCharacterFields, EscapeCopyAndPasteKeepTheCharacters) {
   CorvelApp app = workspace_app();
-  app.show_chat = true;
+  app.view.show_chat = true;
   app.chat_input = kWide;
   ui::HeadlessUi harness(app);
   harness.frame();

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/corvel_app.hpp"
+#include "app/status.hpp"
 #include "model/sample.hpp"
 #include "ui/headless.hpp"
 
@@ -14,7 +15,7 @@ namespace corvel::testing {
 inline CorvelApp workspace_app() {
   CorvelApp app;
   app.document = sample();
-  app.status = "Ready.";
+  report(app, "Ready.");
   return app;
 }
 

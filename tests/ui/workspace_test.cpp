@@ -40,7 +40,7 @@ TEST(Workspace, SidebarRowsFollowTheDocument) {
   // No headings: no OUTLINE at all. No sections: the heading stays, the Draft has no editor.
   app.document.latex_project.main_tex = "plain words only";
   app.document.sections.clear();
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   harness.frame();
   EXPECT_FALSE(shown("OUTLINE"));
   EXPECT_TRUE(shown("SECTIONS"));
@@ -56,7 +56,7 @@ TEST(Workspace, LongOutlineScrollsToItsLastHeadingAndTheRowsBelow) {
   std::string tex;
   for (int i = 0; i < 400; ++i) tex += "\\section{Heading " + std::to_string(i) + "}\nText.\n";
   app.document.latex_project.main_tex = tex;
-  app.editor_view = EditorView::Draft;
+  app.view.editor_view = EditorView::Draft;
   ui::HeadlessUi harness(app);
   harness.frame();
   const ui::WidgetRecord* first = harness.find("Heading 0");
@@ -71,7 +71,7 @@ TEST(Workspace, LongOutlineScrollsToItsLastHeadingAndTheRowsBelow) {
     harness.frame();
   }
   ASSERT_TRUE(harness.click("Heading 399"));
-  EXPECT_EQ(app.editor_view, EditorView::Source);
+  EXPECT_EQ(app.view.editor_view, EditorView::Source);
   // On to the end: the section rows below the outline are where they are drawn.
   for (int i = 0; i < 20; ++i) {
     io.MousePos = over_sidebar;
@@ -80,7 +80,7 @@ TEST(Workspace, LongOutlineScrollsToItsLastHeadingAndTheRowsBelow) {
   }
   ASSERT_TRUE(harness.click("Method - Methodology"));
   EXPECT_EQ(app.active_section, 2U);
-  EXPECT_EQ(app.editor_view, EditorView::Draft);
+  EXPECT_EQ(app.view.editor_view, EditorView::Draft);
 }
 
 TEST(Workspace, SectionRowClearsThePreviewAndTheAnswer) {
@@ -91,7 +91,7 @@ TEST(Workspace, SectionRowClearsThePreviewAndTheAnswer) {
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Method - Methodology"));
   EXPECT_EQ(app.active_section, 2U);
-  EXPECT_EQ(app.editor_view, EditorView::Draft);
+  EXPECT_EQ(app.view.editor_view, EditorView::Draft);
   EXPECT_FALSE(app.preview);
   EXPECT_TRUE(app.ai_session.output.empty());
   EXPECT_TRUE(shown("No response yet."));
@@ -107,7 +107,7 @@ TEST(Workspace, TypingInAnyEditorMarksTheDocumentUnsaved) {
         Case{EditorView::Draft, "##draft_editor"}}) {
     SCOPED_TRACE(c.editor);
     CorvelApp app = workspace_app();
-    app.editor_view = c.view;
+    app.view.editor_view = c.view;
     ui::HeadlessUi harness(app);
     harness.frame();
     // No vault yet: never "Saved".
@@ -116,7 +116,7 @@ TEST(Workspace, TypingInAnyEditorMarksTheDocumentUnsaved) {
     EXPECT_FALSE(shown("Unsaved"));
     ASSERT_TRUE(harness.type_into(c.editor, "z"));
     // The frame that took the keystroke already shows it.
-    EXPECT_TRUE(app.dirty);
+    EXPECT_TRUE(app.save.unsaved());
     EXPECT_TRUE(shown("Unsaved"));
     EXPECT_TRUE(shown("Save changes"));
     EXPECT_FALSE(shown("Not saved yet"));
@@ -127,25 +127,25 @@ TEST(Workspace, ViewButtonsAndLayoutComboSwitchTheCentralArea) {
   CorvelApp app = workspace_app();
   ui::HeadlessUi harness(app);
   ASSERT_TRUE(harness.click("Bibliography"));
-  EXPECT_EQ(app.editor_view, EditorView::Bibliography);
+  EXPECT_EQ(app.view.editor_view, EditorView::Bibliography);
   harness.frame();
   EXPECT_NE(harness.find("+ Entry"), nullptr);
   ASSERT_TRUE(harness.click("+ Entry"));
-  EXPECT_EQ(app.status, "Added BibTeX entry template NewSource2");
+  EXPECT_EQ(app.status.text(), "Added BibTeX entry template NewSource2");
 
   ASSERT_TRUE(harness.click("main.tex"));
-  EXPECT_EQ(app.editor_view, EditorView::Source);
+  EXPECT_EQ(app.view.editor_view, EditorView::Source);
   EXPECT_TRUE(shown("No PDF compiled yet"));
   ASSERT_TRUE(harness.click("##layout_select"));
   ASSERT_TRUE(harness.click("Detached PDF"));
-  EXPECT_EQ(app.pdf_layout, PdfLayout::DetachedPdf);
+  EXPECT_EQ(app.view.pdf_layout, PdfLayout::DetachedPdf);
   harness.frame();
   EXPECT_TRUE(
       shown("Detached PDF keeps source editing primary and opens the compiled file in "
             "your system viewer."));
   EXPECT_NE(harness.find("##source_editor"), nullptr);
 
-  app.pdf_layout = PdfLayout::PdfOnly;
+  app.view.pdf_layout = PdfLayout::PdfOnly;
   harness.frame();
   EXPECT_EQ(harness.find("##source_editor"), nullptr);
   EXPECT_TRUE(shown("No PDF compiled yet"));

@@ -44,14 +44,14 @@ Input text(std::string typed) {
 // The Draft editor on the first section of the sample, driven through real frames.
 class DraftEditor : public ::testing::Test {
  protected:
-  DraftEditor() { app_.editor_view = EditorView::Draft; }
+  DraftEditor() { app_.view.editor_view = EditorView::Draft; }
 
   std::string& content() { return app_.document.sections[app_.active_section].content; }
 
   // Puts `text` in the section and clicks into the editor.
   void open(const std::string& text) {
     content() = text;
-    app_.dirty = false;
+    app_.save = SaveFlow{};
     ASSERT_TRUE(harness_.click("##draft_editor"));
   }
 
@@ -115,7 +115,7 @@ TEST_F(DraftEditor, LongParagraphWrapsAtTheFieldWidthAndRewrapsWhenItChanges) {
     harness_.click_at(at(1, 0.2F));
     harness_.type("X");
     EXPECT_EQ(content(), prose.substr(0, lines[1].begin) + "X" + prose.substr(lines[1].begin));
-    EXPECT_TRUE(app_.dirty);
+    EXPECT_TRUE(app_.save.unsaved());
     EXPECT_TRUE(testing::shown("Unsaved"));
     second_rows.push_back(lines[1].begin);
   }
@@ -197,7 +197,7 @@ TEST_F(DraftEditor, KeysEditWholeCharactersAndWords) {
     play(c.inputs);
     EXPECT_EQ(content(), c.expected);
     EXPECT_TRUE(utf8::is_valid(content()));
-    EXPECT_EQ(app_.dirty, c.expected != c.initial);
+    EXPECT_EQ(app_.save.unsaved(), c.expected != c.initial);
   }
 }
 
@@ -270,7 +270,7 @@ TEST_F(DraftEditor, MouseSelectsWordsAndRanges) {
   harness_.click_at(at(0, 6.2F));
   harness_.click_at(at(0, 16.0F), kShift);
   EXPECT_EQ(copied(), "beta gamma");
-  EXPECT_FALSE(app_.dirty);
+  EXPECT_FALSE(app_.save.unsaved());
 }
 
 TEST_F(DraftEditor, UndoAndRedoTakeTypedWordsBackAndForth) {
@@ -289,7 +289,7 @@ TEST_F(DraftEditor, UndoAndRedoTakeTypedWordsBackAndForth) {
   EXPECT_EQ(content(), "Start. ");
   harness_.press_key('Z', kCtrl | kShift);
   EXPECT_EQ(content(), "Start. More ");
-  EXPECT_TRUE(app_.dirty);
+  EXPECT_TRUE(app_.save.unsaved());
 }
 
 // A section switch or a text set from outside (an applied answer) is a new text: the cursor is
@@ -364,9 +364,9 @@ TEST_F(DraftEditor, TakesTheKeyboardOnlyWhileFocused) {
   EXPECT_TRUE(ImGui::GetIO().WantTextInput);
   // The app's own shortcut still works while the field has the keyboard.
   harness_.press_ctrl_k();
-  EXPECT_TRUE(app_.show_palette);
+  EXPECT_TRUE(app_.view.show_palette);
   EXPECT_EQ(content(), "text");
-  app_.show_palette = false;
+  app_.view.show_palette = false;
 
   // A click outside the field lets go of the keyboard.
   ASSERT_TRUE(harness_.click("##draft_editor"));
@@ -376,7 +376,7 @@ TEST_F(DraftEditor, TakesTheKeyboardOnlyWhileFocused) {
   EXPECT_FALSE(ImGui::GetIO().WantTextInput);
   harness_.type("x");
   EXPECT_EQ(content(), "text");
-  EXPECT_FALSE(app_.dirty);
+  EXPECT_FALSE(app_.save.unsaved());
 }
 
 // Dragging the scroll bar moves the view and hands the keyboard back to the field after.
