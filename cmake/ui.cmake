@@ -96,7 +96,7 @@ if(CORVEL_BENCH)
     benchmark::benchmark_main)
   # Frames with the main.tex editor on a 1 MB source, coloured and numbered.
   add_executable(bench_source_editor ${CMAKE_SOURCE_DIR}/bench/ui/source_editor_bench.cpp)
-  target_link_libraries(bench_source_editor PRIVATE corvel_ui benchmark::benchmark
+  target_link_libraries(bench_source_editor PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
