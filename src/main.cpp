@@ -1,9 +1,7 @@
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <future>
-#include <memory>
 #include <string>
 
 #include <GLFW/glfw3.h>
