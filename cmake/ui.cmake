@@ -3,13 +3,16 @@ if(WIN32)
   # The sysroot's ImGui brings its FreeType, GLFW and opengl32.
   find_package(imgui CONFIG REQUIRED)
   set(corvel_imgui_libs imgui::imgui)
+  set(corvel_freetype_libs)
   set(corvel_window_libs imgui::imgui)
 else()
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
   pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
   find_package(OpenGL REQUIRED)
-  set(corvel_imgui_libs PkgConfig::IMGUI PkgConfig::FREETYPE)
+  set(corvel_imgui_libs PkgConfig::IMGUI)
+  # ImGui's FreeType builder, after its static library on the link line.
+  set(corvel_freetype_libs PkgConfig::FREETYPE)
   set(corvel_window_libs PkgConfig::GLFW OpenGL::GL)
 endif()
 
@@ -60,8 +63,9 @@ add_library(corvel_fonts STATIC ${corvel_font_sources})
 # A multi-megabyte array gains nothing from instrumentation or optimisation.
 target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
 
-corvel_module(ui DEPENDS corvel_app ${corvel_imgui_libs} EXCLUDE headless.cpp)
-target_link_libraries(corvel_ui PRIVATE corvel_fonts corvel_version)
+corvel_module(ui PUBLIC corvel_app corvel_latex corvel_text ${corvel_imgui_libs}
+  PRIVATE corvel_platform corvel_provider corvel_fonts corvel_version ${corvel_freetype_libs}
+  EXCLUDE headless.cpp)
 # The headless harness and its widget records, for the UI tests and benchmarks only.
 add_library(corvel_ui_harness STATIC ${CMAKE_SOURCE_DIR}/src/ui/headless.cpp)
 target_link_libraries(corvel_ui_harness PUBLIC corvel_ui)
@@ -92,7 +96,7 @@ if(CORVEL_BENCH)
     benchmark::benchmark_main)
   # Frames with the main.tex editor on a 1 MB source, coloured and numbered.
   add_executable(bench_source_editor ${CMAKE_SOURCE_DIR}/bench/ui/source_editor_bench.cpp)
-  target_link_libraries(bench_source_editor PRIVATE corvel_ui benchmark::benchmark
+  target_link_libraries(bench_source_editor PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)

@@ -1,4 +1,5 @@
-# The window's icon: the PNGs beside the icon's drawing, embedded and decoded at start-up.
+# The window, its icon, and the glue between the toolkit, its backends and the font atlas. The
+# icon's PNGs (beside the icon's drawing) are embedded and decoded at start-up.
 set(corvel_icon_sources)
 foreach(size 16 32 48 64 128)
   set(picture ${CMAKE_SOURCE_DIR}/data/icons/corvel-${size}.png)
@@ -13,7 +14,8 @@ foreach(size 16 32 48 64 128)
   list(APPEND corvel_icon_sources ${generated})
 endforeach()
 
-corvel_module(window SOURCES ${corvel_icon_sources})
+corvel_module(window SOURCES ${corvel_icon_sources}
+  PUBLIC corvel_app corvel_platform corvel_ui)
 if(WIN32)
   # The cross build sees no Debian include folder: stb_image (one header) is copied into a folder
   # of its own and its decoder compiled here.
@@ -26,7 +28,7 @@ else()
   # ImGui again here would put its static library after FreeType on the program's link line.
   find_library(CORVEL_STB_LIBRARY stb REQUIRED)
   target_include_directories(corvel_window PRIVATE ${IMGUI_INCLUDE_DIRS})
-  target_link_libraries(corvel_window PRIVATE PkgConfig::GLFW ${CORVEL_STB_LIBRARY})
+  target_link_libraries(corvel_window PRIVATE PkgConfig::GLFW OpenGL::GL ${CORVEL_STB_LIBRARY})
 endif()
 
 foreach(program corvel bench_corvel_startup)

@@ -86,7 +86,8 @@ class Runtime {
     return spawn_waitable(std::forward<F>(f)).wait();
   }
 
-  // Requested once shutdown begins; long transfers poll it or register a stop callback.
+  // Requested once shutdown begins. Long transfers poll it (an HTTP transfer every 100 ms); none
+  // registers a std::stop_callback, which with libstdc++ 12 on Windows can hang for good.
   std::stop_token stop_token() const { return stop_.get_token(); }
 
   // Stops running transfers, drops queued tasks and joins the workers. Idempotent; must not be

@@ -1,13 +1,13 @@
 #include "provider/event_json.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace corvel {
 namespace {
 
 using nlohmann::json;
-
-constexpr int kMaxDepth = 512;
 
 const json* member(const json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -58,20 +58,33 @@ void gemini_event(const json& event, EventExtraction& out) {
 
 }  // namespace
 
+void JsonNesting::feed(std::string_view bytes) {
+  for (const char c : bytes) {
+    if (in_string) {
+      if (escape) {
+        escape = false;
+      } else if (c == '\\') {
+        escape = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+}
+
 bool extract_event(WireProtocol protocol, std::string_view payload, EventExtraction& out) {
   out.clear();
-  bool too_deep = false;
-  const json::parser_callback_t depth_limit = [&too_deep](int depth, json::parse_event_t event,
-                                                          json&) {
-    if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
-        depth >= kMaxDepth) {
-      too_deep = true;
-      return false;
-    }
-    return true;
-  };
-  const json event = json::parse(payload, depth_limit, /*allow_exceptions=*/false);
-  if (event.is_discarded() || too_deep) return false;
+  JsonNesting nesting;
+  nesting.feed(payload);
+  if (nesting.too_deep()) return false;
+  const json event = json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  if (event.is_discarded()) return false;
   switch (protocol) {
     case WireProtocol::Anthropic:
       anthropic_event(event, out);

@@ -8,6 +8,21 @@
 
 namespace corvel {
 
+// How deep a JSON text nests (brackets outside strings), tracked as its bytes arrive: the one
+// depth limit of a stream, so a hostile payload is refused before anything recursive (a parse or
+// a dump) sees it.
+struct JsonNesting {
+  static constexpr int kMaxDepth = 512;
+
+  int depth = 0;
+  int deepest = 0;
+  bool in_string = false;
+  bool escape = false;
+
+  void feed(std::string_view bytes);
+  bool too_deep() const { return deepest > kMaxDepth; }
+};
+
 // What one data payload holds for a protocol.
 struct EventExtraction {
   // The answer text pieces in order.
@@ -23,7 +38,7 @@ struct EventExtraction {
 };
 
 // Fills `out` from the payload by the protocol's extraction rule. Returns false, leaving `out`
-// meaningless, when the payload is not valid JSON (or nests deeper than 512 levels).
+// meaningless, when the payload is not valid JSON or nests deeper than JsonNesting allows.
 bool extract_event(WireProtocol protocol, std::string_view payload, EventExtraction& out);
 
 }  // namespace corvel

@@ -1,7 +1,5 @@
 #include "provider/stream_decoder.hpp"
 
-#include <algorithm>
-
 #include <nlohmann/json.hpp>
 
 #include "provider/event_json.hpp"
@@ -41,26 +39,6 @@ const json* reported_error(const json& payload) {
 }
 
 }  // namespace
-
-void JsonNesting::feed(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (in_string) {
-      if (escape) {
-        escape = false;
-      } else if (c == '\\') {
-        escape = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '{' || c == '[') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-}
 
 bool StreamDecoder::feed(std::string_view bytes, const DeltaSink& on_delta) {
   if (end_) return false;
@@ -128,10 +106,7 @@ void StreamDecoder::on_payload(std::string_view payload, const DeltaSink& on_del
     end_ = StreamEvent::done();
     return;
   }
-  // A payload nested deeper than any real event is malformed; nothing recursive may see it.
-  JsonNesting nesting;
-  nesting.feed(payload);
-  if (nesting.too_deep()) return;
+  // Not JSON, or nested deeper than any real event: nothing recursive may see it.
   if (!extract_event(protocol_, payload, extraction_)) return;
   if (extraction_.reports_error) {
     // Rare: a full parse gives the service's message in its own words.

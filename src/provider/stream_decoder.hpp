@@ -12,20 +12,6 @@
 
 namespace corvel {
 
-// How deep a JSON text nests (brackets outside strings), tracked as its bytes arrive, so a
-// hostile payload can be refused before anything recursive (a parse or a dump) sees it.
-struct JsonNesting {
-  static constexpr int kMaxDepth = 512;
-
-  int depth = 0;
-  int deepest = 0;
-  bool in_string = false;
-  bool escape = false;
-
-  void feed(std::string_view bytes);
-  bool too_deep() const { return deepest > kMaxDepth; }
-};
-
 // Turns the body bytes of a successful streaming response into answer text and the end of the
 // answer, by the extraction rules of one protocol. Pure: fed any split of the bytes, it yields
 // the same deltas and the same end.

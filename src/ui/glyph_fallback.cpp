@@ -65,11 +65,6 @@ void GlyphFallback::watch(std::size_t slot, std::string_view text, const ImFontA
   copy.assign(text);
 }
 
-void GlyphFallback::note_text(std::string_view text, const ImFontAtlas& atlas) {
-  scan(text, atlas);
-  if (new_wanted_ && !build_.valid()) start_build();
-}
-
 void GlyphFallback::note(const CorvelApp& app, const ImFontAtlas& atlas) {
   std::size_t slot = 0;
   const auto look = [&](std::string_view text) { watch(slot++, text, atlas); };

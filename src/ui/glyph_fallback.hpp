@@ -29,8 +29,6 @@ class GlyphFallback {
   // box, and starts a build when new ones turn up and none is running. Texts unchanged since the
   // last call cost a comparison; a changed text is scanned only where it changed.
   void note(const CorvelApp& app, const ImFontAtlas& atlas);
-  // Notes the characters of one text (its every character, whatever changed).
-  void note_text(std::string_view text, const ImFontAtlas& atlas);
 
   // The finished atlas, once; the caller swaps it in before the next frame begins.
   std::unique_ptr<ImFontAtlas> take_built();

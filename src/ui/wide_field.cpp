@@ -80,7 +80,7 @@ bool wide_text_input(const char* id, const char* hint, std::string& text,
   const ImGuiContext* context = ImGui::GetCurrentContext();
   const ImGuiID item = ImGui::GetID(id);
   const bool edited_here =
-      ImGui::GetActiveID() == item && g_edited.context == context && g_edited.id == item;
+      active_id() == item && g_edited.context == context && g_edited.id == item;
   StandIns scratch(drawn_as_box);
   StandIns& stand_ins = edited_here ? g_edited.stand_ins : scratch;
 
@@ -113,7 +113,7 @@ bool wide_text_input(const char* id, const char* hint, std::string& text,
     std::string restored = stand_ins.restore(buffer);
     if (restored != text) text = std::move(restored);
   }
-  if (ImGui::GetActiveID() == item) {
+  if (active_id() == item) {
     note_wide_keyboard(ImGui::GetFrameCount());
     if (!edited_here) g_edited = {context, item, std::move(scratch)};
   }

@@ -57,7 +57,7 @@ class FocusOnOpen {
 
 // A small rotating arc drawn where the next item would go.
 void spinner(float radius_points = 6.0F);
-// A one-line note with a spinner, for work that is about to block the window.
+// A one-line note with a spinner, for work running in the background, such as a compile.
 void busy_note(std::string_view text);
 
 // A row-wide button, text at the left, whose frame shows only while hovered: lists of commands.

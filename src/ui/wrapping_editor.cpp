@@ -407,14 +407,6 @@ void handle_mouse(View& view, bool hovered) {
   if (!io.MouseDown[0]) state.dragging = false;
 }
 
-void activate(ImGuiID id, ImGuiWindow* window) {
-  ImGui::FocusWindow(window);
-  ImGui::SetActiveID(id, window);
-  ImGui::SetFocusID(id, window);
-  // The arrows, Home/End, Page keys and Escape are the field's, not navigation's.
-  claim_editing_keys();
-}
-
 // Keeps the cursor's line inside the visible part, moving the view as little as possible.
 void follow_cursor(View& view) {
   const float top = static_cast<float>(caret_line(view)) * view.line_height;
@@ -425,12 +417,12 @@ void follow_cursor(View& view) {
 }
 
 // Scrolls the field to view.scroll within its range, in this frame already.
-void apply_scroll(View& view, ImGuiWindow* window, float margin_y) {
+void apply_scroll(View& view, float margin_y) {
   const float content = static_cast<float>(layout(view).size()) * view.line_height;
-  const float most = std::max(0.0F, content + margin_y * 2.0F - window->InnerRect.GetHeight());
+  const float most = std::max(0.0F, content + margin_y * 2.0F - window_inner_rect().height());
   const float scroll = std::clamp(view.scroll, 0.0F, most);
-  view.origin.y += window->Scroll.y - scroll;
-  window->Scroll.y = scroll;
+  view.origin.y += ImGui::GetScrollY() - scroll;
+  set_scroll_y_now(scroll);
 }
 
 float advance_between(std::string_view text, std::size_t from, std::size_t to, const ImFont& font) {
@@ -476,20 +468,21 @@ float gutter_width(const EditorState& state, const EditorFeatures& features, con
          pt(18.0F);
 }
 
-void draw(View& view, ImGuiWindow* window, bool active, float gutter) {
+void draw(View& view, bool active, float gutter) {
   const std::vector<WrappedLine>& lines = layout(view);
   EditorState& state = view.state;
-  ImDrawList* draw_list = window->DrawList;
-  const ImRect clip = window->ClipRect;
+  ImDrawList* draw_list = ImGui::GetWindowDrawList();
+  const ScreenRect clip = window_clip_rect();
+  const ScreenRect inner = window_inner_rect();
   const float lh = view.line_height;
   const auto first = static_cast<std::size_t>(std::clamp(
-      std::floor((clip.Min.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
+      std::floor((clip.min.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
   const auto last = static_cast<std::size_t>(std::clamp(
-      std::ceil((clip.Max.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
+      std::ceil((clip.max.y - view.origin.y) / lh), 0.0F, static_cast<float>(lines.size())));
   const TextEditState& cursor = view.state.edit;
   const text::LineIndex& index = state.line_index;
   const float row_left = view.origin.x - pt(4.0F);
-  const float row_right = window->InnerRect.Max.x;
+  const float row_right = inner.max.x;
 
   // Shading under the text: the cursor's line, a line flashing after a jump, find matches.
   const std::size_t cursor_line = index.line_of(cursor.cursor());
@@ -561,8 +554,8 @@ void draw(View& view, ImGuiWindow* window, bool active, float gutter) {
 
   if (gutter > 0.0F) {
     const float right = view.origin.x - pt(10.0F);
-    draw_list->AddRectFilled(ImVec2(window->InnerRect.Min.x, clip.Min.y),
-                             ImVec2(right + pt(4.0F), clip.Max.y), ImGui::GetColorU32(kGutterFill));
+    draw_list->AddRectFilled(ImVec2(inner.min.x, clip.min.y), ImVec2(right + pt(4.0F), clip.max.y),
+                             ImGui::GetColorU32(kGutterFill));
   }
   const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
   const char* base = view.text.data();
@@ -614,10 +607,12 @@ void jump_to_line(View& view, std::size_t number) {
 
 // Brings the state up to the text it is about to show; true when that is another text (another
 // section), which is shown from its top.
-bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g, EditorLink* link) {
-  if (state.context != &g || state.frame >= g.FrameCount) state = EditorState{};
-  state.context = &g;
-  state.frame = g.FrameCount;
+bool adopt(EditorState& state, const std::string& text, EditorLink* link) {
+  const ImGuiContext* context = ImGui::GetCurrentContext();
+  const int frame = ImGui::GetFrameCount();
+  if (state.context != context || state.frame >= frame) state = EditorState{};
+  state.context = context;
+  state.frame = frame;
   std::optional<EditorLink::Insertion> inserted;
   if (link != nullptr) inserted = std::exchange(link->inserted, std::nullopt);
   if (state.address == &text && state.seen == text) return false;
@@ -655,11 +650,10 @@ bool adopt(EditorState& state, const std::string& text, const ImGuiContext& g, E
 
 bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
                      const EditorFeatures& features) {
-  ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImGuiStyle& style = ImGui::GetStyle();
   const ImGuiID state_id = ImGui::GetID(id);
   EditorState& state = editor_states()[state_id];
-  const bool other_text = adopt(state, text, g, features.link);
+  const bool other_text = adopt(state, text, features.link);
   ensure_index(state, text, features.syntax);
 
   // The find bar sits over the field; what it asks is done once the field's view is set up.
@@ -685,9 +679,9 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
   ImGui::PopStyleVar(3);
   bool changed = false;
   if (visible) {
-    ImGuiWindow* window = ImGui::GetCurrentWindow();
-    const ImGuiID item_id = window->GetID("##text");
-    const float margin_y = window->WindowPadding.y;
+    const ImGuiID item_id = ImGui::GetID("##text");
+    const ScreenRect area = window_inner_rect();
+    const float margin_y = window_padding().y;
     const ImFont& font = *ImGui::GetFont();
     const float gutter = gutter_width(state, features, font);
     ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -698,41 +692,39 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
               font,
               std::max(ImGui::GetContentRegionAvail().x - gutter, 1.0F),
               font.FontSize,
-              std::max(window->InnerRect.GetHeight() - margin_y * 2.0F, 1.0F),
+              std::max(area.height() - margin_y * 2.0F, 1.0F),
               origin,
-              other_text ? 0.0F : window->Scroll.y};
+              other_text ? 0.0F : ImGui::GetScrollY()};
     // Before any key of this frame edits the text, the layout catches up with changes made
     // from outside.
     layout(view);
     const ImVec2 content_start = ImGui::GetCursorScreenPos();
 
-    const ImRect area = window->InnerRect;
-    ImGui::KeepAliveID(item_id);
-    ImGui::ItemAdd(area, item_id);
+    const bool over_field = add_custom_item(item_id, area);
     const ImGuiIO& io = ImGui::GetIO();
     // A click on the completion list is the list's, not a click into the text or away from it.
     const CompletionPopupState& popup = state.completion;
     const bool over_popup = popup.context && io.MousePos.x >= popup.min.x &&
                             io.MousePos.x < popup.max.x && io.MousePos.y >= popup.min.y &&
                             io.MousePos.y < popup.max.y;
-    const bool hovered = ImGui::ItemHoverable(area, item_id) && !over_popup;
+    const bool hovered = over_field && !over_popup;
     if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
-    if (hovered && io.MouseClicked[0] && g.ActiveId != item_id) activate(item_id, window);
+    if (hovered && io.MouseClicked[0] && active_id() != item_id) take_keyboard(item_id);
     if (features.link != nullptr && features.link->place_cursor) {
       move_to(view,
               std::min(*std::exchange(features.link->place_cursor, std::nullopt), text.size()),
               false);
-      if (g.ActiveId != item_id) activate(item_id, window);
+      if (active_id() != item_id) take_keyboard(item_id);
     }
-    const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y);
-    if (state.had_focus && g.ActiveId == 0 && g.ActiveIdPreviousFrame == scroll_bar) {
-      activate(item_id, window);
+    const ImGuiID scroll_bar = vertical_scrollbar_id();
+    if (state.had_focus && active_id() == 0 && previous_active_id() == scroll_bar) {
+      take_keyboard(item_id);
     }
     // Asked from outside or by the bar: a line to go to, a match to select or replace.
     if (features.link != nullptr && features.link->go_to_line) {
       jump_to_line(view, static_cast<std::size_t>(*features.link->go_to_line));
       features.link->go_to_line.reset();
-      activate(item_id, window);
+      take_keyboard(item_id);
     }
     if (bar_request.replace) {
       edit(view, bar_request.replace->begin, bar_request.replace->end, bar_request.replacement,
@@ -746,13 +738,13 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
     }
     if (bar_request.go_to_line) jump_to_line(view, *bar_request.go_to_line);
     if (bar_request.closed) {
-      activate(item_id, window);
+      take_keyboard(item_id);
       state.placed = true;
     }
 
-    bool active = g.ActiveId == item_id;
-    if (active) note_wide_keyboard(g.FrameCount);
-    state.had_focus = active || (state.had_focus && g.ActiveId == scroll_bar);
+    bool active = active_id() == item_id;
+    if (active) note_wide_keyboard(ImGui::GetFrameCount());
+    state.had_focus = active || (state.had_focus && active_id() == scroll_bar);
     // The key that closed the bar (Enter, Escape) was the bar's, not the text's.
     if (active && !bar_request.closed) {
       state.placed = true;
@@ -781,13 +773,12 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
       handle_movement_keys(view);
       const bool escape = !view.keys_taken && key_pressed(ImGuiKey_Escape, false);
       if (escape || (io.MouseClicked[0] && !hovered && !over_popup)) {
-        ImGui::ClearActiveID();
+        release_keyboard();
         active = false;
         state.had_focus = false;
       } else {
         // Other widgets stay hoverable while the field holds the keyboard.
-        g.ActiveIdAllowOverlap = !io.MouseDown[0];
-        g.WantTextInputNextFrame = 1;
+        keep_keyboard(io.MouseDown[0]);
       }
     } else if (!active) {
       state.dragging = false;
@@ -799,7 +790,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
       close_completion(state.completion);
     }
     if (view.moved) follow_cursor(view);
-    if (view.scroll != window->Scroll.y) apply_scroll(view, window, margin_y);
+    if (view.scroll != ImGui::GetScrollY()) apply_scroll(view, margin_y);
 
     // The list under the cursor; a click on an item takes it like Enter.
     if (state.completion.context) {
@@ -811,7 +802,7 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
         edit(view, chosen.begin, chosen.end, chosen.text, EditKind::Other);
         close_completion(state.completion);
         follow_cursor(view);
-        if (view.scroll != window->Scroll.y) apply_scroll(view, window, margin_y);
+        if (view.scroll != ImGui::GetScrollY()) apply_scroll(view, margin_y);
       }
     }
 
@@ -819,10 +810,10 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
     ImGui::SetCursorScreenPos(content_start);
     ImGui::Dummy(
         ImVec2(view.width + gutter, static_cast<float>(layout(view).size()) * view.line_height));
-    draw(view, window, active, gutter);
+    draw(view, active, gutter);
     if (view.changed) {
       state.seen = text;
-      ImGui::MarkItemEdited(item_id);
+      mark_item_edited(item_id);
       changed = true;
     }
     if (features.link != nullptr) {

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include "app/corvel_app.hpp"
@@ -20,7 +18,9 @@
 #include "ui/fonts.hpp"
 #include "ui/frame.hpp"
 #include "ui/glyph_fallback.hpp"
-#include "ui/style.hpp"
+#include "ui/imgui_compat.hpp"
+#include "window/font_texture.hpp"
+#include "window/toolkit.hpp"
 
 namespace {
 
@@ -80,7 +80,7 @@ void type_at(ImGuiIO& io, int frame, int first, const char* typed) {
 void ctrl_key_at(ImGuiIO& io, int frame, int at, int key) {
   if (frame == at || frame == at + 1) {
     io.KeyCtrl = frame == at;
-    io.KeysDown[key] = frame == at;
+    corvel::ui::set_key_down(io, key, frame == at);
   }
 }
 
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // the font texture's swizzle
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   GLFWwindow* window = glfwCreateWindow(1440, 920, "Corvel", nullptr, nullptr);
@@ -248,15 +248,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   glfwMakeContextCurrent(window);
+  // The program's toolkit set-up and font texture, on the full glyph set at once.
   ImFontAtlas atlas;
   corvel::ui::build_font_atlas(atlas, 1.0F);
-  ImGui::CreateContext(&atlas);
-  ImGui::GetIO().IniFilename = nullptr;
-  corvel::ui::set_ui_scale(1.0F);
-  corvel::ui::apply_style();
-  corvel::ui::use_default_font();
-  ImGui_ImplGlfw_InitForOpenGL(window, false);
-  ImGui_ImplOpenGL3_Init("#version 150");
+  corvel::window::start_toolkit(window, atlas, 1.0F);
+  corvel::window::FontTexture texture;
+  texture.upload(atlas);
 
   int failures = 0;
   std::unique_ptr<ImFontAtlas> with_fallbacks;
@@ -268,36 +265,26 @@ int main(int argc, char** argv) {
     glyphs.note(app, *ImGui::GetIO().Fonts);
     glyphs.wait();
     if (auto built = glyphs.take_built()) {
-      ImGui_ImplOpenGL3_DestroyFontsTexture();
       ImGui::GetIO().Fonts = built.get();
-      ImGui_ImplOpenGL3_CreateFontsTexture();
+      texture.upload(*built);
       corvel::ui::use_default_font();
       with_fallbacks = std::move(built);
     }
     for (int frame = 0; frame < screen.frames; ++frame) {
-      ImGui_ImplOpenGL3_NewFrame();
-      ImGui_ImplGlfw_NewFrame();
       if (screen.input) screen.input(frame, ImGui::GetIO());
-      ImGui::NewFrame();
+      corvel::window::begin_frame(window);
       corvel::ui::ui(app);
-      ImGui::Render();
+      corvel::window::render_frame(window);
       int width = 0, height = 0;
       glfwGetFramebufferSize(window, &width, &height);
-      glViewport(0, 0, width, height);
-      const ImVec4 clear = corvel::ui::kCentralFill;
-      glClearColor(clear.x, clear.y, clear.z, 1.0F);
-      glClear(GL_COLOR_BUFFER_BIT);
-      ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
       if (frame == screen.frames - 1 && !save_ppm(out + "/" + screen.name + ".ppm", width, height))
         ++failures;
       glfwSwapBuffers(window);
       glfwPollEvents();
     }
   }
-  ImGui_ImplOpenGL3_Shutdown();
-  ImGui_ImplGlfw_Shutdown();
-  ImGui::DestroyContext();
-  glfwDestroyWindow(window);
+  texture.reset();
+  corvel::window::stop_toolkit(window);
   glfwTerminate();
   return failures == 0 ? 0 : 1;
 }

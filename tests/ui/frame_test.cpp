@@ -18,8 +18,7 @@ CorvelApp sample_app() {
 }
 
 ImVec2 window_size(const char* name) {
-  ImGuiWindow* window = ui::find_window(name);
-  return window != nullptr ? window->Size : ImVec2(-1, -1);
+  return ui::window_size(name).value_or(ImVec2(-1, -1));
 }
 
 TEST(UiFrame, PanelsTileTheWindowWithTheirDefaultSizes) {

@@ -10,6 +10,7 @@
 #include "app/jobs.hpp"
 #include "support/processes.hpp"
 #include "ui/headless.hpp"
+#include "ui/imgui_compat.hpp"
 #include "ui/input_queue.hpp"
 #include "ui_test_support.hpp"
 
@@ -125,8 +126,7 @@ void play(ui::HeadlessUi& harness, ui::InputQueue& queue) {
       if (event.kind == ui::InputEvent::Kind::Char) {
         io.AddInputCharacter(event.codepoint);
       } else {
-        io.KeysDown[event.key] = event.action != 0;
-        io.KeyCtrl = io.KeysDown[341] || io.KeysDown[345];
+        ui::apply_key_event(io, event.key, event.action != 0);
       }
     }
     harness.frame();
@@ -144,8 +144,8 @@ TEST(LongActions, APressAndReleaseWithinOneFrameReachesTheField) {
 
   // Both events inside one frame, as the toolkit would sample them: the press is never seen.
   ImGuiIO& io = ImGui::GetIO();
-  io.KeysDown[ui::keys::kBackspace] = true;
-  io.KeysDown[ui::keys::kBackspace] = false;
+  ui::set_key_down(io, ui::keys::kBackspace, true);
+  ui::set_key_down(io, ui::keys::kBackspace, false);
   harness.frame();
   EXPECT_EQ(app.view.palette_query, "abc");
 
