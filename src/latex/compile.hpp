@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "latex/diagnostics.hpp"
+#include "latex/failed_step.hpp"
 #include "model/document.hpp"
 #include "platform/process.hpp"
 
@@ -16,12 +17,17 @@ namespace corvel {
 struct StepResult {
   std::string log;
   bool success = false;
+  std::optional<FailedStep> failed;  // the first step that failed, when one did
 };
 
 struct LatexCompileResult {
   std::string log;
   std::optional<std::string> pdf;  // the build folder's main.pdf, only on success
   bool success = false;
+  // Why it failed, by program; none on success and when stopped.
+  std::optional<FailedStep> failed_step;
+  // compile_inputs_fingerprint of the texts compiled, to keep beside the log.
+  std::string inputs;
 };
 
 // Runs one program in `working_dir` to its end and logs it: "\n> program args\n", its standard
