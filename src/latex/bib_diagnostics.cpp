@@ -130,7 +130,7 @@ void add_bibtex_diagnostics(std::span<const std::string_view> lines, std::string
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = utf8::trim(lines[i]);
     const std::string_view next = i + 1 < lines.size() ? utf8::trim(lines[i + 1]) : "";
-    if (line.starts_with(kWarning)) {
+    if (line.starts_with(kWarning) && line.size() > kWarning.size()) {
       LatexDiagnostic warning{DiagnosticSeverity::Warning, std::nullopt,
                               "BibTeX: " + std::string(line.substr(kWarning.size()))};
       // Its place, when it has one, is the next line: "--line 20 of file references.bib".

@@ -263,11 +263,7 @@ class Extraction {
 
   // Each message once: latexmk's summary repeats the engine's, and a pass may print twice.
   void add(LatexDiagnostic diagnostic) {
-    std::string key(label_of(diagnostic.severity));
-    key += diagnostic.line ? std::to_string(*diagnostic.line) : "-";
-    key += '\n';
-    key += diagnostic.message;
-    if (seen_.insert(std::move(key)).second) diagnostics_.push_back(std::move(diagnostic));
+    if (seen_.insert(diagnostic.message).second) diagnostics_.push_back(std::move(diagnostic));
   }
 
   void add_all(std::vector<LatexDiagnostic> found) {
