@@ -281,8 +281,6 @@ class Extraction {
     return std::move(diagnostics_);
   }
 
-  std::string_view main_tex() const { return main_tex_; }
-
  private:
   void add_missing(const MissingCharacter& lost, std::string_view program);
 

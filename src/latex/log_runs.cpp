@@ -118,16 +118,18 @@ std::vector<LogRun> log_runs(std::span<const std::string_view> lines) {
 }
 
 std::vector<LogRun> last_runs(std::span<const std::string_view> lines) {
-  std::vector<LogRun> runs = log_runs(lines);
+  const std::vector<LogRun> runs = log_runs(lines);
+  // From the end: a program's run is its last when no later one was seen.
   std::vector<LogRun> kept;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const LogRun& run = runs[i];
-    const bool later =
-        run.source != LogSource::Pipeline &&
-        std::any_of(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, runs.end(),
-                    [&](const LogRun& other) { return other.program == run.program; });
-    if (!later) kept.push_back(run);
+  std::vector<std::string_view> seen;
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    if (run->source != LogSource::Pipeline) {
+      if (std::find(seen.begin(), seen.end(), run->program) != seen.end()) continue;
+      seen.push_back(run->program);
+    }
+    kept.push_back(*run);
   }
+  std::reverse(kept.begin(), kept.end());
   return kept;
 }
 
