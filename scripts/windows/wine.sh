@@ -13,8 +13,13 @@ command=$1
 dir=$2
 shift 2
 export WINEPREFIX=$dir/prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko download prompt: nothing here needs them.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko download prompt: nothing here needs them. No menu builder: it would turn the
+# prefix's Start-menu shortcuts and file types into launchers, icons and menus in the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# A home of its own, so nothing Wine does on the desktop's behalf (folder links, caches) reaches
+# the real one.
+export HOME=$dir/home XDG_DATA_HOME=$dir/home/.local/share XDG_CONFIG_HOME=$dir/home/.config \
+  XDG_CACHE_HOME=$dir/home/.cache
 
 stop() {
   if [[ -d "$WINEPREFIX" ]]; then "$wineserver" -k 2>/dev/null || true; fi
@@ -33,7 +38,7 @@ start)
   echo "$xvfb_pid" >"$dir/xvfb.pid"
   echo "$DISPLAY" >"$dir/display"
   started=$(date +%s)
-  mkdir -p "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX" "$HOME"
   "$wineserver" -p </dev/null >/dev/null 2>&1
   "$wine" wineboot --init </dev/null >"$dir/wineboot.log" 2>&1
   echo "wine prefix ready in $(($(date +%s) - started)) s: $WINEPREFIX on $DISPLAY"

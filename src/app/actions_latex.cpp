@@ -65,6 +65,7 @@ void finish_compile(CorvelApp& app, CompileOutcome outcome) {
   LatexProject& project = app.document.latex_project;
   project.last_status = compile_status(outcome);
   project.compile_log = std::move(outcome.result.log);
+  project.compile_log_inputs = std::move(outcome.result.inputs);
   if (outcome.result.success && outcome.result.pdf) {
     project.output_pdf = std::move(*outcome.result.pdf);
   } else {

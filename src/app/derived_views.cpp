@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "latex/compile_inputs.hpp"
+
 namespace corvel {
 namespace {
 
@@ -58,12 +60,14 @@ const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography) {
 const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project) {
   // The preflight reads main.tex, the bibliography and the engine, nothing else of the project.
   static Memo<std::vector<LatexDiagnostic>, 3> preflight;
-  static Memo<std::vector<LatexDiagnostic>> from_log;
+  // The log's diagnostics depend on the texts too: they are dropped once those change.
+  static Memo<std::vector<LatexDiagnostic>, 4> from_log;
   const auto& checks = preflight.get(
       {project.main_tex, project.bibliography, name_of(project.engine)},
       [&] { return preflight_diagnostics(project, bib_entries_of(project.bibliography)); });
-  const auto& logged =
-      from_log.get({project.compile_log}, [&] { return extract_diagnostics(project.compile_log); });
+  const auto& logged = from_log.get({project.compile_log, project.main_tex, project.bibliography,
+                                     project.compile_log_inputs.value_or("")},
+                                    [&] { return compile_diagnostics(project); });
 
   static std::vector<LatexDiagnostic> joined;
   static std::uint64_t joined_preflight = 0;

@@ -19,7 +19,7 @@ const std::vector<LatexOutlineItem>& outline_of(std::string_view main_tex);
 const std::vector<std::string>& labels_of(std::string_view main_tex);
 std::uint64_t word_count_of(std::string_view main_tex);
 const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography);
-// preflight_diagnostics followed by extract_diagnostics of the compile log.
+// preflight_diagnostics followed by compile_diagnostics (the log's, while its texts hold).
 const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project);
 // main.tex as the draft generates it now, with its line map.
 const GeneratedTex& draft_tex_of(const CorvelDocument& document);

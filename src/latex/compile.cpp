@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "latex/compile_inputs.hpp"
+#include "latex/log_runs.hpp"
 #include "latex/toolchain.hpp"
 #include "platform/build_file.hpp"
 #include "platform/data_folders.hpp"
@@ -63,6 +65,13 @@ bool aux_cites_anything(const std::filesystem::path& dir, const std::string& nam
 void append_step(StepResult& sequence, const StepResult& step) {
   sequence.log += step.log;
   sequence.success = sequence.success && step.success;
+  if (!sequence.failed) sequence.failed = step.failed;
+}
+
+void missing_program(StepResult& sequence, std::string_view line, std::string_view program) {
+  sequence.log += line;
+  sequence.success = false;
+  if (!sequence.failed) sequence.failed = FailedStep{std::string(program), "not on PATH"};
 }
 
 std::string no_compiler_message(LatexEngine engine, const LatexToolStatus& tools) {
@@ -80,10 +89,15 @@ std::string no_compiler_message(LatexEngine engine, const LatexToolStatus& tools
   return message;
 }
 
-LatexCompileResult failed(std::string log) {
+LatexCompileResult failed(std::string log, std::optional<FailedStep> step) {
   LatexCompileResult result;
   result.log = std::move(log);
+  result.failed_step = std::move(step);
   return result;
+}
+
+LatexCompileResult folder_failed(std::string log, const std::string& reason) {
+  return failed(std::move(log), FailedStep{"", reason});
 }
 
 }  // namespace
@@ -107,12 +121,14 @@ StepResult run_step(const std::filesystem::path& working_dir, std::string_view p
     step.log += program;
     step.log += ": " + ran.error() + "\n";
     step.success = false;
+    step.failed = FailedStep{std::string(program), "could not start: " + ran.error()};
     return step;
   }
   step.log += utf8::repaired(ran->standard_output);
   step.log += utf8::repaired(ran->standard_error);
   step.log += "\nexit: " + ran->status_text + "\n";
   step.success = ran->exited_zero;
+  if (!step.success) step.failed = FailedStep{std::string(program), ran->status_text};
   return step;
 }
 
@@ -130,8 +146,8 @@ StepResult run_engine_sequence(const LatexProject& project, const std::filesyste
     if (biber_available) {
       append_step(sequence, run_step(build_dir, "biber", {"main"}, control));
     } else {
-      sequence.log += "\nBibLaTeX project detected, but `biber` is not on PATH.\n";
-      sequence.success = false;
+      missing_program(sequence, "\nBibLaTeX project detected, but `biber` is not on PATH.\n",
+                      "biber");
     }
   } else if (contains(source, "\\bibliography")) {
     std::set<std::string> seen;
@@ -140,8 +156,8 @@ StepResult run_engine_sequence(const LatexProject& project, const std::filesyste
     } else if (bibtex_available) {
       append_step(sequence, run_step(build_dir, "bibtex", {"main"}, control));
     } else {
-      sequence.log += "\nBibTeX references detected, but `bibtex` is not on PATH.\n";
-      sequence.success = false;
+      missing_program(sequence, "\nBibTeX references detected, but `bibtex` is not on PATH.\n",
+                      "bibtex");
     }
   }
   append_step(sequence, run_step(build_dir, program, engine_arguments(), control));
@@ -162,23 +178,44 @@ std::string preflight_report(const std::vector<LatexDiagnostic>& diagnostics) {
 
 LatexCompileResult compile_project(const LatexProject& project, platform::ProcessControl* control) {
   auto root = prepare_build_root();
-  if (!root) return failed("Could not create LaTeX build directory: " + root.error());
+  if (!root) {
+    LatexCompileResult result =
+        folder_failed("Could not create LaTeX build directory: " + root.error(), root.error());
+    result.inputs = compile_inputs_fingerprint(project.main_tex, project.bibliography);
+    return result;
+  }
   return compile_project_in(project, *root, control);
 }
 
-LatexCompileResult compile_project_in(const LatexProject& project,
-                                      const std::filesystem::path& build_dir,
-                                      platform::ProcessControl* control) {
+namespace {
+
+// Which step a failed run failed at: the first that exited badly (for latexmk, the program it
+// names), else the engine that left no PDF or reported a LaTeX error with a zero exit.
+FailedStep failure_of(const LatexProject& project, const StepResult& run, bool pdf_exists) {
+  if (run.failed) {
+    if (run.failed->program == "latexmk") {
+      if (auto inner = latexmk_failure(run.log)) return *inner;
+    }
+    return *run.failed;
+  }
+  const LatexEngine engine =
+      project.engine == LatexEngine::AutoLatexmk ? LatexEngine::PdfLatex : project.engine;
+  return {std::string(engine_program(engine)),
+          pdf_exists ? "reported a LaTeX error" : "wrote no PDF"};
+}
+
+LatexCompileResult compile_in(const LatexProject& project, const std::filesystem::path& build_dir,
+                              platform::ProcessControl* control) {
   const LatexToolStatus tools = tool_status();
   if (auto made = platform::create_folders(build_dir); !made) {
-    return failed("Could not create LaTeX build directory: " + made.error());
+    return folder_failed("Could not create LaTeX build directory: " + made.error(), made.error());
   }
   if (auto wrote = platform::write_build_file(build_dir / "main.tex", project.main_tex); !wrote) {
-    return failed("Could not write main.tex: " + wrote.error());
+    return folder_failed("Could not write main.tex: " + wrote.error(), wrote.error());
   }
   if (auto wrote = platform::write_build_file(build_dir / "references.bib", project.bibliography);
       !wrote) {
-    return failed("Could not write references.bib: " + wrote.error());
+    return folder_failed("Could not write references.bib: " + wrote.error(), wrote.error());
   }
 
   std::string log = preflight_report(preflight_diagnostics(project));
@@ -194,14 +231,16 @@ LatexCompileResult compile_project_in(const LatexProject& project,
              (project.engine == LatexEngine::LuaLatex && tools.lualatex)) {
     run = run_engine_sequence(project, build_dir, tools.bibtex, tools.biber, control);
   } else {
-    LatexCompileResult none = failed(no_compiler_message(project.engine, tools));
+    LatexCompileResult none =
+        failed(no_compiler_message(project.engine, tools),
+               FailedStep{std::string(engine_program(project.engine)), "not on PATH"});
     none.no_toolchain = true;
     return none;
   }
   log += run.log;
   if (control != nullptr && control->stopped()) {
     log += kCompileStoppedLine;
-    return failed(std::move(log));
+    return failed(std::move(log), std::nullopt);
   }
 
   const std::filesystem::path pdf = build_dir / "main.pdf";
@@ -209,8 +248,19 @@ LatexCompileResult compile_project_in(const LatexProject& project,
   const bool pdf_exists = std::filesystem::is_regular_file(pdf, error);
   LatexCompileResult result;
   result.success = run.success && pdf_exists && !contains(log, "! LaTeX Error");
+  if (!result.success) result.failed_step = failure_of(project, run, pdf_exists);
   result.log = std::move(log);
   if (result.success) result.pdf = platform::path_to_utf8(pdf);
+  return result;
+}
+
+}  // namespace
+
+LatexCompileResult compile_project_in(const LatexProject& project,
+                                      const std::filesystem::path& build_dir,
+                                      platform::ProcessControl* control) {
+  LatexCompileResult result = compile_in(project, build_dir, control);
+  result.inputs = compile_inputs_fingerprint(project.main_tex, project.bibliography);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "latex/diagnostics.hpp"
+#include "latex/failed_step.hpp"
 #include "model/document.hpp"
 #include "platform/process.hpp"
 
@@ -16,6 +17,7 @@ namespace corvel {
 struct StepResult {
   std::string log;
   bool success = false;
+  std::optional<FailedStep> failed;  // the first step that failed, when one did
 };
 
 struct LatexCompileResult {
@@ -24,6 +26,10 @@ struct LatexCompileResult {
   bool success = false;
   // No program for the chosen engine was found; nothing ran.
   bool no_toolchain = false;
+  // Why it failed, by program; none on success and when stopped.
+  std::optional<FailedStep> failed_step;
+  // compile_inputs_fingerprint of the texts compiled, to keep beside the log.
+  std::string inputs;
 };
 
 // Runs one program in `working_dir` to its end and logs it: "\n> program args\n", its standard

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "latex/tex_comments.hpp"
+#include "text/hex.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {
@@ -69,28 +71,6 @@ bool covered(const Range (&ranges)[N], char32_t c) {
   return after != std::begin(ranges) && c <= std::prev(after)->last;
 }
 
-// main.tex with every comment blanked out up to its line end; line breaks stay. Without a
-// comment that is main.tex itself, not a copy.
-std::string_view without_comments(std::string_view tex, std::string& blanked) {
-  std::size_t at = tex.find('%');
-  if (at == std::string_view::npos) return tex;
-  blanked.assign(tex);
-  while (at != std::string::npos) {
-    // An odd run of backslashes before it escapes the percent sign.
-    std::size_t backslashes = 0;
-    while (backslashes < at && blanked[at - 1 - backslashes] == '\\') ++backslashes;
-    if (backslashes % 2 != 0) {
-      at = blanked.find('%', at + 1);
-      continue;
-    }
-    const std::size_t end = std::min(blanked.find('\n', at), blanked.size());
-    std::fill(blanked.begin() + static_cast<std::ptrdiff_t>(at),
-              blanked.begin() + static_cast<std::ptrdiff_t>(end), ' ');
-    at = blanked.find('%', end);
-  }
-  return blanked;
-}
-
 // The packages \usepackage and \RequirePackage load, and all their options, as one text each.
 struct Loaded {
   std::vector<std::string> packages;
@@ -149,19 +129,7 @@ std::vector<char32_t> declared_characters(std::string_view tex) {
   constexpr std::string_view kDeclare = "\\DeclareUnicodeCharacter{";
   for (std::size_t at = tex.find(kDeclare); at != std::string_view::npos;
        at = tex.find(kDeclare, at + 1)) {
-    char32_t value = 0;
-    for (std::size_t pos = at + kDeclare.size(); pos < tex.size() && tex[pos] != '}'; ++pos) {
-      const char c = static_cast<char>(tex[pos] | 0x20);
-      if (c >= '0' && c <= '9') {
-        value = value * 16 + static_cast<char32_t>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        value = value * 16 + static_cast<char32_t>(c - 'a' + 10);
-      } else {
-        break;
-      }
-      if (value > 0x10FFFF) break;
-    }
-    declared.push_back(value);
+    declared.push_back(text::leading_hex(tex.substr(at + kDeclare.size())).value);
   }
   constexpr std::string_view kNew = "\\newunicodechar{";
   for (std::size_t at = tex.find(kNew); at != std::string_view::npos; at = tex.find(kNew, at + 1)) {
@@ -184,9 +152,12 @@ std::vector<LatexDiagnostic> engine_preflight(const LatexProject& project) {
   const Loaded loaded = loaded_packages(tex);
   for (const std::string_view package : kUnicodeEnginePackages) {
     if (loads(loaded, package)) {
+      // luatexja runs only under LuaLaTeX; the others under either.
+      const LatexEngine fix = package == "luatexja" ? LatexEngine::LuaLatex : LatexEngine::XeLatex;
       return {{DiagnosticSeverity::Warning, std::nullopt,
                "main.tex loads " + std::string(package) +
-                   ", which pdfLaTeX cannot run: choose XeLaTeX or LuaLaTeX as the engine."}};
+                   ", which pdfLaTeX cannot run: choose XeLaTeX or LuaLaTeX as the engine.",
+               DiagnosticFile::MainTex, fix}};
     }
   }
   const bool cyrillic = has_option(loaded, {"T2A", "T2B", "T2C", "X2", "OT2", "LCY", "russian",
@@ -227,7 +198,18 @@ std::vector<LatexDiagnostic> engine_preflight(const LatexProject& project) {
   message += ". Choose XeLaTeX or LuaLaTeX as the engine, with a font that has them.";
   const auto first_line = static_cast<std::uint64_t>(
       1 + std::count(tex.begin(), tex.begin() + static_cast<std::ptrdiff_t>(first_at), '\n'));
-  return {{DiagnosticSeverity::Warning, first_line, std::move(message)}};
+  return {{DiagnosticSeverity::Warning, first_line, std::move(message), DiagnosticFile::MainTex,
+           LatexEngine::XeLatex}};
+}
+
+bool is_cjk(char32_t c) {
+  return covered(kCjk, c);
+}
+
+bool use_engine(LatexProject& project, LatexEngine engine) {
+  if (project.engine == engine) return false;
+  project.engine = engine;
+  return true;
 }
 
 }  // namespace corvel

@@ -53,6 +53,9 @@ struct LatexProject {
   std::optional<std::string> output_pdf;
   std::string last_status;
   LatexEngine engine = LatexEngine::AutoLatexmk;
+  // A fingerprint of the main.tex and bibliography texts the compile log came from; none in
+  // documents written before it was kept, whose log is taken as it stands.
+  std::optional<std::string> compile_log_inputs;
 
   // The sample project; also what a document without a LaTeX project reads as.
   static LatexProject sample();

@@ -56,6 +56,9 @@ void write_project(PrettyJsonWriter& out, const LatexProject& project) {
   }
   write_field(out, "last_status", project.last_status);
   write_field(out, "engine", name_of(project.engine));
+  // Only when known, so a document read without it is written back as it was.
+  if (project.compile_log_inputs)
+    write_field(out, "compile_log_inputs", *project.compile_log_inputs);
   out.end_object();
 }
 
@@ -211,8 +214,17 @@ Result read_project(const json& value, const std::string& path, LatexProject& ou
   if (auto r = field(reader, "last_status", out.last_status); !r) return r;
   out.engine = LatexEngine::AutoLatexmk;
   if (const json* engine = reader.optional("engine")) {
-    return read_variant(*engine, reader.path_of("engine"), out.engine, latex_engine_from_name,
-                        kAllLatexEngines);
+    if (auto r = read_variant(*engine, reader.path_of("engine"), out.engine, latex_engine_from_name,
+                              kAllLatexEngines);
+        !r)
+      return r;
+  }
+  out.compile_log_inputs.reset();
+  if (const json* inputs = reader.optional("compile_log_inputs")) {
+    std::string fingerprint;
+    if (auto r = read_string(*inputs, reader.path_of("compile_log_inputs"), fingerprint); !r)
+      return r;
+    out.compile_log_inputs = std::move(fingerprint);
   }
   return {};
 }

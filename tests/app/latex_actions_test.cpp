@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/action_steps.hpp"
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
+#include "latex/compile_inputs.hpp"
 #include "latex/source_analysis.hpp"
 #include "model/sample.hpp"
 #include "support/temp_home.hpp"
@@ -173,6 +175,23 @@ TEST(DiagnosticsOf, PreflightFirstThenTheLog) {
   ASSERT_FALSE(from_log.empty());
   expected.insert(expected.end(), from_log.begin(), from_log.end());
   EXPECT_EQ(diagnostics_of(project), expected);
+}
+
+// A compile's log is kept with the texts it came from; once they change, its diagnostics go.
+TEST(DiagnosticsOf, DropTheLogsOnceTheTextsChange) {
+  CorvelApp app;
+  app.document = sample();
+  LatexProject& project = app.document.latex_project;
+  CompileOutcome outcome;
+  outcome.result.log =
+      "\n> pdflatex -file-line-error main.tex\n./main.tex:3: Undefined control sequence.\n";
+  outcome.result.inputs = compile_inputs_fingerprint(project.main_tex, project.bibliography);
+  finish_compile(app, outcome);
+  EXPECT_EQ(project.compile_log_inputs, outcome.result.inputs);
+  const std::vector<LatexDiagnostic> preflight = preflight_diagnostics(project);
+  EXPECT_EQ(diagnostics_of(project).size(), preflight.size() + 1);
+  project.main_tex += "\n";
+  EXPECT_EQ(diagnostics_of(project), preflight_diagnostics(project));
 }
 
 TEST(Diagnostics, FollowTheEngineWithoutAnEditToTheText) {

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <thread>
 
+#include "latex/compile_inputs.hpp"
+#include "latex/diagnostic_printer.hpp"
 #include "latex/diagnostics.hpp"
 #include "latex/templates.hpp"
 #include "latex/toolchain.hpp"
 #include "latex/toolchain_test_support.hpp"
+#include "model/document_json.hpp"
 #include "platform/process.hpp"
 
 namespace corvel {
@@ -362,6 +365,109 @@ TEST(CompileProject, FileSystemFailuresStopBeforeAnyProgram) {
     EXPECT_FALSE(result->pdf);
     EXPECT_EQ(result->log.find("should-not-run"), std::string::npos);
   }
+  // No program ran: the failed step is the build folder's, with the system's reason.
+  for (const auto* result : {&no_dir, &no_main, &no_bib}) {
+    ASSERT_TRUE(result->failed_step);
+    EXPECT_EQ(result->failed_step->program, "");
+    EXPECT_TRUE(result->log.ends_with(": " + result->failed_step->reason)) << result->log;
+  }
+}
+
+// Which step failed is part of the result, by program, not something to read out of the log.
+TEST(CompileProject, NamesTheStepThatFailed) {
+  const std::string latexmk_blames_bibtex =
+      "echo 'Collected error summary (may duplicate other messages):'\n"
+      "echo '  bibtex main: gave an error'\nexit 12\n";
+  struct Case {
+    const char* name;
+    LatexEngine engine;
+    std::string source;
+    std::vector<std::pair<std::string, std::string>> programs;  // engines (with extra lines)
+    std::vector<std::pair<std::string, std::string>> others;    // other programs (their body)
+    std::optional<FailedStep> failed;
+  };
+  const std::vector<Case> cases = {
+      {"clean run",
+       LatexEngine::PdfLatex,
+       kBibtexDoc,
+       {{"pdflatex", ""}},
+       {{"bibtex", ""}},
+       std::nullopt},
+      {"bibtex exits 2",
+       LatexEngine::PdfLatex,
+       kBibtexDoc,
+       {{"pdflatex", ""}},
+       {{"bibtex", "exit 2\n"}},
+       FailedStep{"bibtex", "exit code: 2"}},
+      {"bibtex not installed",
+       LatexEngine::PdfLatex,
+       kBibtexDoc,
+       {{"pdflatex", ""}},
+       {},
+       FailedStep{"bibtex", "not on PATH"}},
+      {"biber not installed",
+       LatexEngine::XeLatex,
+       "\\addbibresource{references.bib}",
+       {{"xelatex", ""}},
+       {{"bibtex", ""}},
+       FailedStep{"biber", "not on PATH"}},
+      {"the first failure counts",
+       LatexEngine::PdfLatex,
+       kBibtexDoc,
+       {{"pdflatex", "exit 1\n"}},
+       {{"bibtex", "exit 2\n"}},
+       FailedStep{"pdflatex", "exit code: 1"}},
+      {"a LaTeX error with exit code 0",
+       LatexEngine::LuaLatex,
+       kPlainDoc,
+       {{"lualatex", "echo '! LaTeX Error: Something.'\n"}},
+       {},
+       FailedStep{"lualatex", "reported a LaTeX error"}},
+      {"no PDF",
+       LatexEngine::PdfLatex,
+       kPlainDoc,
+       {{"pdflatex", "/bin/rm -f main.pdf\n"}},
+       {},
+       FailedStep{"pdflatex", "wrote no PDF"}},
+      {"engine not installed",
+       LatexEngine::XeLatex,
+       kPlainDoc,
+       {{"pdflatex", ""}},
+       {},
+       FailedStep{"xelatex", "not on PATH"}},
+      {"latexmk names the program",
+       LatexEngine::AutoLatexmk,
+       kBibtexDoc,
+       {},
+       {{"latexmk", ": > main.pdf\n" + latexmk_blames_bibtex}},
+       FailedStep{"bibtex", "gave an error"}},
+      {"latexmk names none",
+       LatexEngine::AutoLatexmk,
+       kPlainDoc,
+       {},
+       {{"latexmk", ": > main.pdf\nexit 12\n"}},
+       FailedStep{"latexmk", "exit code: 12"}},
+  };
+  for (const Case& c : cases) {
+    StandIns tools;
+    for (const auto& [name, extra] : c.programs) tools.engine(name, extra);
+    for (const auto& [name, body] : c.others) tools.program(name, body);
+    TempDir build;
+    LatexProject project = project_with(c.source, c.engine);
+    project.bibliography = "@article{k, title={T}}";
+    const LatexCompileResult result = compile_project_in(project, build.path());
+    EXPECT_EQ(result.success, !c.failed) << c.name << "\n" << result.log;
+    EXPECT_EQ(result.failed_step, c.failed) << c.name << "\n" << result.log;
+    EXPECT_EQ(result.inputs, compile_inputs_fingerprint(project.main_tex, project.bibliography));
+  }
+  // A program that cannot start.
+  StandIns tools;
+  write_file(tools.dir() / "pdflatex", "#!/nonexistent/interpreter\n");
+  ::chmod((tools.dir() / "pdflatex").c_str(), 0755);
+  TempDir build;
+  EXPECT_EQ(
+      compile_project_in(project_with(kPlainDoc, LatexEngine::PdfLatex), build.path()).failed_step,
+      (FailedStep{"pdflatex", "could not start: No such file or directory"}));
 }
 
 TEST(CompileProject, CreatesTheBuildRootInTheDataFolder) {
@@ -552,6 +658,268 @@ TEST(RealCompile, UnchangedTextIsNotRewritten) {
   EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
   EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
   EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+// The diagnostics the Build tab lists after this compile: its log, kept with the texts compiled.
+std::vector<LatexDiagnostic> diagnostics_after(LatexProject project,
+                                               const LatexCompileResult& result) {
+  project.compile_log = result.log;
+  project.compile_log_inputs = result.inputs;
+  return compile_diagnostics(project);
+}
+
+bool lists(const std::vector<LatexDiagnostic>& diagnostics, const LatexDiagnostic& wanted) {
+  return std::find(diagnostics.begin(), diagnostics.end(), wanted) != diagnostics.end();
+}
+
+const std::string kKnownEntry =
+    "@article{known,\n  title = {Known},\n  author = {Doe, Jane},\n  journal = {J},\n"
+    "  year = 2024\n}\n";
+
+std::string cites(const std::string& keys, const std::string& bibliography) {
+  return "\\documentclass{article}\n\\begin{document}\nAs shown " + keys +
+         ".\n\\bibliographystyle{plain}\n\\bibliography{" + bibliography + "}\n\\end{document}\n";
+}
+
+// The first pass cannot know the citations, and the second asks for a rerun; only what the last
+// pass of each program says is listed.
+TEST(RealCompile, OnlyTheLastPassOfEachProgramIsListed) {
+  const std::string cite_missing =
+      "LaTeX Warning: Citation `missingkey' on page 1 undefined on input line 3.";
+  struct Case {
+    const char* name;
+    std::string main_tex;
+    std::vector<LatexDiagnostic> expected;
+  };
+  const std::vector<Case> cases = {
+      {"every citation resolved",
+       cites("\\cite{known} in Section~\\ref{s}\n\\section{S}\\label{s}", "references"),
+       {}},
+      {"one key missing",
+       cites("\\cite{known} and \\cite{missingkey}", "references"),
+       {{DiagnosticSeverity::Warning, std::nullopt,
+         "BibTeX: I didn't find a database entry for \"missingkey\""},
+        {DiagnosticSeverity::Warning, std::nullopt, cite_missing},
+        {DiagnosticSeverity::Warning, std::nullopt,
+         "LaTeX Warning: There were undefined references."}}},
+  };
+  for (const LatexEngine engine : {LatexEngine::AutoLatexmk, LatexEngine::PdfLatex}) {
+    for (const Case& c : cases) {
+      TempDir build;
+      LatexProject project = project_with(c.main_tex, engine);
+      project.bibliography = kKnownEntry;
+      const LatexCompileResult result = compile_project_in(project, build.path());
+      expect_compiled(result, build.path());
+      // The earlier passes did warn.
+      EXPECT_NE(result.log.find("LaTeX Warning: Citation `known' on page 1 undefined"),
+                std::string::npos)
+          << result.log;
+      EXPECT_EQ(diagnostics_after(project, result), c.expected)
+          << c.name << " with " << name_of(engine) << "\n"
+          << result.log;
+    }
+  }
+}
+
+// A compile that wrote a PDF but whose bibliography program failed says so: the step, and what
+// BibTeX or Biber found, at its line in references.bib or the main.tex line naming a missing
+// database.
+TEST(RealCompile, BibliographyProblemsAreListedWithTheFailedStep) {
+  const std::string bad_bib = kKnownEntry +
+                              "\n@article{known,\n  title = {Again},\n  year = 2020\n}\n"
+                              "\n@book{broken\n  title = {No comma},\n  year = 2020\n}\n";
+  const std::string not_ours = " (the project's bibliography is references.bib)";
+  const std::string biblatex =
+      "\\documentclass{article}\n\\usepackage[backend=biber]{biblatex}\n"
+      "\\addbibresource{BIB}\n\\begin{document}\nAs shown \\autocite{known}.\n"
+      "\\printbibliography\n\\end{document}\n";
+  const auto with_bib = [&](const char* file) {
+    std::string tex = biblatex;
+    return tex.replace(tex.find("BIB"), 3, file);
+  };
+  const auto in_bib = [](std::uint64_t line, std::string message) {
+    return LatexDiagnostic{DiagnosticSeverity::Error, line, std::move(message),
+                           DiagnosticFile::Bibliography};
+  };
+  struct Case {
+    const char* name;
+    LatexEngine engine;
+    std::string main_tex;
+    std::string bibliography;
+    FailedStep failed;
+    std::vector<LatexDiagnostic> listed;
+  };
+  const std::vector<Case> cases = {
+      {"BibTeX cannot open the database",
+       LatexEngine::PdfLatex,
+       cites("\\cite{known}", "nosuchfile"),
+       kKnownEntry,
+       {"bibtex", "exit code: 2"},
+       {{DiagnosticSeverity::Error, 5,
+         "BibTeX: I couldn't open database file nosuchfile.bib" + not_ours}}},
+      {"latexmk finds no database",
+       LatexEngine::AutoLatexmk,
+       cites("\\cite{known}", "nosuchfile"),
+       kKnownEntry,
+       {"bibtex", "latexmk did not run it: missing nosuchfile.bib"},
+       {{DiagnosticSeverity::Error, 5, "Bibliography file not found: nosuchfile.bib" + not_ours}}},
+      {"BibTeX finds broken entries",
+       LatexEngine::PdfLatex,
+       cites("\\cite{known}", "references"),
+       bad_bib,
+       {"bibtex", "exit code: 2"},
+       {in_bib(8, "BibTeX: Repeated entry---line 8 of file references.bib"),
+        in_bib(14, "BibTeX: I was expecting a `,' or a `}'---line 14 of file references.bib")}},
+      {"Biber finds a broken entry",
+       LatexEngine::PdfLatex,
+       with_bib("references.bib"),
+       bad_bib,
+       {"biber", "exit code: 2"},
+       {in_bib(14,
+               "Biber: BibTeX subsystem: references.bib, line 14, syntax error: found \"title\", "
+               "expected \",\"")}},
+      {"Biber cannot find the database",
+       LatexEngine::PdfLatex,
+       with_bib("nosuch.bib"),
+       kKnownEntry,
+       {"biber", "exit code: 2"},
+       {{DiagnosticSeverity::Error, 3, "Biber: Cannot find 'nosuch.bib'" + not_ours}}},
+  };
+  for (const Case& c : cases) {
+    TempDir build;
+    LatexProject project = project_with(c.main_tex, c.engine);
+    project.bibliography = c.bibliography;
+    const LatexCompileResult result = compile_project_in(project, build.path());
+    EXPECT_FALSE(result.success) << c.name;
+    EXPECT_TRUE(std::filesystem::is_regular_file(build.path() / "main.pdf")) << c.name;
+    EXPECT_EQ(result.failed_step, c.failed) << c.name << "\n" << result.log;
+    const std::vector<LatexDiagnostic> diagnostics = diagnostics_after(project, result);
+    for (const LatexDiagnostic& wanted : c.listed) {
+      EXPECT_TRUE(lists(diagnostics, wanted))
+          << c.name << ": " << ::testing::PrintToString(wanted) << " not in "
+          << ::testing::PrintToString(diagnostics) << "\n"
+          << result.log;
+    }
+  }
+}
+
+// An argument left open is listed at the line where it opened, and so is the fatal error it
+// leads to; nothing points elsewhere.
+TEST(RealCompile, RunawayArgumentsPointWhereTheyOpened) {
+  struct Case {
+    const char* name;
+    std::string main_tex;
+    std::uint64_t opened;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"file ended",
+       "\\documentclass{article}\n\\begin{document}\nFirst paragraph.\n\n"
+       "Some \\emph{unclosed text\nstill going \\textbf{bold} here\n\nNext paragraph.\n"
+       "\\end{document}\n",
+       5,
+       "File ended while scanning use of \\emph. The argument opened on line 5 is missing its "
+       "closing brace."},
+      {"paragraph ended",
+       "\\documentclass{article}\n\\newcommand*\\shortarg[1]{#1}\n\\begin{document}\n"
+       "First paragraph.\n\nSome \\shortarg{unclosed text\nstill going here\n\n"
+       "Next paragraph.\n\\end{document}\n",
+       6,
+       "Paragraph ended before \\shortarg was complete (line 8). The argument opened on line 6 is "
+       "missing its closing brace."},
+  };
+  for (const LatexEngine engine : {LatexEngine::AutoLatexmk, LatexEngine::PdfLatex}) {
+    for (const Case& c : cases) {
+      TempDir build;
+      const LatexProject project = project_with(c.main_tex, engine);
+      const LatexCompileResult result = compile_project_in(project, build.path());
+      EXPECT_FALSE(result.success) << c.name;
+      const std::vector<LatexDiagnostic> diagnostics = diagnostics_after(project, result);
+      EXPECT_TRUE(lists(diagnostics, {DiagnosticSeverity::Error, c.opened, c.message}))
+          << c.name << " with " << name_of(engine) << ": " << ::testing::PrintToString(diagnostics);
+      for (const LatexDiagnostic& diagnostic : diagnostics) {
+        if (diagnostic.severity != DiagnosticSeverity::Error) continue;
+        EXPECT_EQ(diagnostic.line, c.opened) << c.name << ": " << diagnostic.message;
+      }
+    }
+  }
+}
+
+// The log's diagnostics hold for the texts they were found in: edited, they are not listed;
+// restored, they are again; stored with the document, they still know which texts they belong to.
+TEST(RealCompile, DiagnosticsAreDroppedWhenTheirTextsChange) {
+  TempDir build;
+  LatexProject project = project_with(
+      "\\documentclass{article}\n\\begin{document}\nHere \\undefinedmacro{} goes.\n"
+      "\\end{document}\n",
+      LatexEngine::AutoLatexmk);
+  const LatexCompileResult result = compile_project_in(project, build.path());
+  project.compile_log = result.log;
+  project.compile_log_inputs = result.inputs;
+  const std::vector<LatexDiagnostic> found = compile_diagnostics(project);
+  ASSERT_FALSE(found.empty()) << result.log;
+  EXPECT_EQ(found.front().line, 3u);
+  EXPECT_TRUE(compile_log_is_current(project));
+
+  LatexProject edited = project;
+  edited.main_tex.insert(edited.main_tex.find("Here"), "A new line.\n");
+  EXPECT_FALSE(compile_log_is_current(edited));
+  EXPECT_TRUE(compile_diagnostics(edited).empty());
+  LatexProject new_bib = project;
+  new_bib.bibliography += "@misc{added, title={A}}\n";
+  EXPECT_TRUE(compile_diagnostics(new_bib).empty());
+  // The two texts are told apart: the same bytes split differently are other texts.
+  LatexProject moved = project;
+  moved.bibliography = moved.main_tex.substr(moved.main_tex.size() - 5) + moved.bibliography;
+  moved.main_tex.resize(moved.main_tex.size() - 5);
+  EXPECT_TRUE(compile_diagnostics(moved).empty());
+
+  CorvelDocument document;
+  document.latex_project = edited;
+  edited.main_tex = project.main_tex;  // undone
+  EXPECT_EQ(compile_diagnostics(edited), found);
+
+  // Across a restart: stored in the document, read back, still tied to those texts.
+  auto stored = document_from_json(document_to_json(document));
+  ASSERT_TRUE(stored) << stored.error();
+  EXPECT_TRUE(compile_diagnostics(stored->latex_project).empty());
+  stored->latex_project.main_tex = project.main_tex;
+  EXPECT_EQ(compile_diagnostics(stored->latex_project), found);
+
+  // A document stored before the texts were kept with the log lists its log as it always did.
+  LatexProject unknown = edited;
+  unknown.main_tex += "% changed\n";
+  unknown.compile_log_inputs.reset();
+  EXPECT_EQ(compile_diagnostics(unknown), extract_diagnostics(unknown.compile_log));
+}
+
+// XeLaTeX reports success while the default font drops the characters: the warning names them
+// and a fix, and the fix works.
+TEST(RealCompile, MissingCharactersAreNamedWithAFixThatWorks) {
+  const std::string body = "\\begin{document}\nSleep study 睡眠 and 睡眠.\n\\end{document}\n";
+  TempDir build;
+  LatexProject project = project_with("\\documentclass{article}\n" + body, LatexEngine::XeLatex);
+  const LatexCompileResult dropped = compile_project_in(project, build.path());
+  expect_compiled(dropped, build.path());
+  EXPECT_EQ(pdf_text(build.path() / "main.pdf").find("睡"), std::string::npos);
+  const std::vector<LatexDiagnostic> diagnostics = diagnostics_after(project, dropped);
+  ASSERT_EQ(diagnostics.size(), 1u) << ::testing::PrintToString(diagnostics);
+  EXPECT_EQ(diagnostics[0].severity, DiagnosticSeverity::Warning);
+  EXPECT_EQ(diagnostics[0].line, 3u);
+  const std::string& message = diagnostics[0].message;
+  EXPECT_TRUE(message.starts_with(
+      "Missing character: there is no 睡 (U+7761), 眠 (U+7720) in font [lmroman10-regular], so the "
+      "PDF leaves them out."))
+      << message;
+  const std::string fix = "\\usepackage{fontspec} with \\setmainfont{Noto Serif CJK SC}";
+  EXPECT_NE(message.find(fix), std::string::npos) << message;
+
+  project.main_tex =
+      "\\documentclass{article}\n\\usepackage{fontspec}\n\\setmainfont{Noto Serif CJK SC}\n" + body;
+  const LatexCompileResult fixed = compile_project_in(project, build.path());
+  expect_compiled(fixed, build.path());
+  EXPECT_EQ(diagnostics_after(project, fixed), std::vector<LatexDiagnostic>{}) << fixed.log;
+  EXPECT_NE(pdf_text(build.path() / "main.pdf").find("睡眠"), std::string::npos);
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ Scan cited = [](std::string_view text) { sink += extract_cited_keys(text).size()
 Scan words = [](std::string_view text) { sink += tex_word_count(text); };
 Scan bibliography = [](std::string_view text) { sink += extract_bib_entries(text).size(); };
 Scan log = [](std::string_view text) { sink += extract_diagnostics(text).size(); };
+// The log read against a main.tex: the log itself, so every place it names is there to find.
+Scan placed_log = [](std::string_view text) { sink += extract_diagnostics(text, text).size(); };
 Scan preflight_of_tex = [](std::string_view text) {
   LatexProject project;
   project.main_tex = text;
@@ -91,6 +93,23 @@ const std::vector<WorstInput>& worst_inputs() {
        log},
       {"log", "many short lines",
        [](std::size_t n) { return repeated("./main.tex:123456789012345678901234: x\n", n); }, log},
+      {"log", "many program runs",
+       [](std::size_t n) { return repeated("\n> pdflatex a\n! x\n> bibtex b\nWarning--y\n", n); },
+       log},
+      {"placed log", "runaway arguments",
+       [](std::size_t n) {
+         return repeated("Runaway argument?\n{a\n! File ended while scanning use of \\f.\n\\f{a\n",
+                         n);
+       },
+       placed_log},
+      {"placed log", "missing databases and characters",
+       [](std::size_t n) {
+         return "\n> bibtex main\n" + repeated(
+                                          "I couldn't open database file x.bib\n\\bibliography{x}\n"
+                                          "Missing character: There is no z (U+007A) in font f!\n",
+                                          n);
+       },
+       placed_log},
   };
   return inputs;
 }

@@ -171,6 +171,34 @@ TEST(DocumentJson, ReadingDefaults) {
   EXPECT_EQ(null_pdf->latex_project.engine, LatexEngine::XeLatex);
 }
 
+// The fingerprint of the texts a compile log came from is kept when known; a document written
+// before it was kept reads as it always did and is written back unchanged.
+TEST(DocumentJson, CompileLogInputsAreOptional) {
+  const std::string old_project =
+      R"({"main_tex":"m","bibliography":"b","compile_log":"l","output_pdf":null,)"
+      R"("last_status":"s","engine":"PdfLatex"})";
+  auto old = document_from_json(minimal(R"(,"latex_project":)" + old_project));
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_FALSE(old->latex_project.compile_log_inputs);
+  const std::string written = document_to_json(*old);
+  EXPECT_EQ(written.find("compile_log_inputs"), std::string::npos) << written;
+  EXPECT_EQ(document_to_json(*document_from_json(written)), written);
+
+  CorvelDocument doc = *old;
+  doc.latex_project.compile_log_inputs = "0123456789abcdef";
+  doc.snapshots.push_back(
+      {"2026-01-02T03:04:05+00:00", "Before LaTeX compile", {}, doc.latex_project});
+  const std::string text = document_to_json(doc);
+  EXPECT_NE(text.find("\"engine\": \"PdfLatex\",\n    \"compile_log_inputs\": "
+                      "\"0123456789abcdef\"\n  }"),
+            std::string::npos)
+      << text;
+  auto read = document_from_json(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, doc);
+  EXPECT_EQ(read->snapshots[0].latex_project.compile_log_inputs, "0123456789abcdef");
+}
+
 TEST(DocumentJson, AnyKeyOrderWhitespaceAndUnknownKeys) {
   const std::string text =
       " \n\t{ \"version\" : 3 ,\"sources\" : [ ] , \"sensitive_terms\":[\"x\"],"
@@ -256,6 +284,14 @@ TEST(DocumentJson, ReadingRulesRejectBadDocuments) {
        minimal(
            R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","output_pdf":3})"),
        {"output_pdf"}},
+      {"number for compile_log_inputs",
+       minimal(
+           R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","compile_log_inputs":7})"),
+       {"compile_log_inputs"}},
+      {"null for compile_log_inputs",
+       minimal(
+           R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l","last_status":"s","compile_log_inputs":null})"),
+       {"compile_log_inputs"}},
       {"array at the top", "[]", {"object"}},
       {"trailing content", minimal() + " x", {}},
       {"content after a NUL byte", minimal() + std::string(1, '\0') + R"({"title":"x"})", {"NUL"}},

@@ -2,7 +2,7 @@
 # Usage: installer_test.sh WINE_DIR SETUP_EXE PROGRAM
 # Installs Corvel silently under Wine (/S), checks the files and the Start-menu shortcut, then
 # uninstalls silently and checks that everything it installed is gone while the user's vault and
-# configuration are still there.
+# configuration are still there, and that nothing of it reached a home folder outside the prefix.
 set -euo pipefail
 wine_dir=$1
 setup=$2
@@ -16,6 +16,11 @@ user=$(ls "$users" | grep -vx Public | head -n 1)
 appdata=$users/$user/AppData/Roaming
 installed=$users/$user/AppData/Local/Programs/Corvel
 shortcut="$appdata/Microsoft/Windows/Start Menu/Programs/Corvel.lnk"
+
+# Files older than this were there before the test.
+started=$(mktemp)
+menus=()
+trap 'rm -f "$started"' EXIT
 
 rm -rf "$installed" "$appdata/Corvel"
 mkdir -p "$appdata/Corvel"
@@ -41,4 +46,19 @@ for _ in $(seq 100); do [[ -e "$installed" ]] || break; sleep 0.1; done
 [[ ! -e "$installed" ]] || fail "the install folder is still there: $(ls "$installed")"
 [[ "$(cat "$appdata/Corvel/vault.corveldpapi")" == "the user vault" ]] || fail "the vault is gone"
 [[ -f "$appdata/Corvel/config.json" ]] || fail "config.json is gone"
-echo "ok: installed and uninstalled silently; the vault and config.json stayed"
+# Wine's menu builder turns a Start-menu shortcut into a launcher, icons and a menu file in the
+# home folder (by now it would have run). Neither the home Wine runs with nor the real one may
+# hold any of them.
+leaks=$(find "$wine_dir/home" -iname '*corvel*' 2>/dev/null || true)
+# In the real home only where the menu builder writes (Corvel's own data folder lives beside them).
+for data in "$HOME/.local/share" "${XDG_DATA_HOME:-$HOME/.local/share}"; do
+  menus+=("$data/applications" "$data/icons" "$data/desktop-directories" "$data/mime")
+done
+menus+=("$HOME/.config/menus" "${XDG_CONFIG_HOME:-$HOME/.config}/menus")
+for folder in "${menus[@]}"; do
+  [[ -d "$folder" ]] || continue
+  found=$(find "$folder" -newer "$started" -iname '*corvel*' 2>/dev/null || true)
+  [[ -z "$found" ]] || leaks+=$'\n'$found
+done
+[[ -z "$leaks" ]] || fail "the install wrote outside the Wine prefix: $leaks"
+echo "ok: installed and uninstalled silently; the vault and config.json stayed; nothing outside the prefix"

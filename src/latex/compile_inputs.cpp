@@ -1,0 +1,49 @@
+#include "latex/compile_inputs.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace corvel {
+namespace {
+
+constexpr std::uint64_t kOffset = 14695981039346656037ULL;
+constexpr std::uint64_t kPrime = 1099511628211ULL;
+
+void mix(std::uint64_t& hash, std::string_view bytes) {
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= kPrime;
+  }
+}
+
+// Each text behind its length, so no split of the same bytes between the two matches another.
+void mix_text(std::uint64_t& hash, std::string_view text) {
+  mix(hash, std::to_string(text.size()) + ":");
+  mix(hash, text);
+}
+
+}  // namespace
+
+std::string compile_inputs_fingerprint(std::string_view main_tex, std::string_view bibliography) {
+  std::uint64_t hash = kOffset;
+  mix_text(hash, main_tex);
+  mix_text(hash, bibliography);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string fingerprint = "fnv1a64:";
+  for (int shift = 60; shift >= 0; shift -= 4) fingerprint += kHex[(hash >> shift) & 0xF];
+  return fingerprint;
+}
+
+bool compile_log_is_current(const LatexProject& project) {
+  return !project.compile_log_inputs ||
+         *project.compile_log_inputs ==
+             compile_inputs_fingerprint(project.main_tex, project.bibliography);
+}
+
+std::vector<LatexDiagnostic> compile_diagnostics(const LatexProject& project) {
+  if (!project.compile_log_inputs) return extract_diagnostics(project.compile_log);
+  if (!compile_log_is_current(project)) return {};
+  return extract_diagnostics(project.compile_log, project.main_tex);
+}
+
+}  // namespace corvel
