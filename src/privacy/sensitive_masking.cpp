@@ -11,6 +11,7 @@
 
 #include "privacy/preview.hpp"
 #include "privacy/reading_key.hpp"
+#include "text/placeholder.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "text/utf8_steps.hpp"
@@ -176,6 +177,33 @@ void find_identifiers(const ReadingKey& reading, std::vector<Candidate>& found) 
   }
 }
 
+// Placeholder-shaped text the user wrote ("[PERSON_9]", say, kept from an earlier answer) is
+// masked as an identifier: left as it is, it could name a placeholder this masking also makes,
+// and restoring the answer would then put another text in its place.
+void find_written_placeholders(std::string_view text, const ReadingKey& reading,
+                               std::vector<Candidate>& found) {
+  const std::string_view key = reading.key;
+  const auto in_placeholder = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+  };
+  for (std::size_t open = key.find('['); open != std::string_view::npos;
+       open = key.find('[', open + 1)) {
+    const std::uint32_t from = reading.origin[open];
+    if (from == kInside || text[from] != '[') continue;
+    // Stops at the next "[" at the latest, so the whole scan stays linear.
+    std::size_t close = from + 1;
+    while (close < text.size() && in_placeholder(text[close])) ++close;
+    if (close == text.size() || text[close] != ']' ||
+        !looks_like_placeholder(text.substr(from + 1, close - from - 1))) {
+      continue;
+    }
+    // The placeholder's characters read as themselves, one key byte each.
+    const std::size_t end = open + (close + 1 - from);
+    if (end > key.size() || reading.ends[end] != close + 1) continue;
+    found.push_back({open, end, 0, MatchKind::Identifier});
+  }
+}
+
 // Which byte trigrams occur in the key: a term with a trigram never seen cannot match, so most
 // absent terms cost a few lookups instead of a scan.
 class TrigramFilter {
@@ -290,6 +318,7 @@ std::string Masker::mask(std::string_view text) {
   }
   find_emails(reading, found);
   find_identifiers(reading, found);
+  find_written_placeholders(text, reading, found);
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end > b.end;
