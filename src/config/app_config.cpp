@@ -1,75 +1,27 @@
 #include "config/app_config.hpp"
 
+#include <chrono>
 #include <string_view>
 #include <vector>
 
 #include "platform/data_folders.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "platform/move_aside.hpp"
 #include "platform/secret_protection.hpp"
+#include "text/base64.hpp"
 
 namespace corvel {
 namespace {
 
 constexpr std::string_view kProtectedPrefix = "enc:";
 
-std::string to_base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t chunk = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) chunk |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(chunk >> 18) & 63];
-    out += kAlphabet[(chunk >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(chunk >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[chunk & 63] : '=';
-  }
-  return out;
-}
-
-std::optional<std::string> from_base64(std::string_view text) {
-  auto value_of = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    std::uint32_t chunk = 0;
-    int padding = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-      const char c = text[i + j];
-      // Padding only at the very end, at most two.
-      if (c == '=' && i + 4 == text.size() && j >= 2) {
-        ++padding;
-        chunk <<= 6;
-        continue;
-      }
-      int value = value_of(c);
-      if (value < 0 || padding > 0) return std::nullopt;
-      chunk = (chunk << 6) | static_cast<std::uint32_t>(value);
-    }
-    out += static_cast<char>((chunk >> 16) & 0xFF);
-    if (padding < 2) out += static_cast<char>((chunk >> 8) & 0xFF);
-    if (padding < 1) out += static_cast<char>(chunk & 0xFF);
-  }
-  return out;
-}
-
 // Turns stored keys back into plain ones; keys that cannot be opened are kept aside.
 void open_keys(AppConfig& config) {
   for (auto& [label, provider] : config.providers) {
     std::string_view stored = provider.api_key;
     if (!stored.starts_with(kProtectedPrefix)) continue;  // a plain key: protected on next save
-    auto bytes = from_base64(stored.substr(kProtectedPrefix.size()));
+    auto bytes = base64::decode(stored.substr(kProtectedPrefix.size()));
     auto key = bytes ? platform::unprotect(*bytes)
                      : std::expected<std::string, std::string>(
                            std::unexpect, "the stored key is not valid base64");
@@ -116,7 +68,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> AppConfig::save
       auto sealed = platform::protect(provider.api_key);
       // Never fall back to writing the key in the clear.
       if (!sealed) return std::unexpected(sealed.error());
-      provider.api_key = std::string(kProtectedPrefix) + to_base64(*sealed);
+      provider.api_key = std::string(kProtectedPrefix) + base64::encode(*sealed);
     } else if (auto unopened = unopened_keys.find(label); unopened != unopened_keys.end()) {
       provider.api_key = unopened->second.stored;
     }
@@ -125,6 +77,17 @@ std::expected<std::optional<std::filesystem::path>, std::string> AppConfig::save
 
   if (auto created = platform::create_folders(path.parent_path()); !created) {
     return std::unexpected(created.error());
+  }
+  // One writer at a time, as for the vault: two windows saving at once wait for each other.
+  // A lock that cannot be taken refuses the save rather than write unguarded.
+  auto lock = platform::FileLock::acquire_within(std::filesystem::path(path) += ".lock",
+                                                 std::chrono::seconds(5));
+  if (!lock) {
+    if (lock.error().failure == platform::FileLock::Failure::HeldElsewhere) {
+      return std::unexpected(std::string("another Corvel window is saving the settings"));
+    }
+    return std::unexpected("the settings file's lock could not be taken (" + lock.error().message +
+                           ")");
   }
   // A file that could not be read at load may still hold keys: keep it, never overwrite it.
   std::optional<std::filesystem::path> kept_aside;

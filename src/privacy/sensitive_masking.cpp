@@ -11,6 +11,7 @@
 
 #include "privacy/preview.hpp"
 #include "privacy/reading_key.hpp"
+#include "text/placeholder.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "text/utf8_steps.hpp"
@@ -105,35 +106,61 @@ void find_emails(const ReadingKey& reading, std::vector<Candidate>& found) {
   }
 }
 
+// The characters an identifier's body runs over, walked once per run: where a body starting at
+// any position of the run ends is the same, so starting again inside the run costs nothing. That
+// keeps a text of many dash-joined prefixes ("ds-ds-ds-…-1") linear.
+class IdentifierRuns {
+ public:
+  explicit IdentifierRuns(std::string_view key) : key_(key) {}
+
+  // The end of the identifier whose body starts at `body` (past its prefix), or 0 when the body
+  // holds no ASCII digit. Trailing dashes are no part of it.
+  std::size_t end_from(std::size_t body) {
+    if (body < from_ || body > end_) walk(body);
+    const std::size_t end = std::max(body, kept_end_);
+    if (last_digit_ == std::string_view::npos || last_digit_ < body) return 0;
+    return end;
+  }
+
+ private:
+  void walk(std::size_t from) {
+    from_ = end_ = kept_end_ = from;
+    last_digit_ = std::string_view::npos;
+    while (end_ < key_.size()) {
+      const char32_t cp = code_point_at(key_, end_);
+      const std::size_t next = utf8::next_boundary(key_, end_);
+      const bool joins =
+          (cp == '.' || cp == '/') && next < key_.size() && is_word_char(code_point_at(key_, next));
+      if (!(is_word_char(cp) || cp == '-' || cp == '_' || joins)) break;
+      if (cp != '-') kept_end_ = next;
+      if (cp >= '0' && cp <= '9') last_digit_ = end_;
+      end_ = next;
+    }
+  }
+
+  std::string_view key_;
+  std::size_t from_ = 1;  // no run walked yet: from_ > end_
+  std::size_t end_ = 0;
+  std::size_t kept_end_ = 0;  // past the run's last character that is not a dash
+  std::size_t last_digit_ = std::string_view::npos;
+};
+
 // The identifier that starts at `start` (just past nothing that belongs to a word), or its end 0.
-std::size_t identifier_end(std::string_view key, std::size_t start) {
+std::size_t identifier_end(std::string_view key, std::size_t start, IdentifierRuns& runs) {
   static constexpr std::array<std::string_view, 3> kPrefixes = {"irb-", "ds-", "dataset-"};
   std::size_t body = 0;
   for (std::string_view prefix : kPrefixes) {
     if (key.substr(start, prefix.size()) == prefix) body = start + prefix.size();
   }
   if (body == 0) return 0;
-  std::size_t end = body;
-  while (end < key.size()) {
-    const char32_t cp = code_point_at(key, end);
-    const std::size_t next = utf8::next_boundary(key, end);
-    const bool joins =
-        (cp == '.' || cp == '/') && next < key.size() && is_word_char(code_point_at(key, next));
-    if (!(is_word_char(cp) || cp == '-' || cp == '_' || joins)) break;
-    end = next;
-  }
-  while (end > body && key[end - 1] == '-') --end;
-  const std::string_view rest = key.substr(body, end - body);
-  if (std::none_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return 0;
-  }
-  return end;
+  return runs.end_from(body);
 }
 
 // Identifiers (IRB-7712, DS-2024, Dataset-7) wherever they stand after a non-word character:
 // inside a command's argument, after ":", "#" or "=".
 void find_identifiers(const ReadingKey& reading, std::vector<Candidate>& found) {
   const std::string_view key = reading.key;
+  IdentifierRuns runs(key);
   for (std::size_t dash = key.find('-'); dash != std::string_view::npos;
        dash = key.find('-', dash + 1)) {
     // The prefixes are 2, 3 or 7 letters before the dash.
@@ -141,12 +168,39 @@ void find_identifiers(const ReadingKey& reading, std::vector<Candidate>& found) 
       if (dash < letters) continue;
       const std::size_t start = dash - letters;
       if (is_word_char(code_point_before(key, start))) continue;
-      std::size_t end = identifier_end(key, start);
+      std::size_t end = identifier_end(key, start, runs);
       if (end == 0) continue;
       std::size_t aligned_start = start;
       align(reading, aligned_start, end);
       found.push_back({aligned_start, end, 0, MatchKind::Identifier});
     }
+  }
+}
+
+// Placeholder-shaped text the user wrote ("[PERSON_9]", say, kept from an earlier answer) is
+// masked as an identifier: left as it is, it could name a placeholder this masking also makes,
+// and restoring the answer would then put another text in its place.
+void find_written_placeholders(std::string_view text, const ReadingKey& reading,
+                               std::vector<Candidate>& found) {
+  const std::string_view key = reading.key;
+  const auto in_placeholder = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+  };
+  for (std::size_t open = key.find('['); open != std::string_view::npos;
+       open = key.find('[', open + 1)) {
+    const std::uint32_t from = reading.origin[open];
+    if (from == kInside || text[from] != '[') continue;
+    // Stops at the next "[" at the latest, so the whole scan stays linear.
+    std::size_t close = from + 1;
+    while (close < text.size() && in_placeholder(text[close])) ++close;
+    if (close == text.size() || text[close] != ']' ||
+        !looks_like_placeholder(text.substr(from + 1, close - from - 1))) {
+      continue;
+    }
+    // The placeholder's characters read as themselves, one key byte each.
+    const std::size_t end = open + (close + 1 - from);
+    if (end > key.size() || reading.ends[end] != close + 1) continue;
+    found.push_back({open, end, 0, MatchKind::Identifier});
   }
 }
 
@@ -264,6 +318,7 @@ std::string Masker::mask(std::string_view text) {
   }
   find_emails(reading, found);
   find_identifiers(reading, found);
+  find_written_placeholders(text, reading, found);
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
     if (a.start != b.start) return a.start < b.start;
     if (a.end != b.end) return a.end > b.end;
@@ -322,7 +377,8 @@ std::vector<std::string> Masker::masked_items() const {
 
 bool looks_like_sensitive_id(std::string_view word) {
   const ReadingKey reading = build_reading_key(word);
-  return !reading.key.empty() && identifier_end(reading.key, 0) == reading.key.size();
+  IdentifierRuns runs(reading.key);
+  return !reading.key.empty() && identifier_end(reading.key, 0, runs) == reading.key.size();
 }
 
 }  // namespace corvel

@@ -29,7 +29,9 @@ std::vector<MaskingTerm> masking_terms(const CorvelDocument& document,
 // Every placeholder stands for one exact original text: a term found in two spellings
 // ("Brandt", "BRANDT") gets "[SENSITIVE_1]" and "[SENSITIVE_1.2]"; each e-mail address and
 // identifier gets a number of its own. Numbering continues across calls, so several texts
-// masked by one Masker share their placeholders.
+// masked by one Masker share their placeholders. Placeholder-shaped text already in a text
+// ("[PERSON_9]") is masked as an identifier, so restoring an answer gives back every masked text
+// byte for byte.
 class Masker {
  public:
   explicit Masker(std::vector<MaskingTerm> terms);

@@ -43,12 +43,19 @@ void openai_event(const json& event, EventExtraction& out) {
   take_text(delta ? member(*delta, "content") : nullptr, out);
 }
 
+bool non_empty_string(const json* value) {
+  return value != nullptr && value->is_string() && !value->get_ref<const std::string&>().empty();
+}
+
 // Every text part of every candidate, in order.
 void gemini_event(const json& event, EventExtraction& out) {
   out.reports_error = reports_error(event);
+  const json* feedback = member(event, "promptFeedback");
+  out.finishes = feedback != nullptr && non_empty_string(member(*feedback, "blockReason"));
   const json* candidates = member(event, "candidates");
   if (candidates == nullptr || !candidates->is_array()) return;
   for (const json& candidate : *candidates) {
+    if (non_empty_string(member(candidate, "finishReason"))) out.finishes = true;
     const json* content = member(candidate, "content");
     const json* parts = content ? member(*content, "parts") : nullptr;
     if (parts == nullptr || !parts->is_array()) continue;
@@ -78,12 +85,17 @@ void JsonNesting::feed(std::string_view bytes) {
   }
 }
 
+json parse_event_json(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return json(json::value_t::discarded);
+  JsonNesting nesting;
+  nesting.feed(text);
+  if (nesting.too_deep()) return json(json::value_t::discarded);
+  return json::parse(text, nullptr, /*allow_exceptions=*/false);
+}
+
 bool extract_event(WireProtocol protocol, std::string_view payload, EventExtraction& out) {
   out.clear();
-  JsonNesting nesting;
-  nesting.feed(payload);
-  if (nesting.too_deep()) return false;
-  const json event = json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  const json event = parse_event_json(payload);
   if (event.is_discarded()) return false;
   switch (protocol) {
     case WireProtocol::Anthropic:
@@ -96,7 +108,10 @@ bool extract_event(WireProtocol protocol, std::string_view payload, EventExtract
       gemini_event(event, out);
       break;
   }
-  if (out.reports_error) out.texts.clear();
+  if (out.reports_error) {
+    out.texts.clear();
+    out.finishes = false;
+  }
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "provider/protocol.hpp"
 
 namespace corvel {
@@ -30,15 +32,24 @@ struct EventExtraction {
   // The event reports a failure: a non-null top-level "error" member, or for Anthropic the
   // event type "error". The caller reads the message from a full parse of this rare payload.
   bool reports_error = false;
+  // Gemini: the event closes the answer, with a candidate's "finishReason" or the prompt's
+  // "blockReason" (Gemini has no end marker; a stream that closes without one was cut off).
+  bool finishes = false;
 
   void clear() {
     texts.clear();
     reports_error = false;
+    finishes = false;
   }
 };
 
 // Fills `out` from the payload by the protocol's extraction rule. Returns false, leaving `out`
-// meaningless, when the payload is not valid JSON or nests deeper than JsonNesting allows.
+// meaningless, when the payload is not valid JSON or nests deeper than JsonNesting allows. A raw
+// NUL byte is invalid JSON: the parser would take it for the end and accept whatever follows.
 bool extract_event(WireProtocol protocol, std::string_view payload, EventExtraction& out);
+
+// Parses a whole JSON text, or gives a discarded value: for text that is not JSON, that holds a
+// raw NUL, or that nests deeper than JsonNesting allows.
+nlohmann::json parse_event_json(std::string_view text);
 
 }  // namespace corvel

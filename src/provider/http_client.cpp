@@ -3,7 +3,6 @@
 #include "provider/curl_library.hpp"
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -82,20 +81,6 @@ std::string without_query(std::string message, const std::string& url) {
   return message;
 }
 
-// "120 seconds", "1.5 seconds".
-std::string duration_text(std::chrono::milliseconds duration) {
-  const auto count = duration.count();
-  std::string text = std::to_string(count / 1000);
-  if (count % 1000 != 0) {
-    char fraction[8];
-    std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(count % 1000));
-    std::string digits = fraction;
-    while (digits.back() == '0') digits.pop_back();
-    text += digits;
-  }
-  return text + (count == 1000 ? " second" : " seconds");
-}
-
 }  // namespace
 
 #ifdef CORVEL_TEST_HOOKS
@@ -157,7 +142,6 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
     curl.easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
     curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
-  if (request.time_limit_ms > 0) curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, request.time_limit_ms);
 #ifdef CORVEL_TEST_HOOKS
   const std::string ca_file = current_test_ca_file();
   if (!ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, ca_file.c_str());
@@ -168,10 +152,13 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
   }
   std::optional<CURLcode> result;
   std::string loop_error;
+  bool time_limit_reached = false;
   {
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds idle_limit(request.idle_limit_ms);
-    Clock::time_point last_activity = Clock::now();
+    const std::chrono::milliseconds time_limit(request.time_limit_ms);
+    const Clock::time_point started = Clock::now();
+    Clock::time_point last_activity = started;
     curl_off_t bytes_seen = 0;
     for (;;) {
       int running = 0;
@@ -194,6 +181,12 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
         break;
       }
       const Clock::time_point now = Clock::now();
+      // Our own clock rather than libcurl's: its message says nothing a user can act on.
+      if (time_limit.count() > 0 && now - started >= time_limit) {
+        loop_error = "the request took longer than " + duration_text(time_limit);
+        time_limit_reached = true;
+        break;
+      }
       if (idle_limit.count() > 0) {
         long header_bytes = 0;
         curl_off_t body_bytes = 0;
@@ -225,7 +218,10 @@ std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
   const Stage late_stage = status != 0 ? Stage::Read : Stage::Send;
   if (transfer.callback_error) return fail(Stage::Read, *transfer.callback_error);
   if (!result) {
-    return fail(late_stage, loop_error.empty() ? "transfer ended unexpectedly" : loop_error);
+    auto failure =
+        fail(late_stage, loop_error.empty() ? "transfer ended unexpectedly" : loop_error);
+    failure.error().time_limit_reached = time_limit_reached;
+    return failure;
   }
   if (*result != CURLE_OK && !(transfer.stopped_by_handler && *result == CURLE_WRITE_ERROR)) {
     std::string message = error_buffer[0] != '\0' ? error_buffer : curl.easy_strerror(*result);

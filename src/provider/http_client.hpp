@@ -15,7 +15,8 @@ struct HttpRequest {
   std::string url;
   std::vector<HttpHeader> headers;
   std::string body;
-  // Limit for the whole transfer in milliseconds; 0 means none, so a slow answer is never cut.
+  // Limit for the whole transfer in milliseconds, from the start to the body's last byte; 0
+  // means none.
   long time_limit_ms = 0;
   // Limit on silence: the transfer ends when no byte has arrived for this long (counted from the
   // start until the first byte); 0 means none.
@@ -31,6 +32,8 @@ struct HttpFailure {
   Stage stage = Stage::Send;
   // The client's error text. It never holds the URL's query.
   std::string message;
+  // The transfer ended because it reached the request's time limit.
+  bool time_limit_reached = false;
 };
 
 // Receives a response as it arrives.
@@ -49,8 +52,8 @@ class HttpResponseHandler {
 
 // Sends one request on a fresh client and streams the response into `handler`. Returns the
 // status once the body has ended (or the handler stopped it). A stop request, an abandoning
-// handler or the idle limit ends the transfer promptly with a failure. Exceptions thrown by the
-// handler abort the transfer and come back as a failure; none escapes.
+// handler, the idle limit or the time limit ends the transfer promptly with a failure. Exceptions
+// thrown by the handler abort the transfer and come back as a failure; none escapes.
 std::expected<long, HttpFailure> http_perform(const HttpRequest& request,
                                               HttpResponseHandler& handler,
                                               std::stop_token stop = {});

@@ -32,6 +32,10 @@ class BodyCollector final : public HttpResponseHandler {
 
 std::expected<std::vector<std::string>, std::string> parse_ollama_models(std::string_view body) {
   using nlohmann::json;
+  // The parser would take a raw NUL for the end and accept whatever follows it.
+  if (const std::size_t nul = body.find('\0'); nul != std::string_view::npos) {
+    return std::unexpected("invalid JSON: NUL byte at byte " + std::to_string(nul + 1));
+  }
   json value;
   try {
     value = json::parse(body);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 namespace corvel {
 
 WireProtocol protocol_for(ProviderKind kind) {
@@ -238,6 +240,44 @@ std::string stream_error_message(WireProtocol protocol, std::string_view service
 
 std::string stream_cut_off_message() {
   return "The answer was cut off: the connection closed before the answer was complete.";
+}
+
+std::string event_too_large_message(std::size_t limit_bytes) {
+  return "The answer was cut off: the service sent an event larger than " + size_text(limit_bytes) +
+         ", the most Corvel reads.";
+}
+
+std::string answer_too_large_message(std::size_t limit_bytes) {
+  return "The answer was cut off: it grew past " + size_text(limit_bytes) +
+         ", the most an answer may hold.";
+}
+
+std::string request_too_long_message(std::string_view duration) {
+  return "The answer was cut off: the request ran longer than " + std::string(duration) +
+         ", the most a request may take.";
+}
+
+std::string size_text(std::size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+std::string duration_text(std::chrono::milliseconds duration) {
+  const auto count = duration.count();
+  if (count >= 60'000 && count % 60'000 == 0) {
+    const auto minutes = count / 60'000;
+    return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+  }
+  std::string text = std::to_string(count / 1000);
+  if (count % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03lld", static_cast<long long>(count % 1000));
+    std::string digits = fraction;
+    while (digits.back() == '0') digits.pop_back();
+    text += digits;
+  }
+  return text + (count == 1000 ? " second" : " seconds");
 }
 
 std::string stream_read_error_message(std::string_view error) {

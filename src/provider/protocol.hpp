@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,16 @@ std::string api_error_message(WireProtocol protocol, long status, std::string_vi
 std::string stream_error_message(WireProtocol protocol, std::string_view service_message);
 // The end of a stream that closed before the protocol's end marker.
 std::string stream_cut_off_message();
+// The end of a stream that carried one event larger than the line limit (16 MiB).
+std::string event_too_large_message(std::size_t limit_bytes);
+// The end of an answer that grew past the most an answer may hold.
+std::string answer_too_large_message(std::size_t limit_bytes);
+// The end of a request that ran longer than the most a request may take.
+std::string request_too_long_message(std::string_view duration);
+// "4 MiB", "64 KiB", "100 bytes".
+std::string size_text(std::size_t bytes);
+// "10 minutes", "120 seconds" is "2 minutes", "1.5 seconds".
+std::string duration_text(std::chrono::milliseconds duration);
 // "Stream read error: {}".
 std::string stream_read_error_message(std::string_view error);
 

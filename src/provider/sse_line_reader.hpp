@@ -14,7 +14,8 @@ namespace corvel {
 class SseLineReader {
  public:
   // A line longer than this is dropped whole, so a server that never sends a line feed cannot
-  // make us hold an unbounded buffer.
+  // make us hold an unbounded buffer. `overflowed` tells the consumer, so a dropped line never
+  // passes unnoticed.
   static constexpr std::size_t kMaxLineBytes = 16u << 20;
 
   // Calls `on_line(std::string_view)` for each line completed by `bytes`, in order. When
@@ -30,14 +31,14 @@ class SseLineReader {
       const auto length = static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
       std::string_view raw = bytes.substr(0, length);
       bytes.remove_prefix(length + 1);
-      bool skip = false;
-      if (!buffer_.empty() || dropping_) {
-        skip = dropping_ || buffer_.size() + raw.size() > kMaxLineBytes;
-        if (!skip) {
-          buffer_.append(raw);
-          raw = buffer_;
-        }
-        dropping_ = false;
+      // However the bytes were split, a line is dropped exactly when it is longer than the limit.
+      const bool skip = dropping_ || buffer_.size() + raw.size() > kMaxLineBytes;
+      dropping_ = false;
+      if (skip) {
+        ++dropped_lines_;
+      } else if (!buffer_.empty()) {
+        buffer_.append(raw);
+        raw = buffer_;
       }
       const bool go_on = skip || on_line(clean(raw));
       buffer_.clear();
@@ -45,6 +46,9 @@ class SseLineReader {
     }
     return true;
   }
+
+  // A line longer than the limit was dropped, or is being dropped now.
+  bool overflowed() const { return dropping_ || dropped_lines_ > 0; }
 
   // Bytes held for a line that has not ended yet; discarded when the stream ends.
   std::size_t pending_bytes() const { return buffer_.size(); }
@@ -66,6 +70,7 @@ class SseLineReader {
   std::string buffer_;
   std::string repaired_;
   bool dropping_ = false;
+  std::size_t dropped_lines_ = 0;
 };
 
 // The payload of a data line: what follows "data: " (with the one space). Other lines (event

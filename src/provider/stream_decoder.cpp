@@ -43,28 +43,40 @@ const json* reported_error(const json& payload) {
 bool StreamDecoder::feed(std::string_view bytes, const DeltaSink& on_delta) {
   if (end_) return false;
   reader_.feed(bytes, [&](std::string_view line) { return on_line(line, on_delta); });
+  // A line being dropped for its length ends the answer now, not once its last byte has come.
+  if (!end_ && reader_.overflowed()) end_ = event_too_large();
   return !end_;
 }
 
 StreamEvent StreamDecoder::finish() {
+  if (!end_ && reader_.overflowed()) end_ = event_too_large();
+  // Gemini has no end marker: a line or an error object left unfinished is a cut inside an event.
+  bool cut_inside = false;
   if (!end_ && reader_.pending_bytes() > 0) {
     // A last line without its line feed still counts when it ends an error object (a failure
     // must never pass for success) or is the end marker itself.
     const std::string last = reader_.take_pending();
     if (const auto payload = data_payload(last)) {
       if (is_end_marker(*payload)) end_ = StreamEvent::done();
+      cut_inside = true;
     } else if (protocol_ == WireProtocol::Gemini) {
       on_raw_line(last);
     }
   }
   if (!end_) {
     // Where the protocol has an end marker, a body that closed without it is a cut-off answer;
-    // the text received so far stays with the caller.
-    end_ = protocol_ == WireProtocol::Gemini ? StreamEvent::done()
-                                             : StreamEvent::error(stream_cut_off_message());
+    // a Gemini answer is whole once its last text came with a finish reason. The text received
+    // so far stays with the caller either way.
+    const bool whole =
+        protocol_ == WireProtocol::Gemini && gemini_finished_ && !cut_inside && raw_bytes_ == 0;
+    end_ = whole ? StreamEvent::done() : StreamEvent::error(stream_cut_off_message());
   }
   reader_.clear();
   return *end_;
+}
+
+StreamEvent StreamDecoder::event_too_large() {
+  return StreamEvent::error(event_too_large_message(SseLineReader::kMaxLineBytes));
 }
 
 void StreamDecoder::reset_raw() {
@@ -83,15 +95,17 @@ bool StreamDecoder::is_end_marker(std::string_view payload) {
       payload.find("message_stop") == std::string_view::npos) {
     return false;
   }
-  JsonNesting nesting;
-  nesting.feed(payload);
-  if (nesting.too_deep()) return false;
-  const json event = json::parse(payload, nullptr, false);
+  const json event = parse_event_json(payload);
   const json* type = member(event, "type");
   return type != nullptr && type->is_string() && *type == "message_stop";
 }
 
 bool StreamDecoder::on_line(std::string_view line, const DeltaSink& on_delta) {
+  // A longer line was dropped before this one: the answer has a hole, so it ends here.
+  if (reader_.overflowed()) {
+    end_ = event_too_large();
+    return false;
+  }
   if (const auto payload = data_payload(line)) {
     reset_raw();
     on_payload(*payload, on_delta);
@@ -110,13 +124,23 @@ void StreamDecoder::on_payload(std::string_view payload, const DeltaSink& on_del
   if (!extract_event(protocol_, payload, extraction_)) return;
   if (extraction_.reports_error) {
     // Rare: a full parse gives the service's message in its own words.
-    const json event = json::parse(payload, nullptr, false);
+    const json event = parse_event_json(payload);
     const json* error = member(event, "error");
     end_ = StreamEvent::error(
         stream_error_message(protocol_, error ? error_text(*error) : std::string("error")));
     return;
   }
   for (const std::string_view text : extraction_.texts) on_delta(text);
+  if (protocol_ == WireProtocol::Gemini) {
+    // Metadata after the finish (grounding, usage) leaves the answer whole; new text reopens it.
+    const bool has_text = std::any_of(extraction_.texts.begin(), extraction_.texts.end(),
+                                      [](const std::string& text) { return !text.empty(); });
+    if (extraction_.finishes) {
+      gemini_finished_ = true;
+    } else if (has_text) {
+      gemini_finished_ = false;
+    }
+  }
   if (is_end_marker(payload)) end_ = StreamEvent::done();
 }
 
@@ -151,7 +175,7 @@ void StreamDecoder::on_raw_line(std::string_view line) {
 }
 
 void StreamDecoder::check_raw_object() {
-  const json value = json::parse(raw_object_, nullptr, false);
+  const json value = parse_event_json(raw_object_);
   reset_raw();
   if (value.is_discarded()) return;
   // The non-SSE form wraps responses in an array; look at its elements too.

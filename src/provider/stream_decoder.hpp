@@ -26,7 +26,9 @@ class StreamDecoder {
   bool feed(std::string_view bytes, const DeltaSink& on_delta);
 
   // The body closed. Returns the end event: `Done`, or the `Error` that ended the stream. For a
-  // protocol with an end marker, a body that closed without it ends as a cut-off `Error`.
+  // protocol with an end marker, a body that closed without it ends as a cut-off `Error`; so does
+  // a Gemini body cut inside an event or whose last text came without a finish reason. An event
+  // longer than the line limit ends the stream as an `Error` that names the limit.
   StreamEvent finish();
 
   // The end seen so far, if any.
@@ -39,6 +41,7 @@ class StreamDecoder {
   void check_raw_object();
   void reset_raw();
   bool is_end_marker(std::string_view payload);
+  static StreamEvent event_too_large();
 
   WireProtocol protocol_;
   SseLineReader reader_;
@@ -51,6 +54,8 @@ class StreamDecoder {
   JsonNesting raw_nesting_;
   // The object nests too deep to parse safely: its bytes are counted but not kept.
   bool raw_skipping_ = false;
+  // Gemini: the last event with answer text (or a later one) gave a finish reason.
+  bool gemini_finished_ = false;
 };
 
 }  // namespace corvel

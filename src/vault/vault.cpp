@@ -36,6 +36,36 @@ std::filesystem::path vault_lock_path(const std::filesystem::path& vault) {
   return std::filesystem::path(vault) += ".lock";
 }
 
+std::expected<std::unique_ptr<platform::FileLock>, std::string> lock_vault(
+    const std::filesystem::path& vault) {
+  const auto refused = [&](const std::string& why) {
+    return std::unexpected("Opened read-only: the vault's lock file " +
+                           platform::path_to_utf8(vault_lock_path(vault)) +
+                           " could not be taken (" + why +
+                           "), so this window cannot be sure it is the vault's only writer.");
+  };
+  if (auto made = create_parent(vault); !made) return refused(made.error());
+  auto lock = platform::FileLock::acquire(vault_lock_path(vault));
+  if (lock) return std::move(*lock);
+  if (lock.error().failure == platform::FileLock::Failure::HeldElsewhere) {
+    return std::unexpected(std::string(
+        "This vault is open in another Corvel window. Opened read-only: saving is disabled here."));
+  }
+  return refused(lock.error().message);
+}
+
+std::expected<void, std::string> check_vault_lock(const platform::FileLock& lock) {
+  auto held = lock.check();
+  if (held) return {};
+  if (held.error().failure == platform::FileLock::Failure::Lost) {
+    return std::unexpected("Saving is disabled: " + held.error().message +
+                           " (the vault's lock file), so another Corvel window may be writing "
+                           "the vault. Open the vault again to save.");
+  }
+  return std::unexpected("Saving is disabled: the vault's lock could not be checked (" +
+                         held.error().message + ").");
+}
+
 std::filesystem::path recovery_path(const std::filesystem::path& vault) {
   return std::filesystem::path(vault) += ".recovery";
 }

@@ -2,10 +2,12 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "model/document.hpp"
+#include "platform/file_lock.hpp"
 
 namespace corvel {
 
@@ -15,6 +17,17 @@ std::filesystem::path vault_path();
 
 // The lock file that makes one window the vault's writer ("vault.corveldpapi.lock").
 std::filesystem::path vault_lock_path(const std::filesystem::path& vault);
+// Takes this window's writer lock on the vault (making the vault's folder for its lock file), or
+// says why this window may only read: another window holds the lock, or it cannot be taken at
+// all (a directory at its path, say), and then no window could know it is the only writer. The
+// message is for the status line.
+std::expected<std::unique_ptr<platform::FileLock>, std::string> lock_vault(
+    const std::filesystem::path& vault);
+
+// Whether a held writer lock still guards the vault. When its lock file was deleted or replaced
+// while held, another window may have become a writer too: the message says saving is off here.
+std::expected<void, std::string> check_vault_lock(const platform::FileLock& lock);
+
 // The encrypted copy of unsaved edits kept beside the vault ("vault.corveldpapi.recovery").
 std::filesystem::path recovery_path(const std::filesystem::path& vault);
 

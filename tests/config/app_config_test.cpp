@@ -7,6 +7,7 @@
 
 #include "provider/provider_config_json.hpp"
 #include "support/private_home.hpp"
+#include "support/processes.hpp"
 
 namespace corvel {
 namespace {
@@ -159,8 +160,37 @@ TEST_F(AppConfigTest, SavingOverAnUnreadableFileKeepsItAside) {
   auto again = loaded.save(path());
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->has_value());
+  EXPECT_EQ(
+      testing::names_in(path().parent_path()),
+      (std::vector<std::string>{"config.json", "config.json.lock", (*saved)->filename().string()}));
+}
+
+// Two windows saving their settings at once: one writer at a time, and no save fails.
+TEST_F(AppConfigTest, TwoProcessesSavingInALoopNeverFail) {
+  AppConfig config;
+  config.providers.at("OpenAI").api_key = "sk-race-4242";
+  ASSERT_TRUE(config.save(path()));
+  const testing::SaveRace race =
+      testing::race_two_processes(std::chrono::seconds(3), [&] { return config.save(path()); });
+  EXPECT_EQ(race.failures, 0) << race.first_failure << " (" << race.saves << " saves)";
+  EXPECT_GT(race.saves, 20);
+  EXPECT_EQ(AppConfig::load(path()), config);
   EXPECT_EQ(testing::names_in(path().parent_path()),
-            (std::vector<std::string>{"config.json", (*saved)->filename().string()}));
+            (std::vector<std::string>{"config.json", "config.json.lock"}));
+}
+
+// A settings lock that cannot be taken refuses the save; the file stays as it was.
+TEST_F(AppConfigTest, ASaveWhoseLockCannotBeTakenIsRefused) {
+  AppConfig config;
+  ASSERT_TRUE(config.save(path()));
+  const std::string before = read_bytes(path());
+  std::filesystem::remove(path().string() + ".lock");
+  std::filesystem::create_directories(path().string() + ".lock");
+  config.active_provider = ProviderKind::Gemini;
+  auto saved = config.save(path());
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), "the settings file's lock could not be taken (Is a directory)");
+  EXPECT_EQ(read_bytes(path()), before);
 }
 
 TEST_F(AppConfigTest, AcceptedValuesAreKeptAsTheyAre) {

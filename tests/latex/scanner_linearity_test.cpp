@@ -1,5 +1,6 @@
-// Every scanner runs on each edit of the source, so none may take quadratic time on any text:
-// fed its worst input, twice the text must take well under four times as long.
+// Every scanner runs on each edit of the source (and the masking on every chat message, over the
+// whole draft), so none may take quadratic time on any text: fed its worst input, twice the text
+// must take well under four times as long.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "latex/diagnostics.hpp"
 #include "latex/source_analysis.hpp"
+#include "privacy/sensitive_masking.hpp"
 
 namespace corvel {
 namespace {
@@ -32,6 +34,9 @@ struct WorstInput {
   const char* shape;
   std::function<std::string(std::size_t)> make;
   Scan scan;
+  // The larger measure: the masking reads every character through Unicode normalisation, which
+  // the sanitizers make slow, so a quarter of the text keeps its run short.
+  std::size_t large_bytes = 1 << 20;
 };
 
 // Keeps the optimiser from dropping a result.
@@ -50,6 +55,10 @@ Scan preflight_of_tex = [](std::string_view text) {
   project.main_tex = text;
   project.bibliography = "@article{k, title={T}}";
   sink += preflight_diagnostics(project).size();
+};
+Scan masking = [](std::string_view text) {
+  Masker masker(std::vector<MaskingTerm>{{"Ilse Brandt", "[PERSON_1]"}});
+  sink += masker.mask(text).size();
 };
 Scan preflight_of_bib = [](std::string_view text) {
   LatexProject project;
@@ -89,6 +98,12 @@ const std::vector<WorstInput>& worst_inputs() {
        [](std::size_t n) { return repeated("\\citep[{]", n); }, preflight_of_tex},
       {"preflight", "entries without commas", [](std::size_t n) { return repeated("@a{", n); },
        preflight_of_bib},
+      {"masking", "dash-joined prefixes", [](std::size_t n) { return repeated("ds-", n, "1"); },
+       masking, 256 << 10},
+      {"masking", "dash-joined prefixes and digits",
+       [](std::size_t n) { return repeated("irb-ds-1-", n); }, masking, 256 << 10},
+      {"masking", "a list of identifiers",
+       [](std::size_t n) { return repeated("DS-2024, IRB-7712/", n); }, masking, 256 << 10},
       {"log", "one long line", [](std::size_t n) { return repeated("!./main.tex:9 Warning", n); },
        log},
       {"log", "many short lines",
@@ -153,11 +168,12 @@ TEST(ScannerLinearity, TwiceTheWorstInputTakesUnderThreeTimesAsLong) {
     const Doubling small = measure(input, 64 << 10, 0.05);
     ASSERT_TRUE(small.linear()) << small.single << " s for 64 KiB, " << small.twice
                                 << " s for 128 KiB";
-    const Doubling large = measure(input, 1 << 20, 0.02);
-    EXPECT_TRUE(large.linear()) << large.single << " s for 1 MiB, " << large.twice
-                                << " s for 2 MiB";
-    std::printf("%-13s %-36s 1 MiB %8.4f s  2 MiB %8.4f s  ratio %.2f\n", input.scanner,
-                input.shape, large.single, large.twice, large.twice / large.single);
+    const std::size_t kib = input.large_bytes >> 10;
+    const Doubling large = measure(input, input.large_bytes, 0.02);
+    EXPECT_TRUE(large.linear()) << large.single << " s for " << kib << " KiB, " << large.twice
+                                << " s for " << 2 * kib << " KiB";
+    std::printf("%-13s %-36s %4zu KiB %8.4f s  %4zu KiB %8.4f s  ratio %.2f\n", input.scanner,
+                input.shape, kib, large.single, 2 * kib, large.twice, large.twice / large.single);
   }
 }
 

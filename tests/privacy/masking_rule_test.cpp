@@ -166,6 +166,23 @@ TEST(MaskingRule, OnlyTheMatchedCharactersAreReplaced) {
   EXPECT_EQ(masker.masked_items(), Strings{"Ilse~Brandt -> [PERSON_1]"});
 }
 
+// Placeholder-shaped text the user wrote (kept from an earlier answer, say) could name a
+// placeholder the masking makes: it is masked too, so every text restores byte for byte.
+TEST(MaskingRule, PlaceholdersAlreadyInTheTextAreMaskedSoRestoreIsExact) {
+  CorvelDocument document;
+  document.sensitive_terms = {"Brandt"};
+  Masker masker(masking_terms(document));
+  const std::string draft = "[EMAIL_1] wrote to x@y.org about [SENSITIVE_1] and Brandt.";
+  const std::string message = "Is [EMAIL_2] [IDENTIFIER_1] still right? [note_1] [PERSON_x]";
+  const std::string masked_draft = masker.mask(draft);
+  const std::string masked_message = masker.mask(message);
+  EXPECT_EQ(masked_draft,
+            "[IDENTIFIER_1] wrote to [EMAIL_1] about [IDENTIFIER_2] and [SENSITIVE_1].");
+  EXPECT_EQ(masked_message, "Is [IDENTIFIER_3] [IDENTIFIER_4] still right? [note_1] [PERSON_x]");
+  EXPECT_EQ(restore_masked_text(masked_draft, masker.masked_items()), draft);
+  EXPECT_EQ(restore_masked_text(masked_message, masker.masked_items()), message);
+}
+
 TEST(RestoreMasked, UnknownPlaceholdersAreKeptAndNamed) {
   const RestoredText restored =
       restore_masked("[PERSON_1] met [PERSON_9] and [PERSON_9] about [SENSITIVE_1.2] [note_1]",

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "event_reference.hpp"
 #include "fixture_cases.hpp"
 #include "provider/sse_line_reader.hpp"
 #include "provider/stream_decoder.hpp"
@@ -14,83 +15,15 @@
 namespace corvel {
 namespace {
 
-using nlohmann::json;
+using testing::EventOutcome;
 
-struct Outcome {
-  bool valid = false;
-  bool reports_error = false;
-  std::vector<std::string> texts;
-  bool operator==(const Outcome&) const = default;
-};
-
-void PrintTo(const Outcome& o, std::ostream* out) {
-  *out << "valid " << o.valid << " error " << o.reports_error << " texts [";
-  for (const auto& t : o.texts) *out << '"' << t << "\" ";
-  *out << ']';
-}
-
-Outcome scanned(WireProtocol protocol, std::string_view payload) {
-  EventExtraction extraction;
-  Outcome outcome;
-  outcome.valid = extract_event(protocol, payload, extraction);
-  if (!outcome.valid) return outcome;
-  outcome.reports_error = extraction.reports_error;
-  if (!outcome.reports_error)
-    outcome.texts.assign(extraction.texts.begin(), extraction.texts.end());
-  return outcome;
-}
-
-const json* member(const json& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  const auto found = object.find(key);
-  return found == object.end() ? nullptr : &*found;
+EventOutcome scanned(WireProtocol protocol, std::string_view payload) {
+  return testing::scanned_event(protocol, payload);
 }
 
 // The extraction rules written plainly over a full document, to hold the scanner against.
-Outcome reference(WireProtocol protocol, std::string_view payload) {
-  Outcome outcome;
-  const json event = json::parse(payload, nullptr, false);
-  if (event.is_discarded()) return outcome;
-  outcome.valid = true;
-  const auto text_of = [&](const json* value) {
-    if (value != nullptr && value->is_string()) outcome.texts.push_back(value->get<std::string>());
-  };
-  switch (protocol) {
-    case WireProtocol::Anthropic: {
-      const json* type = member(event, "type");
-      if (type == nullptr || !type->is_string()) break;
-      outcome.reports_error = *type == "error";
-      if (*type == "content_block_delta") {
-        const json* delta = member(event, "delta");
-        text_of(delta ? member(*delta, "text") : nullptr);
-      }
-      break;
-    }
-    case WireProtocol::OpenAiCompatible: {
-      const json* error = member(event, "error");
-      outcome.reports_error = error != nullptr && !error->is_null();
-      const json* choices = member(event, "choices");
-      if (choices == nullptr || !choices->is_array() || choices->empty()) break;
-      const json* delta = member(choices->front(), "delta");
-      text_of(delta ? member(*delta, "content") : nullptr);
-      break;
-    }
-    case WireProtocol::Gemini: {
-      const json* error = member(event, "error");
-      outcome.reports_error = error != nullptr && !error->is_null();
-      const json* candidates = member(event, "candidates");
-      if (candidates == nullptr || !candidates->is_array()) break;
-      for (const json& candidate : *candidates) {
-        const json* content = member(candidate, "content");
-        const json* parts = content ? member(*content, "parts") : nullptr;
-        if (parts == nullptr || !parts->is_array()) continue;
-        for (const json& part : *parts) text_of(member(part, "text"));
-      }
-      break;
-    }
-  }
-  if (outcome.reports_error) outcome.texts.clear();
-  return outcome;
+EventOutcome reference(WireProtocol protocol, std::string_view payload) {
+  return testing::reference_event(protocol, payload);
 }
 
 // Payloads that trip a hand-written reader, through the whole decoder: what reaches the answer,
@@ -160,6 +93,8 @@ TEST(EventJson, DecoderOnTrickyPayloads) {
     std::string stream = "data: " + c.payload + "\n\n";
     if (c.protocol == P::OpenAiCompatible) stream += "data: [DONE]\n\n";
     if (c.protocol == P::Anthropic) stream += "data: {\"type\":\"message_stop\"}\n\n";
+    if (c.protocol == P::Gemini)
+      stream += "data: {\"candidates\":[{\"finishReason\":\"STOP\"}]}\n\n";
     decoder.feed(stream, [&](std::string_view text) { texts.emplace_back(text); });
     EXPECT_EQ(texts, c.texts) << c.payload;
     EXPECT_EQ(decoder.finish().kind,

@@ -49,10 +49,12 @@ inline const std::vector<FixtureCase>& fixture_cases() {
        StreamEvent::done()},
       {"gemini_finish_safety.sse", ProviderKind::Gemini, {"No"}, StreamEvent::done()},
       {"gemini_prompt_blocked.sse", ProviderKind::Gemini, {}, StreamEvent::done()},
+      // Its one event gives no finish reason: the answer was cut before its last event.
       {"gemini_two_parts.sse",
        ProviderKind::Gemini,
        {"Some text", " and some more text"},
-       StreamEvent::done()},
+       StreamEvent::error(
+           "The answer was cut off: the connection closed before the answer was complete.")},
       {"gemini_error_midstream.sse",
        ProviderKind::Gemini,
        {"Okay", ""},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "fixture_cases.hpp"
 #include "provider/http_client.hpp"
 #include "provider/ollama_models.hpp"
+#include "provider/protocol.hpp"
 #include "support/loopback_server.hpp"
 
 namespace corvel {
@@ -389,7 +391,7 @@ TEST(StreamCompletionCancel, ADroppedReceiverEndsTheTransferWithinASecond) {
 TEST_F(StreamCompletion, TheIdleLimitEndsASilentRequestButNeverASlowOne) {
   LoopbackServer stalling([](const auto&) { return stalled_reply(); });
   auto stalled = stream_completion(*runtime, config_for(ProviderKind::OpenAi, stalling.base_url()),
-                                   "s", "u", 600ms);
+                                   "s", "u", {.idle = 600ms});
   const Collected mid_stream = collect(stalled, 10s);
   EXPECT_EQ(mid_stream.deltas, std::vector<std::string>{"A"});
   ASSERT_TRUE(mid_stream.end.has_value());
@@ -398,7 +400,7 @@ TEST_F(StreamCompletion, TheIdleLimitEndsASilentRequestButNeverASlowOne) {
 
   testing::SilentListener silent;
   auto unanswered = stream_completion(
-      *runtime, config_for(ProviderKind::Anthropic, silent.base_url()), "s", "u", 600ms);
+      *runtime, config_for(ProviderKind::Anthropic, silent.base_url()), "s", "u", {.idle = 600ms});
   const Collected never = collect(unanswered, 10s);
   ASSERT_TRUE(never.end.has_value());
   EXPECT_EQ(*never.end, StreamEvent::error(
@@ -408,7 +410,7 @@ TEST_F(StreamCompletion, TheIdleLimitEndsASilentRequestButNeverASlowOne) {
   LoopbackServer slow(
       [&](const auto&) { return Reply{.body = body, .max_chunk = 16, .max_pause_ms = 150}; });
   auto steady = stream_completion(*runtime, config_for(ProviderKind::Anthropic, slow.base_url()),
-                                  "s", "u", 600ms);
+                                  "s", "u", {.idle = 600ms});
   const Collected whole = collect(steady, 60s);
   EXPECT_EQ(whole.deltas, (std::vector<std::string>{"Hello", "!"}));
   ASSERT_TRUE(whole.end.has_value());
@@ -417,6 +419,92 @@ TEST_F(StreamCompletion, TheIdleLimitEndsASilentRequestButNeverASlowOne) {
 
 TEST(StreamIdleLimit, IsTwoMinutes) {
   EXPECT_EQ(kStreamIdleLimit, std::chrono::seconds(120));
+}
+
+TEST(StreamLimits, AreTwoMinutesOfSilenceTenMinutesInAllAndFourMebibytesOfText) {
+  const StreamLimits limits;
+  EXPECT_EQ(limits.idle, std::chrono::minutes(2));
+  EXPECT_EQ(limits.total, std::chrono::minutes(10));
+  EXPECT_EQ(limits.answer_bytes, 4u << 20);
+  EXPECT_EQ(answer_too_large_message(limits.answer_bytes),
+            "The answer was cut off: it grew past 4 MiB, the most an answer may hold.");
+  EXPECT_EQ(request_too_long_message(duration_text(limits.total)),
+            "The answer was cut off: the request ran longer than 10 minutes, the most a request "
+            "may take.");
+}
+
+// A server that streams text without end: the answer stops at its size limit, keeping every
+// byte that fits (cut between characters), and the request ends with an error that says why.
+TEST_F(StreamCompletion, AnAnswerWithoutEndStopsAtTheSizeLimitKeepingWhatFits) {
+  std::string piece;
+  for (int i = 0; i < 500; ++i) piece += "\u00e9";
+  piece += 'x';  // 1001 bytes of text, so the limit falls inside a two-byte character
+  const std::string event = "data: {\"choices\":[{\"delta\":{\"content\":\"" + piece + "\"}}]}\n\n";
+  LoopbackServer endless([&](const auto&) { return Reply{.repeat = event}; });
+  const std::size_t limit = 64 << 10;
+  auto receiver = stream_completion(*runtime, config_for(ProviderKind::OpenAi, endless.base_url()),
+                                    "s", "u", {.answer_bytes = limit});
+  const Collected got = collect(receiver, 60s);
+  ASSERT_TRUE(got.end.has_value()) << "the answer never ended";
+  EXPECT_EQ(*got.end, StreamEvent::error("The answer was cut off: it grew past 64 KiB, the most an "
+                                         "answer may hold."));
+  std::string answer;
+  for (const std::string& delta : got.deltas) answer += delta;
+  std::string expected;
+  while (expected.size() + piece.size() <= limit) expected += piece;
+  while (expected.size() + 2 <= limit) expected += "\u00e9";
+  EXPECT_EQ(answer.size(), limit - 1);
+  EXPECT_EQ(answer, expected);
+}
+
+// A server that keeps a request open with a comment every tenth of a second never trips the
+// idle limit; the time limit ends it, and the text that came stays.
+TEST_F(StreamCompletion, ADripOfCommentsCannotHoldARequestPastItsTimeLimit) {
+  LoopbackServer drip([](const auto&) {
+    return Reply{.body = "data: {\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n\n",
+                 .repeat = ": keep-alive\n\n",
+                 .repeat_every_ms = 100};
+  });
+  auto receiver = stream_completion(*runtime, config_for(ProviderKind::OpenAi, drip.base_url()),
+                                    "s", "u", {.idle = 600ms, .total = 1500ms});
+  const Collected got = collect(receiver, 60s);
+  EXPECT_EQ(got.deltas, std::vector<std::string>{"A"});
+  ASSERT_TRUE(got.end.has_value()) << "the request never ended";
+  EXPECT_EQ(*got.end, StreamEvent::error("The answer was cut off: the request ran longer than 1.5 "
+                                         "seconds, the most a request may take."));
+}
+
+// A response head larger than the client takes never reaches a status; the client's reason is
+// the message, not an API error without a status.
+TEST_F(StreamCompletion, AResponseHeadTooLargeForTheClientGivesTheClientsReason) {
+  LoopbackServer server([](const auto&) {
+    return Reply{.body = "data: [DONE]\n\n", .headers = {{"X-Padding", std::string(1 << 20, 'a')}}};
+  });
+  auto receiver = stream_completion(config_for(ProviderKind::OpenAi, server.base_url()), "s", "u");
+  const Collected got = collect(receiver);
+  EXPECT_TRUE(got.deltas.empty());
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(got.end->kind, StreamEvent::Kind::Error);
+  EXPECT_TRUE(got.end->text.starts_with("Request failed: ")) << got.end->text;
+  EXPECT_GT(got.end->text.size(), std::string_view("Request failed: ").size()) << got.end->text;
+  EXPECT_EQ(got.end->text.find("API error"), std::string::npos) << got.end->text;
+}
+
+// Gemini has no end marker: a stream closed inside an event is cut off, with the text so far.
+TEST_F(StreamCompletion, AGeminiStreamClosedInsideAnEventIsACutOffAnswer) {
+  const std::string body = testing::read_file(testing::sse_fixture("gemini_utf8.sse"));
+  const std::size_t third = body.find("data: ", body.find("data: ", 1) + 1);
+  LoopbackServer server([&](const auto&) { return Reply{.body = body.substr(0, third + 40)}; });
+  auto receiver = stream_completion(config_for(ProviderKind::Gemini, server.base_url()), "s", "u");
+  const Collected got = collect(receiver);
+  const auto& recorded = testing::fixture_cases();
+  const auto utf8_case = std::find_if(recorded.begin(), recorded.end(),
+                                      [](const auto& c) { return c.file == "gemini_utf8.sse"; });
+  ASSERT_NE(utf8_case, recorded.end());
+  EXPECT_EQ(got.deltas,
+            std::vector<std::string>(utf8_case->deltas.begin(), utf8_case->deltas.begin() + 2));
+  ASSERT_TRUE(got.end.has_value());
+  EXPECT_EQ(*got.end, StreamEvent::error(stream_cut_off_message()));
 }
 
 // A connection closed cleanly before the end marker is a cut-off answer, not a complete one;

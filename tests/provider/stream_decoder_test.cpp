@@ -97,6 +97,9 @@ const std::string kAnthropicDelta =
     R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"A"}})";
 const std::string kOpenAiDelta = R"({"choices":[{"index":0,"delta":{"content":"A"}}]})";
 const std::string kGeminiDelta = R"({"candidates":[{"content":{"parts":[{"text":"A"}]}}]})";
+// Gemini's last event of an answer: its candidate gives the reason the answer ended.
+const std::string kGeminiLast =
+    R"({"candidates":[{"content":{"parts":[{"text":"A"}]},"finishReason":"STOP"}]})";
 const std::string kMessageStop = R"({"type": "message_stop"})";
 const std::string kDone = "data: [DONE]\n\n";
 const StreamEvent kCutOff = StreamEvent::error(
@@ -105,11 +108,56 @@ const StreamEvent kCutOff = StreamEvent::error(
 INSTANTIATE_TEST_SUITE_P(
     Cases, LineRules,
     ::testing::Values(
+        // Without its line feed the last event is incomplete: the answer was cut inside it.
         LineCase{"FinalLineWithoutLineFeedIsDiscarded",
                  WireProtocol::Gemini,
-                 "data: " + kGeminiDelta + "\n\ndata: " + kGeminiDelta,
+                 "data: " + kGeminiDelta + "\n\ndata: " + kGeminiLast,
+                 {"A"},
+                 kCutOff},
+        LineCase{"GeminiFinishReasonMakesTheAnswerWhole",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiDelta + "\n\ndata: " + kGeminiLast + "\n\n",
+                 {"A", "A"},
+                 StreamEvent::done()},
+        LineCase{"GeminiLastTextWithoutFinishReasonIsCutOff",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiLast + "\n\ndata: " + kGeminiDelta + "\n\n",
+                 {"A", "A"},
+                 kCutOff},
+        LineCase{"GeminiStreamWithNoEventIsCutOff", WireProtocol::Gemini, "\n", {}, kCutOff},
+        LineCase{"GeminiStreamCutInsideAnEventIsCutOff",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiLast + "\r\n\r\ndata: {\"candidates\":[{\"content\":{\"pa",
+                 {"A"},
+                 kCutOff},
+        LineCase{"GeminiStreamCutInsideAnErrorObjectIsCutOff",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiLast + "\n\n{\n  \"error\": {\n    \"code\": 503,\n",
+                 {"A"},
+                 kCutOff},
+        LineCase{"GeminiMetadataAfterTheFinishKeepsTheAnswerWhole",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiLast +
+                     "\n\ndata: {\"candidates\":[{\"content\":{}}],\"usageMetadata\":{}}\n\n: bye",
                  {"A"},
                  StreamEvent::done()},
+        // JSON allows no raw NUL: the parser would stop at it and take the line for its prefix.
+        LineCase{"OpenAiDataLineWithARawNulIsRefused",
+                 WireProtocol::OpenAiCompatible,
+                 "data: " + kOpenAiDelta + std::string(1, '\0') + "]}\n\n" + kDone,
+                 {},
+                 StreamEvent::done()},
+        LineCase{"GeminiDataLineWithARawNulIsRefused",
+                 WireProtocol::Gemini,
+                 "data: " + kGeminiDelta + std::string(1, '\0') +
+                     "{\"x\":1}\n\ndata: " + kGeminiLast + "\n\n",
+                 {"A"},
+                 StreamEvent::done()},
+        LineCase{"AnthropicMessageStopWithARawNulIsNoEnd",
+                 WireProtocol::Anthropic,
+                 "data: " + kMessageStop + std::string(1, '\0') + "x\n\n",
+                 {},
+                 kCutOff},
         LineCase{"OpenAiStreamClosedBeforeDoneIsCutOff",
                  WireProtocol::OpenAiCompatible,
                  "data: " + kOpenAiDelta + "\n\ndata: " + kOpenAiDelta + "\n\n",
@@ -148,13 +196,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "\n\ndata: {\"error\":{\"message\":\"late\"}}\n\n",
                  {"A"},
                  StreamEvent::done()},
-        LineCase{
-            "DoneIsNoMarkerForGemini",
-            WireProtocol::Gemini,
-            "data: [DONE]\n\ndata: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"A\"}]}}]}"
-            "\n\n",
-            {"A"},
-            StreamEvent::done()},
+        LineCase{"DoneIsNoMarkerForGemini",
+                 WireProtocol::Gemini,
+                 "data: [DONE]\n\ndata: " + kGeminiLast + "\n\n",
+                 {"A"},
+                 StreamEvent::done()},
         LineCase{"DataWithoutSpaceIsIgnored",
                  WireProtocol::OpenAiCompatible,
                  "data:" + kOpenAiDelta + "\n\nDATA: " + kOpenAiDelta + "\n\n" + kDone,
@@ -237,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                  StreamEvent::error("Gemini API error: Quota")},
         LineCase{"GeminiRawObjectWithoutErrorIsIgnored",
                  WireProtocol::Gemini,
-                 "{\n\"note\": 1\n}\ndata: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":"
-                 "\"A\"}]}}]}\n",
+                 "{\n\"note\": 1\n}\ndata: " + kGeminiLast + "\n",
                  {"A"},
                  StreamEvent::done()},
         LineCase{"GeminiRawArrayErrorFails",
@@ -253,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamDecoder, RefusesErrorObjectsNestedTooDeepAndReadsOn) {
   const std::string deep =
       "{\"error\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  const std::string after = "data: " + kGeminiDelta + "\n";
+  const std::string after = "data: " + kGeminiLast + "\n";
   EXPECT_EQ(decode(WireProtocol::Gemini, {deep + "\n" + after}),
             (Decoded{{"A"}, StreamEvent::done()}))
       << "raw object on one line";
@@ -273,6 +318,28 @@ TEST(StreamDecoder, RefusesErrorObjectsNestedTooDeepAndReadsOn) {
   }
 }
 
+// One event longer than the line limit is never skipped in silence: the answer has a hole, so the
+// stream ends there with an error that names the limit, however the bytes arrive.
+TEST(StreamDecoder, AnEventLongerThanTheLineLimitEndsTheStreamNamingTheLimit) {
+  const StreamEvent too_large = StreamEvent::error(
+      "The answer was cut off: the service sent an event larger than 16 MiB, the most Corvel "
+      "reads.");
+  const std::string huge =
+      "data: {\"choices\":[{\"delta\":{\"content\":\"" + std::string(17u << 20, 'x') + "\"}}]}\n\n";
+  const std::string stream =
+      "data: " + kOpenAiDelta + "\n\n" + huge + "data: " + kOpenAiDelta + "\n\n" + kDone;
+  std::vector<std::string_view> pieces;
+  for (std::size_t at = 0; at < stream.size(); at += 1u << 16) {
+    pieces.push_back(std::string_view(stream).substr(at, 1u << 16));
+  }
+  EXPECT_EQ(decode(WireProtocol::OpenAiCompatible, {stream}), (Decoded{{"A"}, too_large}));
+  EXPECT_EQ(decode(WireProtocol::OpenAiCompatible, pieces), (Decoded{{"A"}, too_large}));
+  // Closed while the long line was still coming, after an answer that looked whole.
+  const std::string open_line = "data: {\"candidates\":[" + std::string(17u << 20, ' ');
+  EXPECT_EQ(decode(WireProtocol::Gemini, {"data: " + kGeminiLast + "\n\n", open_line}),
+            (Decoded{{"A"}, too_large}));
+}
+
 TEST(SseLineReader, DropsAnOverlongLineAndReadsOn) {
   SseLineReader reader;
   std::vector<std::string> lines;
@@ -286,8 +353,10 @@ TEST(SseLineReader, DropsAnOverlongLineAndReadsOn) {
     reader.feed(block, keep);
   }
   EXPECT_EQ(reader.pending_bytes(), 0u);
+  EXPECT_TRUE(reader.overflowed());
   reader.feed("xx\ndata: next\n", keep);
   EXPECT_EQ(lines, std::vector<std::string>{"data: next"});
+  EXPECT_TRUE(reader.overflowed());
 }
 
 TEST(SseLineReader, StopsWhenTheConsumerSaysSo) {

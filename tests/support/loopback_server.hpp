@@ -63,11 +63,16 @@ struct RecordedRequest {
 struct Reply {
   int status = 200;
   std::string content_type = "text/event-stream";
-  std::string body;
+  std::string body = {};
   std::size_t max_chunk = 48;    // chunk sizes are drawn from 1..max_chunk
   int max_pause_ms = 1;          // pause drawn from 0..max_pause_ms after each chunk
   bool hang_after_body = false;  // keep the connection open, sending nothing more
   bool drop_after_body = false;  // close the connection without ending the body
+  // After the body, these bytes again and again, every `repeat_every_ms`, until the client goes:
+  // a stream without end, or a drip of keep-alive comments.
+  std::string repeat = {};
+  int repeat_every_ms = 0;
+  std::vector<std::pair<std::string, std::string>> headers = {};  // extra response headers
 };
 
 using Responder = std::function<Reply(const RecordedRequest&)>;
@@ -186,6 +191,7 @@ class LoopbackServer {
       }
     }
     response.status = reply.status;
+    for (const auto& [name, value] : reply.headers) response.set_header(name, value);
     auto state = std::make_shared<std::size_t>(0);  // index of the next chunk
     response.set_chunked_content_provider(
         reply.content_type,
@@ -202,6 +208,12 @@ class LoopbackServer {
           if (cuts.empty() && next == 0) {
             ++next;
             ++completed_;
+          }
+          if (!reply.repeat.empty()) {
+            while (!stopping_ && sink.write(reply.repeat.data(), reply.repeat.size())) {
+              std::this_thread::sleep_for(std::chrono::milliseconds(reply.repeat_every_ms));
+            }
+            return false;
           }
           if (reply.drop_after_body) return false;
           if (reply.hang_after_body) {

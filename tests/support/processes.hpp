@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace corvel::testing {
@@ -54,6 +56,60 @@ pid_t start_waiting_child(Work work) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   return -1;
+}
+
+// Two processes (this one and a forked copy) each running `save` again and again for `duration`,
+// as two windows saving the same file would: how many saves both made, how many failed, and the
+// first failure's message.
+struct SaveRace {
+  int saves = 0;
+  int failures = 0;
+  std::string first_failure;
+};
+template <class Save>
+SaveRace race_two_processes(std::chrono::milliseconds duration, Save save) {
+  const auto deadline = std::chrono::steady_clock::now() + duration;
+  const auto run = [&] {
+    SaveRace race;
+    while (std::chrono::steady_clock::now() < deadline) {
+      ++race.saves;
+      if (auto saved = save(); !saved) {
+        if (race.failures++ == 0) race.first_failure = saved.error();
+      }
+    }
+    return race;
+  };
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return {0, 1, "pipe failed"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipe_ends[0]);
+    const SaveRace mine = run();
+    const std::string report =
+        std::to_string(mine.saves) + " " + std::to_string(mine.failures) + " " + mine.first_failure;
+    (void)!::write(pipe_ends[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  SaveRace race = run();
+  std::string report;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  std::istringstream in(report);
+  int child_saves = 0;
+  int child_failures = 0;
+  if (!(in >> child_saves >> child_failures)) return {race.saves, race.failures + 1, "no report"};
+  std::string child_first;
+  std::getline(in >> std::ws, child_first);
+  race.saves += child_saves;
+  race.failures += child_failures;
+  if (race.first_failure.empty()) race.first_failure = child_first;
+  return race;
 }
 
 // Ends a child at once, as a crash or a kill from outside would.

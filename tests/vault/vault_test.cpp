@@ -21,6 +21,7 @@
 #include "platform/files.hpp"
 #include "platform/secret_protection.hpp"
 #include "support/private_home.hpp"
+#include "support/processes.hpp"
 
 namespace corvel {
 namespace {
@@ -245,29 +246,103 @@ TEST_F(VaultTest, NonRegularFilesFailInsteadOfBlocking) {
   EXPECT_FALSE(std::filesystem::exists(vault()));
 }
 
+// As a file left by a save killed a minute ago.
+void age(const std::filesystem::path& file) {
+  std::filesystem::last_write_time(
+      file, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+}
+
 // A save killed halfway leaves its temporary file; the next save takes such leftovers away,
-// but never the file of a save still in progress (it holds a lock) nor anything else.
+// but never the file of a save still in progress (it holds a lock, or was made a moment ago and
+// is about to be locked) nor anything else.
 TEST_F(VaultTest, SavesRemoveTemporaryFilesThatKilledSavesLeftBehind) {
   save_good_vault();
   const std::filesystem::path folder = vault().parent_path();
   for (const char* name : {".vault.corveldpapi.tmp-a1B2c3", ".vault.corveldpapi.tmp-ZZZZZZ"}) {
     write_bytes(folder / name, std::string(4096, 'x'));
+    age(folder / name);
   }
   write_bytes(folder / ".vault.corveldpapi.tmp-in-use", "other");
+  age(folder / ".vault.corveldpapi.tmp-in-use");
   write_bytes(folder / "notes.tmp-a1B2c3", "mine");
+  age(folder / "notes.tmp-a1B2c3");
+  const std::filesystem::path fresh = folder / ".vault.corveldpapi.tmp-NEW000";
+  write_bytes(fresh, "a save that has not locked its file yet");
   const std::filesystem::path busy = folder / ".vault.corveldpapi.tmp-BUSY00";
   write_bytes(busy, "a save in progress");
+  age(busy);
   const int busy_fd = ::open(busy.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(busy_fd, 0);
   ASSERT_EQ(::flock(busy_fd, LOCK_EX), 0);
 
   ASSERT_TRUE(save_document(secret_document(), vault()));
   ::close(busy_fd);
-  EXPECT_EQ(names_in(folder), (std::vector<std::string>{".vault.corveldpapi.tmp-BUSY00",
-                                                        ".vault.corveldpapi.tmp-in-use",
-                                                        "notes.tmp-a1B2c3", "vault.corveldpapi"}));
+  EXPECT_EQ(names_in(folder),
+            (std::vector<std::string>{
+                ".vault.corveldpapi.tmp-BUSY00", ".vault.corveldpapi.tmp-NEW000",
+                ".vault.corveldpapi.tmp-in-use", "notes.tmp-a1B2c3", "vault.corveldpapi"}));
+  age(fresh);
   ASSERT_TRUE(save_document(secret_document(), vault()));
   EXPECT_FALSE(std::filesystem::exists(busy));
+  EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// Two windows saving the same vault with no writer lock between them (as a second window that
+// started while the lock could not be taken would): each save keeps its own temporary file
+// locked until its rename, so the other's clean-up never takes it and no save fails.
+TEST_F(VaultTest, TwoProcessesSavingInALoopNeverFail) {
+  save_good_vault();
+  const CorvelDocument document = secret_document();
+  const testing::SaveRace race = testing::race_two_processes(
+      std::chrono::seconds(3), [&] { return save_document(document, vault()); });
+  EXPECT_EQ(race.failures, 0) << race.first_failure << " (" << race.saves << " saves)";
+  EXPECT_GT(race.saves, 20);
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded && *loaded) << (loaded ? "no vault" : loaded.error());
+  EXPECT_EQ(**loaded, document);
+  EXPECT_EQ(names_in(vault().parent_path()), std::vector<std::string>{"vault.corveldpapi"});
+}
+
+// The writer lock fails closed: a lock that cannot be taken, or that stops guarding while held,
+// makes the window read-only with the reason, never a silent second writer.
+TEST_F(VaultTest, AWriterLockThatCannotBeTakenOrIsLostRefusesWriting) {
+  std::filesystem::create_directories(vault_lock_path(vault()));  // a directory at its path
+  auto blocked = lock_vault(vault());
+  ASSERT_FALSE(blocked);
+  EXPECT_THAT(blocked.error(), HasSubstr("Opened read-only: the vault's lock file "));
+  EXPECT_THAT(blocked.error(), HasSubstr("(Is a directory)"));
+  std::filesystem::remove(vault_lock_path(vault()));
+
+  auto first = lock_vault(vault());
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_TRUE(check_vault_lock(**first));
+  auto second = lock_vault(vault());
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(),
+            "This vault is open in another Corvel window. Opened read-only: saving is disabled "
+            "here.");
+
+  // Deleted while held: a newcomer can now take a lock of its own, so the holder must stop.
+  ASSERT_TRUE(std::filesystem::remove(vault_lock_path(vault())));
+  auto lost = check_vault_lock(**first);
+  ASSERT_FALSE(lost);
+  EXPECT_THAT(lost.error(), HasSubstr("Saving is disabled: the lock file was deleted while held"));
+  auto newcomer = lock_vault(vault());
+  ASSERT_TRUE(newcomer) << newcomer.error();
+  EXPECT_FALSE(check_vault_lock(**first));
+  EXPECT_TRUE(check_vault_lock(**newcomer));
+
+  // Replaced while held (a copy put back in its place) is as good as deleted.
+  newcomer->reset();
+  first->reset();
+  auto holder = lock_vault(vault());
+  ASSERT_TRUE(holder) << holder.error();
+  const std::filesystem::path copy = vault().parent_path() / "lock-copy";
+  write_bytes(copy, "");
+  std::filesystem::rename(copy, vault_lock_path(vault()));
+  auto replaced = check_vault_lock(**holder);
+  ASSERT_FALSE(replaced);
+  EXPECT_THAT(replaced.error(), HasSubstr("the lock file was replaced while held"));
 }
 
 TEST_F(VaultTest, ValidBlobWithBadJsonGivesTheReadersMessage) {

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,10 +77,19 @@ std::string folder_of(const std::filesystem::path& target) {
 
 constexpr std::string_view kTemporaryMarker = ".tmp-";
 constexpr std::size_t kTemporarySuffix = 6;  // the XXXXXX of mkostemp
+// A temporary file younger than this may belong to a save that has made it but not locked it yet.
+constexpr time_t kSettleSeconds = 5;
+
+bool younger_than_settling(const struct stat& info) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec - info.st_mtim.tv_sec < kSettleSeconds;
+}
 
 // Removes the temporary files that saves killed halfway left beside `target`. A save in progress
-// holds a lock on its temporary file for its whole life, and the lock dies with its process, so
-// only a file nobody holds is taken away.
+// holds a lock on its temporary file from just after making it until its rename, and the lock
+// dies with its process; so only a file nobody holds, and old enough to be past that first
+// moment, is taken away.
 void remove_abandoned_temporaries(const std::string& folder, const std::string& prefix,
                                   const std::string& own_name) {
   DIR* directory = ::opendir(folder.c_str());
@@ -98,7 +108,8 @@ void remove_abandoned_temporaries(const std::string& folder, const std::string& 
         ::openat(folder_fd, entry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        info.st_uid != ::geteuid() || younger_than_settling(info) ||
+        ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
       continue;
     }
     ::unlinkat(folder_fd, entry->d_name, 0);
@@ -176,8 +187,12 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
     ::unlink(temporary.c_str());
     return std::unexpected(os_error_text(error));
   };
-  // Marks the file as in use until this save ends (see remove_abandoned_temporaries).
+  // Marks the file as in use until its rename (see remove_abandoned_temporaries). The lock
+  // belongs to the open file, so a second descriptor keeps it past the close below, which must
+  // come first to see a deferred write error.
   if (::flock(file.get(), LOCK_EX) != 0) return fail(errno);
+  Descriptor holder(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+  if (holder.get() < 0) return fail(errno);
 
   if (injected(ReplaceStep::Write) || !write_all(file.get(), contents)) return fail(errno);
   if (injected(ReplaceStep::Flush) || ::fsync(file.get()) != 0) return fail(errno);
@@ -185,6 +200,7 @@ std::expected<void, std::string> replace_file_atomically(const std::filesystem::
   if (injected(ReplaceStep::Rename) || ::rename(temporary.c_str(), target.c_str()) != 0) {
     return fail(errno);
   }
+  holder.close();
 
   // Without this the rename itself may be lost in a crash, leaving the old file.
   Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
