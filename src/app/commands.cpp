@@ -92,6 +92,9 @@ void run_command(CorvelApp& app, Command command) {
     case Command::OpenPdf:
       start_open_pdf(app);
       break;
+    case Command::Quit:
+      ask_to_close(app);
+      break;
   }
 }
 

@@ -29,17 +29,18 @@ enum class Command {
   NewThesis,
   NewProposal,
   OpenPdf,
+  Quit,
 };
 
 struct CommandInfo {
   Command command;
   std::string_view label;
   std::string_view detail;
-  std::string_view shortcut;  // empty when it has none
+  std::string_view shortcut;  // "Ctrl+" and a capital letter, or empty
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 14> kCommands = {{
+inline constexpr std::array<CommandInfo, 15> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -55,6 +56,7 @@ inline constexpr std::array<CommandInfo, 14> kCommands = {{
     {Command::NewThesis, "New thesis", "Start from a thesis outline", "", true},
     {Command::NewProposal, "New proposal", "Start from a grant proposal outline", "", true},
     {Command::OpenPdf, "Open PDF", "Open main.pdf in the system's PDF viewer", "", false},
+    {Command::Quit, "Quit", "Close the window, asking first about unsaved edits", "Ctrl+Q", false},
 }};
 
 const CommandInfo& info_of(Command command);

@@ -33,8 +33,13 @@ bool had_input() {
 }
 
 void handle_shortcuts(CorvelApp& app) {
-  const ImGuiIO& io = ImGui::GetIO();
-  if (io.KeyCtrl && letter_pressed('K')) run_command(app, Command::OpenPalette);
+  if (!ImGui::GetIO().KeyCtrl) return;
+  for (const CommandInfo& info : kCommands) {
+    const std::string_view keys = info.shortcut;
+    if (keys.size() == 6 && keys.starts_with("Ctrl+") && letter_pressed(keys[5])) {
+      run_command(app, info.command);
+    }
+  }
 }
 
 void draw_windows(CorvelApp& app) {

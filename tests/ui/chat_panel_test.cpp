@@ -213,6 +213,21 @@ TEST_F(ChatRoutes, LocalOnlySendsNoDocumentContext) {
   EXPECT_EQ(user, "Tell me about Aster Lab");
 }
 
+TEST_F(ChatRoutes, LocalOnlyRefusesACloudProviderAndSendsNothing) {
+  app_.route = PrivacyRoute::LocalOnly;
+  use_provider(ProviderKind::Anthropic);
+  app_.config.providers["Anthropic"].api_key = "sk-ant-test";
+  send("Tell me about Aster Lab");
+  ASSERT_EQ(app_.chat_messages.size(), 2U);
+  EXPECT_TRUE(
+      app_.chat_messages[1].content.starts_with("Local only keeps the message on this device"))
+      << app_.chat_messages[1].content;
+  EXPECT_FALSE(app_.ai_session.streaming);
+  EXPECT_TRUE(app_.document.privacy_history.empty() ||
+              app_.document.privacy_history.back().action != "Chat");
+  EXPECT_TRUE(server_.chat_requests().empty());
+}
+
 TEST_F(ChatRoutes, FullContextSendsTheDraftAsWritten) {
   app_.route = PrivacyRoute::FullContext;
   const auto [system, user] = sent_texts("Tell me about Aster Lab");

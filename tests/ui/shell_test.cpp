@@ -77,5 +77,30 @@ TEST(UiShell, ClosingWithUnsavedEditsAsksFirst) {
   }
 }
 
+TEST(UiShell, CtrlSSavesAndCtrlQClosesThroughTheCloseQuestion) {
+  TempHome home;
+  CorvelApp app = load_app(home.vault(), home.config());
+  app.view.show_start_dialog = false;
+  app.save.edited();
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  harness.press_key('S', ui::kCtrl);
+  harness.settle();
+  EXPECT_FALSE(app.save.unsaved());
+  EXPECT_TRUE(std::filesystem::exists(home.vault()));
+
+  app.save.edited();
+  harness.press_key('Q', ui::kCtrl);
+  EXPECT_EQ(app.save.prompt(), SavePrompt::Close);
+  EXPECT_FALSE(app.save.closed());
+  harness.frame();
+  ASSERT_TRUE(harness.click("Cancel"));
+  EXPECT_EQ(app.save.prompt(), SavePrompt::None);
+
+  start_save(app);
+  harness.press_key('Q', ui::kCtrl);
+  EXPECT_TRUE(app.save.closed());
+}
+
 }  // namespace
 }  // namespace corvel
