@@ -173,7 +173,8 @@ TEST(MaskingRule, PlaceholdersAlreadyInTheTextAreMaskedSoRestoreIsExact) {
   document.sensitive_terms = {"Brandt"};
   Masker masker(masking_terms(document));
   const std::string draft = "[EMAIL_1] wrote to x@y.org about [SENSITIVE_1] and Brandt.";
-  const std::string message = "Is [EMAIL_2] [IDENTIFIER_1] still right? [note_1] [PERSON_x]";
+  // A mark combined with the closing bracket belongs to the placeholder's last character.
+  const std::string message = "Is [EMAIL_2] [IDENTIFIER_1]\u0308 still right? [note_1] [PERSON_x]";
   const std::string masked_draft = masker.mask(draft);
   const std::string masked_message = masker.mask(message);
   EXPECT_EQ(masked_draft,
