@@ -48,6 +48,13 @@ const std::vector<Case>& cases() {
       {"medium spaces", {"Ilse Brandt"}, "Ilse\\;Brandt, Ilse\\:Brandt", {}, ""},
       {"quad", {"Ilse Brandt"}, "Ilse\\quad Brandt and Ilse\\qquad{}Brandt", {}, ""},
       {"nobreakspace", {"Ilse Brandt"}, "Ilse\\nobreakspace{}Brandt", {}, "[PERSON_1]"},
+      {"hspace with a length", {"Ilse Brandt"}, "Ilse\\hspace{0.5em}Brandt", {}, "[PERSON_1]"},
+      // A group that holds no length is text, not spacing.
+      {"hspace around a term",
+       {"Ilse Brandt"},
+       "\\hspace{Ilse~Brandt} and \\hspace{ Ilse~Brandt }",
+       {},
+       "\\hspace{[PERSON_1]} and \\hspace{ [PERSON_1] }"},
       {"line break", {"Ilse Brandt"}, "Ilse\\\\Brandt and Ilse\r\n   Brandt", {}, ""},
       {"nbsp and thin",
        {"Ilse Brandt"},
