@@ -81,13 +81,24 @@ inline bool is_placeholder_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The context with the placeholders that masking wrote cut out, leaving a break so no term can
-// form across the cut.
+inline bool is_ascii_letter(char c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+// The context with the placeholders that masking wrote cut out, and the names of LaTeX control
+// words (the "quad" of "\quad" is no text a reader sees), leaving a break so no term can form
+// across the cut.
 inline std::string without_placeholders(std::string_view context) {
   static constexpr std::array<std::string_view, 6> kKinds = {
       "[ORGANIZATION_", "[DATASET_", "[PERSON_", "[SENSITIVE_", "[EMAIL_", "[IDENTIFIER_"};
   std::string out;
   for (std::size_t pos = 0; pos < context.size();) {
+    if (context[pos] == '\\' && pos + 1 < context.size() && is_ascii_letter(context[pos + 1])) {
+      ++pos;
+      while (pos < context.size() && is_ascii_letter(context[pos])) ++pos;
+      out += '\x01';
+      continue;
+    }
     bool cut = false;
     for (std::string_view kind : kKinds) {
       if (!context.substr(pos).starts_with(kind)) continue;

@@ -4,6 +4,7 @@
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 
 #include "text/unicode.hpp"
@@ -39,6 +40,38 @@ bool is_hyphen_like(char32_t cp) {
          cp == 0xFE63 || cp == 0xFF0D;
 }
 
+// A TeX length as \hspace takes it: nothing, or a number with a unit ("-2.5pt", "1em"), or a
+// length command with or without a factor ("\fill", "0.5\textwidth").
+bool is_length(std::string_view inner) {
+  static constexpr std::array<std::string_view, 15> kUnits = {"pt", "mm", "cm",  "in",   "ex",
+                                                              "em", "bp", "pc",  "dd",   "cc",
+                                                              "sp", "mu", "fil", "fill", "filll"};
+  std::size_t pos = 0;
+  const auto skip_spaces = [&] {
+    while (pos < inner.size() && inner[pos] == ' ') ++pos;
+  };
+  skip_spaces();
+  if (pos == inner.size()) return true;
+  if (inner[pos] == '+' || inner[pos] == '-') ++pos;
+  const std::size_t number = pos;
+  while (pos < inner.size() && ((inner[pos] >= '0' && inner[pos] <= '9') || inner[pos] == '.')) {
+    ++pos;
+  }
+  const bool has_number = pos > number;
+  skip_spaces();
+  const bool command = pos < inner.size() && inner[pos] == '\\';
+  if (command) ++pos;
+  const std::size_t name = pos;
+  while (pos < inner.size() && is_ascii_letter(inner[pos])) ++pos;
+  const std::string_view unit = inner.substr(name, pos - name);
+  if (command ? unit.empty()
+              : !has_number || std::find(kUnits.begin(), kUnits.end(), unit) == kUnits.end()) {
+    return false;
+  }
+  skip_spaces();
+  return pos == inner.size();
+}
+
 // What a backslash at `pos` starts, and how many bytes it takes.
 Token backslash_token(std::string_view text, std::size_t pos, std::size_t& length) {
   length = 1;
@@ -66,10 +99,13 @@ Token backslash_token(std::string_view text, std::size_t pos, std::size_t& lengt
   std::size_t end = pos + 1;
   while (end < text.size() && is_ascii_letter(text[end])) ++end;
   if (!is_spacing_command(text.substr(pos + 1, end - pos - 1))) return Token::Char;
-  // \nobreakspace{} and \hspace{1em} take their group with them.
+  // \nobreakspace{} and \hspace{1em} take their group with them, when it holds a length: any
+  // other group is text, whose words may well be a term.
   if (end < text.size() && text[end] == '{') {
-    const std::size_t close = text.find('}', end);
-    if (close != std::string_view::npos && close - end <= 16) end = close + 1;
+    const std::size_t close = text.substr(end, 17).find('}');
+    if (close != std::string_view::npos && is_length(text.substr(end + 1, close - 1))) {
+      end += close + 1;
+    }
   }
   length = end - pos;
   return Token::Gap;

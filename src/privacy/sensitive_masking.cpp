@@ -197,10 +197,14 @@ void find_written_placeholders(std::string_view text, const ReadingKey& reading,
         !looks_like_placeholder(text.substr(from + 1, close - from - 1))) {
       continue;
     }
-    // The placeholder's characters read as themselves, one key byte each.
-    const std::size_t end = open + (close + 1 - from);
-    if (end > key.size() || reading.ends[end] != close + 1) continue;
-    found.push_back({open, end, 0, MatchKind::Identifier});
+    // The placeholder's characters read as themselves, one key byte each; a mark combined with
+    // its "]" goes with it.
+    const std::size_t last = open + (close - from);
+    if (last >= key.size() || reading.origin[last] != close) continue;
+    std::size_t start = open;
+    std::size_t end = last + 1;
+    align(reading, start, end);
+    found.push_back({start, end, 0, MatchKind::Identifier});
   }
 }
 

@@ -102,6 +102,8 @@ const std::vector<WorstInput>& worst_inputs() {
        masking, 256 << 10},
       {"masking", "dash-joined prefixes and digits",
        [](std::size_t n) { return repeated("irb-ds-1-", n); }, masking, 256 << 10},
+      {"masking", "unclosed spacing groups", [](std::size_t n) { return repeated("\\hspace{", n); },
+       masking, 256 << 10},
       {"masking", "a list of identifiers",
        [](std::size_t n) { return repeated("DS-2024, IRB-7712/", n); }, masking, 256 << 10},
       {"log", "one long line", [](std::size_t n) { return repeated("!./main.tex:9 Warning", n); },

@@ -48,6 +48,13 @@ const std::vector<Case>& cases() {
       {"medium spaces", {"Ilse Brandt"}, "Ilse\\;Brandt, Ilse\\:Brandt", {}, ""},
       {"quad", {"Ilse Brandt"}, "Ilse\\quad Brandt and Ilse\\qquad{}Brandt", {}, ""},
       {"nobreakspace", {"Ilse Brandt"}, "Ilse\\nobreakspace{}Brandt", {}, "[PERSON_1]"},
+      {"hspace with a length", {"Ilse Brandt"}, "Ilse\\hspace{0.5em}Brandt", {}, "[PERSON_1]"},
+      // A group that holds no length is text, not spacing.
+      {"hspace around a term",
+       {"Ilse Brandt"},
+       "\\hspace{Ilse~Brandt} and \\hspace{ Ilse~Brandt }",
+       {},
+       "\\hspace{[PERSON_1]} and \\hspace{ [PERSON_1] }"},
       {"line break", {"Ilse Brandt"}, "Ilse\\\\Brandt and Ilse\r\n   Brandt", {}, ""},
       {"nbsp and thin",
        {"Ilse Brandt"},
@@ -173,7 +180,8 @@ TEST(MaskingRule, PlaceholdersAlreadyInTheTextAreMaskedSoRestoreIsExact) {
   document.sensitive_terms = {"Brandt"};
   Masker masker(masking_terms(document));
   const std::string draft = "[EMAIL_1] wrote to x@y.org about [SENSITIVE_1] and Brandt.";
-  const std::string message = "Is [EMAIL_2] [IDENTIFIER_1] still right? [note_1] [PERSON_x]";
+  // A mark combined with the closing bracket belongs to the placeholder's last character.
+  const std::string message = "Is [EMAIL_2] [IDENTIFIER_1]\u0308 still right? [note_1] [PERSON_x]";
   const std::string masked_draft = masker.mask(draft);
   const std::string masked_message = masker.mask(message);
   EXPECT_EQ(masked_draft,
