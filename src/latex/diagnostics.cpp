@@ -309,7 +309,8 @@ void Extraction::add_missing(const MissingCharacter& lost, std::string_view prog
 // TeX's errors and warnings, and the pipeline's own failures.
 void Extraction::add_tex(std::span<const std::string_view> lines, std::string_view program) {
   bool in_report = false;
-  std::optional<std::string_view> runaway_text;
+  // The line after "Runaway argument?" (what TeX read of the argument); empty when none.
+  std::string_view runaway_text;
   // Once a runaway argument is placed, the fatal error it causes stands on the same line.
   std::optional<std::uint64_t> runaway_line;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -351,8 +352,7 @@ void Extraction::add_tex(std::span<const std::string_view> lines, std::string_vi
       const auto command = runaway_command(text);
       std::optional<std::uint64_t> began;
       if (command && !main_tex_.empty() && placements_++ < kPlacements) {
-        began = runaway_argument_line(
-            main_tex_, {*command, runaway_text.value_or(std::string_view()), number});
+        began = runaway_argument_line(main_tex_, {*command, runaway_text, number});
       }
       if (began) {
         // "use of \emph ." ends with a space: TeX shows a robust command's inner name.
@@ -384,7 +384,7 @@ void Extraction::add_tex(std::span<const std::string_view> lines, std::string_vi
           text += utf8::trim(lines[++i]);
         }
       }
-      if (command) runaway_text.reset();
+      if (command) runaway_text = {};
     } else if (has_warning && (line.find("Warning:") != std::string_view::npos ||
                                line.find("LaTeX Warning") != std::string_view::npos)) {
       diagnostic = {DiagnosticSeverity::Warning, number, std::string(line)};
