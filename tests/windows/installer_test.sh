@@ -60,5 +60,5 @@ for folder in "${menus[@]}"; do
   found=$(find "$folder" -newer "$started" -iname '*corvel*' 2>/dev/null || true)
   [[ -z "$found" ]] || leaks+=$'\n'$found
 done
-[[ -z "$leaks" ]] || fail "the install wrote outside the Wine prefix: $leaks"
+[[ -z "$leaks" ]] || fail "the install wrote outside the Wine prefix: $(sort -u <<<"$leaks")"
 echo "ok: installed and uninstalled silently; the vault and config.json stayed; nothing outside the prefix"
