@@ -25,6 +25,8 @@ struct ViewState {
   EditorLink source_editor;
   // The same for the draft editor on the active section (a jump to a paragraph's line).
   EditorLink draft_editor;
+  // The same for references.bib (a jump to a line a bibliography program named).
+  EditorLink bibliography_editor;
 };
 
 }  // namespace corvel

@@ -65,7 +65,13 @@ void choose_latex_engine(CorvelApp& app, LatexEngine engine) {
   app.save.edited();
 }
 
-void show_diagnostic_line(CorvelApp& app, std::uint64_t line) {
+void show_diagnostic_line(CorvelApp& app, std::uint64_t line, DiagnosticFile file) {
+  if (file == DiagnosticFile::Bibliography) {
+    app.view.editor_view = EditorView::Bibliography;
+    report(app, "Open references.bib and inspect line " + std::to_string(line) + ".");
+    app.view.bibliography_editor.go_to_line = line;
+    return;
+  }
   app.view.editor_view = EditorView::Source;
   app.view.pdf_layout = PdfLayout::SourceOnly;
   report(app, "Open main.tex and inspect line " + std::to_string(line) + ".");

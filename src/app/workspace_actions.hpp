@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/corvel_app.hpp"
+#include "latex/diagnostics.hpp"
 
 // What the workspace's panels and inspector tabs do beyond the shared actions. Each runs at
 // once on the user-interface thread and reports, where it reports, in the status line.
@@ -28,8 +29,10 @@ void choose_route(CorvelApp& app, PrivacyRoute route);
 void remove_sensitive_term(CorvelApp& app, std::size_t index);
 // Puts snapshot `index` (oldest first) back; nothing happens when there is none.
 void restore_snapshot_at(CorvelApp& app, std::size_t index);
-// Shows main.tex alone with its cursor on the line, and names the line.
-void show_diagnostic_line(CorvelApp& app, std::uint64_t line);
+// Shows main.tex alone (or references.bib, for a line a bibliography program named) with its
+// cursor on the line, and names the line.
+void show_diagnostic_line(CorvelApp& app, std::uint64_t line,
+                          DiagnosticFile file = DiagnosticFile::MainTex);
 
 // Sets the engine main.tex is built with; a change is an edit of the document.
 void choose_latex_engine(CorvelApp& app, LatexEngine engine);

@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ void diagnostics_list(CorvelApp& app) {
     space(2.0F);
   }
   const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
-  std::optional<std::uint64_t> jump;
+  std::optional<std::pair<std::uint64_t, DiagnosticFile>> jump;
   std::optional<DraftPlace> draft_jump;
   for (std::size_t i = 0; i < shown; ++i) {
     const LatexDiagnostic& diagnostic = diagnostics[i];
@@ -82,10 +83,13 @@ void diagnostics_list(CorvelApp& app) {
     if (diagnostic.line) {
       if (small_button("Line " + std::to_string(*diagnostic.line) + "##diagnostic" +
                        std::to_string(i))) {
-        jump = *diagnostic.line;
+        jump = {*diagnostic.line, diagnostic.file};
       }
       ImGui::SameLine();
-      if (const auto place = draft_place_of_line(app.document, *diagnostic.line)) {
+      const auto place = diagnostic.file == DiagnosticFile::MainTex
+                             ? draft_place_of_line(app.document, *diagnostic.line)
+                             : std::nullopt;
+      if (place) {
         if (small_button("Draft##diagnostic_draft" + std::to_string(i))) draft_jump = place;
         tooltip(("Open the draft section \"" + app.document.sections[place->section].title +
                  "\" where this line came from")
@@ -98,7 +102,7 @@ void diagnostics_list(CorvelApp& app) {
   }
   // The list is cached by the project's texts, which the jumps do not change; applied after
   // the loop all the same, like every per-row action.
-  if (jump) show_diagnostic_line(app, *jump);
+  if (jump) show_diagnostic_line(app, jump->first, jump->second);
   if (draft_jump) open_draft_place(app, *draft_jump);
 }
 

@@ -173,6 +173,7 @@ void draw_bibliography(CorvelApp& app) {
   EditorFeatures features;
   features.line_numbers = true;
   features.syntax = SyntaxLanguage::Bibtex;
+  features.link = &app.view.bibliography_editor;
   text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F, features);
 }
 

@@ -25,6 +25,20 @@ TEST(ChooseLatexEngine, AChangeIsAnUnsavedEdit) {
   EXPECT_TRUE(app.save.unsaved());
 }
 
+TEST(ShowDiagnosticLine, OpensTheFileTheLineBelongsTo) {
+  CorvelApp app;
+  app.document = sample();
+  show_diagnostic_line(app, 4, DiagnosticFile::Bibliography);
+  EXPECT_EQ(app.view.editor_view, EditorView::Bibliography);
+  EXPECT_EQ(app.view.bibliography_editor.go_to_line, 4U);
+  EXPECT_FALSE(app.view.source_editor.go_to_line);
+  EXPECT_EQ(app.status.text(), "Open references.bib and inspect line 4.");
+
+  show_diagnostic_line(app, 7);
+  EXPECT_EQ(app.view.editor_view, EditorView::Source);
+  EXPECT_EQ(app.view.source_editor.go_to_line, 7U);
+}
+
 TEST(ApplyReviewOutput, WithoutASectionRecordsNoSnapshot) {
   CorvelApp app = sample_app();
   app.ai_session.output = "A better sentence.";
