@@ -3,7 +3,7 @@
 // What the masking targets share: how an input becomes a review request (the first byte picks
 // the action; up to the first NUL byte come the sensitive terms, separated by byte 1, every
 // second one a tag of the section rather than a document term; the rest is the section's text),
-// and what of a masked context may be checked for terms left in the clear.
+// and what of a safe-cloud context may be checked for terms left in the clear.
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "fuzz_check.hpp"
+#include "privacy/cloud_masking.hpp"
 #include "privacy/preview.hpp"
+#include "privacy/reading_key.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel::fuzz {
@@ -56,49 +58,17 @@ inline std::string payload_head(ReviewAction action) {
          std::string(kContextHeader);
 }
 
-inline std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-  }
-  return out;
-}
-
 inline bool is_ascii_alphanumeric(char c) {
   return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
 }
 
-// ASCII letters and digits in words joined by single spaces ("Ilse Brandt 2"): a term whose every
-// occurrence in the text reads exactly as it is written, so its masking can be checked on bytes.
-inline bool is_plain_ascii_term(std::string_view term) {
-  if (term.empty() || term.front() == ' ' || term.back() == ' ') return false;
-  if (term.find("  ") != std::string_view::npos) return false;
-  return std::all_of(term.begin(), term.end(),
-                     [](char c) { return c == ' ' || is_ascii_alphanumeric(c); });
-}
-
-inline bool is_placeholder_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-inline bool is_ascii_letter(char c) {
-  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
-
-// The context with the placeholders that masking wrote cut out, and the names of LaTeX control
-// words (the "quad" of "\quad" is no text a reader sees), leaving a break so no term can form
-// across the cut.
+// The context with the placeholders that masking wrote cut out, leaving a break (byte 1) so no
+// term can form across the cut.
 inline std::string without_placeholders(std::string_view context) {
   static constexpr std::array<std::string_view, 6> kKinds = {
       "[ORGANIZATION_", "[DATASET_", "[PERSON_", "[SENSITIVE_", "[EMAIL_", "[IDENTIFIER_"};
   std::string out;
   for (std::size_t pos = 0; pos < context.size();) {
-    if (context[pos] == '\\' && pos + 1 < context.size() && is_ascii_letter(context[pos + 1])) {
-      ++pos;
-      while (pos < context.size() && is_ascii_letter(context[pos])) ++pos;
-      out += '\x01';
-      continue;
-    }
     bool cut = false;
     for (std::string_view kind : kKinds) {
       if (!context.substr(pos).starts_with(kind)) continue;
@@ -118,26 +88,43 @@ inline std::string without_placeholders(std::string_view context) {
   return out;
 }
 
-// What may be checked for terms: the context without placeholders, and when it was compressed,
-// without the marker and the halves of placeholders the cut left at either side of it.
-inline std::string checked_context(std::string_view context, ReviewAction action) {
-  std::string_view head = utf8::first_chars(context, budget_of(action) / 2);
-  if (!context.substr(head.size()).starts_with(kCompressionMarker)) {
-    return without_placeholders(context);
+// Whether the term still reads somewhere in the checked text, by the masking's own rule: its
+// reading key found in the key of a piece between the breaks, starting and ending on whole
+// characters. (A reader sees no spacing command or length group, and so neither does this.)
+inline bool reads_in_clear(std::string_view checked, std::string_view term) {
+  const std::string wanted = reading_key_of(term);
+  if (wanted.find_first_not_of(' ') == std::string::npos) return false;
+  for (std::size_t start = 0; start <= checked.size();) {
+    const std::size_t end = std::min(checked.find('\x01', start), checked.size());
+    const ReadingKey piece = build_reading_key(checked.substr(start, end - start));
+    for (std::size_t at = piece.key.find(wanted); at != std::string::npos;
+         at = piece.key.find(wanted, at + 1)) {
+      if (piece.origin[at] != ReadingKey::kInside &&
+          piece.origin[at + wanted.size()] != ReadingKey::kInside) {
+        return true;
+      }
+    }
+    start = end + 1;
   }
-  std::string_view tail = context.substr(head.size() + kCompressionMarker.size());
-  const auto in_placeholder = [](char c) { return is_placeholder_char(c) || c == '.'; };
-  if (const std::size_t open = head.rfind('[');
-      open != std::string_view::npos &&
-      std::all_of(head.begin() + open + 1, head.end(), in_placeholder)) {
-    head = head.substr(0, open);
+  return false;
+}
+
+// The safe-cloud context of a review: the masked, joined text (the chat's masking of the same
+// text, which the preview must equal), shortened in the middle when it is longer than the
+// action's budget. Returns the uncompressed text, in which terms may be looked for.
+inline std::string checked_safe_cloud_context(const FuzzedReview& review,
+                                              const PrivacyPreview& preview) {
+  const CloudMaskedTexts cloud = mask_for_cloud(review.document, {review.section.content});
+  FUZZ_CHECK(cloud.masked_items == preview.masked_items);
+  const std::string& joined = cloud.texts.front();
+  const std::size_t budget = budget_of(review.action);
+  std::string context = joined;
+  if (utf8::char_count(joined) > budget) {
+    context = std::string(utf8::first_chars(joined, budget / 2)) + std::string(kCompressionMarker) +
+              std::string(utf8::last_chars(joined, budget / 3));
   }
-  if (const std::size_t close = tail.find(']');
-      close != std::string_view::npos &&
-      std::all_of(tail.begin(), tail.begin() + close, in_placeholder)) {
-    tail = tail.substr(close + 1);
-  }
-  return without_placeholders(head) + '\x01' + without_placeholders(tail);
+  FUZZ_CHECK(preview.payload == payload_head(review.action) + context);
+  return without_placeholders(joined);
 }
 
 }  // namespace corvel::fuzz

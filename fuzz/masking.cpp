@@ -35,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
              context.find(kCompressionMarker) != std::string_view::npos);
 
   // Every one-word ASCII term that occurs is masked; what masking writes itself may spell one.
-  const std::string checked = ascii_lower(checked_context(context, action));
+  const std::string checked = checked_safe_cloud_context(*review, preview);
   for (const std::string& term : review->terms) {
     if (term.empty() || !std::all_of(term.begin(), term.end(), is_ascii_alphanumeric)) continue;
-    FUZZ_CHECK(checked.find(ascii_lower(term)) == std::string::npos);
+    FUZZ_CHECK(!reads_in_clear(checked, term));
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 // Every route of the review preview, and the masking with its restore, on terms of any shape:
 // several words, non-ASCII letters, anything a user may type (the input as masked_context.hpp
 // reads it). The contracts: the local and full-context routes send the text exactly as written;
-// the safe-cloud route lists what its masking replaced, leaves no plain-ASCII term in the clear,
+// the safe-cloud route lists what its masking replaced, leaves no term in the clear,
 // and restoring the masked text gives back the original byte for byte; a masker shared by two
 // texts (as the chat masks the draft and the message) restores each of them exactly.
 
@@ -49,11 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         const std::string masked = masker.mask(text);
         FUZZ_CHECK(masker.masked_items() == preview.masked_items);
         FUZZ_CHECK(restore_masked_text(masked, masker.masked_items()) == text);
-        const std::string checked = ascii_lower(
-            checked_context(std::string_view(preview.payload).substr(head.size()), action));
-        for (const std::string& term : review->terms) {
-          if (is_plain_ascii_term(term))
-            FUZZ_CHECK(checked.find(ascii_lower(term)) == std::string::npos);
+        // No term of any shape still reads in what is sent.
+        const std::string checked = checked_safe_cloud_context(*review, preview);
+        for (const MaskingTerm& term : masking_terms(document, &section)) {
+          FUZZ_CHECK(!reads_in_clear(checked, term.text));
         }
         break;
       }

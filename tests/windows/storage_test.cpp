@@ -110,6 +110,31 @@ TEST_F(NonAsciiAppData, UnreadableVaultIsKeptAsideWithoutReplacingAnything) {
   EXPECT_EQ(testing::read_bytes(vault.parent_path() / L"other"), "other");
 }
 
+// The writer lock fails closed here too: a lock file that cannot be taken makes the window
+// read-only with the reason, and the held lock file cannot be deleted from under its window.
+TEST_F(NonAsciiAppData, AVaultLockThatCannotBeTakenRefusesWritingAndAHeldOneStays) {
+  const std::filesystem::path vault = vault_path();
+  std::filesystem::create_directories(vault_lock_path(vault));  // a directory at its path
+  auto blocked = lock_vault(vault);
+  ASSERT_FALSE(blocked);
+  EXPECT_TRUE(blocked.error().starts_with("Opened read-only: the vault's lock file " +
+                                          platform::path_to_utf8(vault_lock_path(vault))))
+      << blocked.error();
+  std::filesystem::remove(vault_lock_path(vault));
+
+  auto held = lock_vault(vault);
+  ASSERT_TRUE(held) << held.error();
+  EXPECT_TRUE(check_vault_lock(**held));
+  std::error_code error;
+  EXPECT_FALSE(std::filesystem::remove(vault_lock_path(vault), error));
+  EXPECT_TRUE(check_vault_lock(**held));
+  auto second = lock_vault(vault);
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(),
+            "This vault is open in another Corvel window. Opened read-only: saving is disabled "
+            "here.");
+}
+
 TEST_F(NonAsciiAppData, OneWriterHoldsTheVaultLockUntilItLetsGo) {
   const std::filesystem::path vault = vault_path();
   std::filesystem::create_directories(vault.parent_path());
@@ -144,8 +169,8 @@ TEST_F(NonAsciiAppData, ASaveWaitsForAMomentaryHolderOfTheVault) {
   CorvelDocument changed = sample();
 
   // Opened without letting the file be replaced, then let go after a moment.
-  HANDLE scanner = CreateFileW(vault.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE scanner = CreateFileW(vault.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
   std::thread let_go([scanner] {
     Sleep(300);
