@@ -9,11 +9,14 @@ packages=(
   g++ cmake ninja-build pkg-config git ca-certificates
   # window, GUI, fonts
   libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libfreetype-dev
-  fonts-inter fonts-jetbrains-mono
+  fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji
   # fallback glyphs found through fontconfig: its headers, and CJK faces for the tests
   libfontconfig-dev fonts-noto-cjk
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
+  # PDF pages, text and metadata; SyncTeX; spelling with its dictionaries; word diffs; zips
+  libpoppler-cpp-dev libsynctex-dev libhunspell-dev hunspell-en-us hunspell-en-gb
+  libdtl-dev libzip-dev
   # fuzz targets: clang 16 reads libstdc++ 12's <expected> (clang 14 cannot); libFuzzer
   clang-16 libclang-rt-16-dev
   # tests and benchmarks
@@ -21,7 +24,7 @@ packages=(
   dbus dbus-x11 gnome-keyring
   # TeX programs the compile tests run
   texlive-latex-base texlive-latex-recommended texlive-xetex texlive-luatex
-  texlive-bibtex-extra latexmk biber
+  texlive-bibtex-extra latexmk biber latexdiff
   # ZapfDingbats, which hyperref needs under XeLaTeX
   texlive-fonts-recommended
   # reads the text of compiled PDFs in the compile tests

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <imgui.h>
 
@@ -41,10 +42,16 @@ std::optional<std::size_t> combo(const std::string& id, std::string_view shown,
 template <class Enum, std::size_t N, class NameOf>
 bool enum_combo(const std::string& id, Enum& value, const std::array<Enum, N>& all, NameOf name_of,
                 float width = -1.0F) {
-  std::array<std::string, N> labels;
+  // Each call site passes its own captureless lambda, so these labels are built once for it,
+  // not in every frame.
+  static_assert(std::is_empty_v<NameOf>, "name_of must be a captureless lambda");
+  static const std::array<std::string, N> labels = [&] {
+    std::array<std::string, N> texts;
+    for (std::size_t i = 0; i < N; ++i) texts[i] = std::string(name_of(all[i]));
+    return texts;
+  }();
   std::optional<std::size_t> current;
   for (std::size_t i = 0; i < N; ++i) {
-    labels[i] = std::string(name_of(all[i]));
     if (all[i] == value) current = i;
   }
   const auto chosen = combo(id, name_of(value), labels, current, width);
