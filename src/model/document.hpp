@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/project_file.hpp"
+
 namespace corvel {
 
 enum class SectionKind { Abstract, Introduction, Methodology, Results, Discussion };
@@ -56,6 +58,9 @@ struct LatexProject {
   // A fingerprint of the main.tex and bibliography texts the compile log came from; none in
   // documents written before it was kept, whose log is taken as it stands.
   std::optional<std::string> compile_log_inputs;
+  // Every other file of the project (chapters, figures, class and style files), in the order
+  // the researcher sees them.
+  std::vector<ProjectFile> files;
 
   // The sample project; also what a document without a LaTeX project reads as.
   static LatexProject sample();

@@ -1,7 +1,10 @@
 #include "text/unicode.hpp"
 
 #include <unicode/uchar.h>
+#include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+
+#include <vector>
 
 #include "text/utf8.hpp"
 
@@ -75,6 +78,75 @@ std::string to_lower(std::string_view text) {
     pos += length;
   }
   return out;
+}
+
+namespace {
+
+std::vector<UChar> to_utf16(std::string_view text, bool& ok) {
+  std::vector<UChar> out(text.size() + 1);
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+                static_cast<int32_t>(text.size()), &status);
+  ok = U_SUCCESS(status);
+  out.resize(ok ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+std::string to_utf8(const std::vector<UChar>& text) {
+  std::string out(text.size() * 3, '\0');
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8(out.data(), static_cast<int32_t>(out.size()), &length, text.data(),
+              static_cast<int32_t>(text.size()), &status);
+  out.resize(U_SUCCESS(status) ? static_cast<std::size_t>(length) : 0);
+  return out;
+}
+
+// Runs one ICU transformation that may grow its text, retrying with the size it asks for.
+template <class Transform>
+std::vector<UChar> transformed(const std::vector<UChar>& source, Transform transform) {
+  std::vector<UChar> out(source.size() * 2 + 8);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = transform(out.data(), static_cast<int32_t>(out.size()), source.data(),
+                                     static_cast<int32_t>(source.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.resize(static_cast<std::size_t>(length));
+      continue;
+    }
+    if (U_FAILURE(status)) break;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  return source;
+}
+
+}  // namespace
+
+std::string to_nfc(std::string_view text) {
+  if (utf8::skip_ascii(text, 0) == text.size()) return std::string(text);
+  bool ok = false;
+  const auto wide = to_utf16(text, ok);
+  if (!ok) return std::string(text);
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+  if (U_FAILURE(status)) return std::string(text);
+  return to_utf8(transformed(wide, [nfc](UChar* out, int32_t capacity, const UChar* in,
+                                         int32_t length, UErrorCode* error) {
+    return unorm2_normalize(nfc, in, length, out, capacity, error);
+  }));
+}
+
+std::string fold_case(std::string_view text) {
+  bool ok = false;
+  const auto wide = to_utf16(to_nfc(text), ok);
+  if (!ok) return to_lower(text);
+  const auto folded = transformed(
+      wide, [](UChar* out, int32_t capacity, const UChar* in, int32_t length, UErrorCode* error) {
+        return u_strFoldCase(out, capacity, in, length, U_FOLD_CASE_DEFAULT, error);
+      });
+  return to_nfc(to_utf8(folded));
 }
 
 }  // namespace corvel::unicode

@@ -23,4 +23,11 @@ void append_lower(std::string& out, char32_t code_point);
 // The full lower-case mapping of a UTF-8 text, character by character.
 std::string to_lower(std::string_view text);
 
+// The text in Normalization Form C (composed), as a file system that normalizes would store it;
+// a text that is not valid UTF-8 comes back unchanged.
+std::string to_nfc(std::string_view text);
+
+// Full case folding of a text in NFC: two names that differ only in case fold to the same text.
+std::string fold_case(std::string_view text);
+
 }  // namespace corvel::unicode

@@ -54,5 +54,14 @@ TEST(Utf8, DecodeAndAppendRoundTrip) {
   EXPECT_EQ(utf8::decode("\xE2\x82", 0).length, 1u);
 }
 
+TEST(Unicode, NfcAndCaseFolding) {
+  EXPECT_EQ(unicode::to_nfc("Mo\u0308bius"), "M\u00f6bius");  // NFD in, composed out
+  EXPECT_EQ(unicode::to_nfc("plain"), "plain");
+  EXPECT_EQ(unicode::to_nfc("\xff\xfe"), "\xff\xfe");  // not UTF-8: left as it is
+  EXPECT_EQ(unicode::fold_case("Stra\u00dfe"), unicode::fold_case("STRASSE"));
+  EXPECT_EQ(unicode::fold_case("O\u0308L.TEX"), unicode::fold_case("\u00f6l.tex"));
+  EXPECT_NE(unicode::fold_case("a.tex"), unicode::fold_case("b.tex"));
+}
+
 }  // namespace
 }  // namespace corvel
