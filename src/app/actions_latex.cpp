@@ -62,6 +62,9 @@ std::string compile_status(const CompileOutcome& outcome) {
 void finish_compile(CorvelApp& app, CompileOutcome outcome) {
   app.latex_tools = outcome.tools;
   app.last_compile = verdict_of(outcome);
+  app.last_failed_step = *app.last_compile == CompileVerdict::Failed
+                             ? std::move(outcome.result.failed_step)
+                             : std::nullopt;
   LatexProject& project = app.document.latex_project;
   project.last_status = compile_status(outcome);
   project.compile_log = std::move(outcome.result.log);

@@ -20,6 +20,7 @@
 #include "app/view_state.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
+#include "latex/failed_step.hpp"
 #include "latex/toolchain.hpp"
 #include "model/document.hpp"
 #include "platform/file_lock.hpp"
@@ -118,8 +119,9 @@ struct CorvelApp {
   AiSession ai_session;
   std::vector<ChatMessage> chat_messages;
   LatexToolStatus latex_tools;
-  // The last compile of this run, if any.
+  // The last compile of this run, if any, and the step it failed at.
   std::optional<CompileVerdict> last_compile;
+  std::optional<FailedStep> last_failed_step;
   // Set when a review request starts; cleared whenever the session is reset.
   std::optional<ReviewRequest> review_request;
   // Set when a chat request starts; cleared whenever the session is reset.
