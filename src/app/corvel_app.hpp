@@ -57,6 +57,14 @@ struct ReviewRequest {
   std::vector<std::string> masked_items;
 };
 
+// The review answer as the Review tab shows it (placeholders restored), and the answer and
+// masked items it was made from.
+struct AnswerOnScreen {
+  std::string text;
+  std::string from;
+  std::vector<std::string> masked_items;
+};
+
 // The small window the SECTIONS list opens to add, rename or delete a section, or to retitle
 // the document; it edits copies and changes the document only when confirmed.
 struct SectionDialog {
@@ -124,8 +132,11 @@ struct CorvelApp {
   std::optional<FailedStep> last_failed_step;
   // Set when a review request starts; cleared whenever the session is reset.
   std::optional<ReviewRequest> review_request;
+  AnswerOnScreen review_on_screen;
   // Set when a chat request starts; cleared whenever the session is reset.
   std::optional<ChatRequest> chat_request;
+  // The status line that says a review answer is streaming, until the next report replaces it.
+  std::uint64_t streaming_status = 0;
   // The privacy-history entry of the request the session runs, until its outcome is known.
   std::optional<std::size_t> sent_event;
   // Where "Export AI-use statement" writes; empty until the first export picks the default.
