@@ -192,6 +192,9 @@ int run() {
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();
   corvel::window::stop_toolkit(window);
+  // Workers end before the window system does: a job that finished wakes the window through
+  // it right after handing over its result, which may be while the window is being torn down.
+  (*runtime)->shutdown();
   return 0;
 }
 
