@@ -13,8 +13,15 @@ namespace corvel {
 namespace {
 
 constexpr const char* kCompiled = "Compiled PDF successfully.";
+#ifdef _WIN32
+// Both distributions are common on Windows, and either puts its programs on PATH.
+constexpr const char* kNoToolchain =
+    "Compile failed: no local LaTeX toolchain was found. Install TeX Live or MiKTeX, then "
+    "refresh tools.";
+#else
 constexpr const char* kNoToolchain =
     "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh tools.";
+#endif
 constexpr const char* kCompileStopped = "Compile stopped.";
 
 }  // namespace
