@@ -186,8 +186,8 @@ void start_open_pdf(CorvelApp& app) {
 void start_recovery_write(CorvelApp& app) {
   auto copy = std::make_shared<const CorvelDocument>(app.document);
   run_job(app, JobKind::Recovery, "Keeping a recovery copy...",
-          [copy, file = recovery_path(app.vault_file)]() -> JobFinish {
-            auto written = save_document(*copy, file);
+          [copy, vault = app.vault_file]() -> JobFinish {
+            auto written = save_recovery_copy(*copy, vault);
             return finish_with([written = std::move(written)](CorvelApp& app) {
               if (!written) {
                 report_error(app, "Could not write the recovery copy: " + written.error());
