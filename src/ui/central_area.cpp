@@ -86,9 +86,9 @@ void source_editor(CorvelApp& app) {
     const LatexProject& latex = app.document.latex_project;
     switch (kind) {
       case CompletionKind::Citation:
-        return citation_items(bib_entries_of(latex.bibliography), app.document.sources);
+        return citation_items(bib_entries_of(bibliography_as_read_of(latex)), app.document.sources);
       case CompletionKind::Reference:
-        return label_items(labels_of(latex.main_tex));
+        return label_items(labels_of(tex_as_read_of(latex)));
       case CompletionKind::Environment:
         break;
     }
@@ -126,9 +126,10 @@ void layout_combo(CorvelApp& app) {
 
 void draw_source(CorvelApp& app) {
   LatexProject& project = app.document.latex_project;
-  toolbar_title("main.tex", std::to_string(word_count_of(project.main_tex)) + " words / " +
-                                std::to_string(bib_entries_of(project.bibliography).size()) +
-                                " refs");
+  toolbar_title("main.tex",
+                std::to_string(word_count_of(tex_as_read_of(project))) + " words / " +
+                    std::to_string(bib_entries_of(bibliography_as_read_of(project)).size()) +
+                    " refs");
   align_right(group_width({sized_button_width("Sync from draft", 11.0F),
                            sized_button_width("Recompile", 11.0F), pt(120.0F)}));
   if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);

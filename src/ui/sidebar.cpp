@@ -38,7 +38,7 @@ void draw_sidebar(CorvelApp& app) {
   file_row(app, "references.bib", EditorView::Bibliography);
   file_row(app, "Draft", EditorView::Draft);
 
-  const auto& outline = outline_of(project.main_tex);
+  const auto& outline = outline_of(tex_as_read_of(project));
   if (!outline.empty()) {
     sidebar_heading("OUTLINE");
     std::string text;
@@ -76,8 +76,9 @@ void draw_sidebar(CorvelApp& app) {
   space(24.0F);
   ImGui::Separator();
   space(6.0F);
-  sidebar_dim_label(std::to_string(word_count_of(project.main_tex)) + " words  |  " +
-                    std::to_string(bib_entries_of(project.bibliography).size()) + " refs");
+  sidebar_dim_label(std::to_string(word_count_of(tex_as_read_of(project))) + " words  |  " +
+                    std::to_string(bib_entries_of(bibliography_as_read_of(project)).size()) +
+                    " refs");
   space(4.0F);
   sidebar_dim_label("Corvel v" CORVEL_VERSION);
 }
