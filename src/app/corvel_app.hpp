@@ -31,7 +31,18 @@ namespace corvel {
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
+enum class JobKind {
+  Compile,
+  Save,
+  Tools,
+  Models,
+  OpenPdf,
+  Recovery,
+  Settings,
+  Export,
+  Clean,
+  AddFiles
+};
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {

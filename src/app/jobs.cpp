@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/action_steps.hpp"
+#include "app/project_files.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
 #include "app/statement_export.hpp"
@@ -13,6 +14,7 @@
 #include "concurrency/runtime.hpp"
 #include "latex/toolchain.hpp"
 #include "model/ai_use_statement.hpp"
+#include "platform/utf8_path.hpp"
 #include "provider/ollama_models.hpp"
 #include "vault/vault.hpp"
 
@@ -93,6 +95,24 @@ void ask_for_save(CorvelApp& app, bool close) {
 }
 
 }  // namespace
+
+void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files, std::string folder) {
+  if (files.empty()) return;
+  if (job_running(app, JobKind::AddFiles)) {
+    report(app, "Files are being added already: wait for them, then add these.", Severity::Warning);
+    return;
+  }
+  run_job(app, JobKind::AddFiles, "Adding files...",
+          [files = std::move(files), folder = std::move(folder)]() -> JobFinish {
+            std::vector<ReadFile> read;
+            for (const std::filesystem::path& file : files) {
+              read.push_back({platform::path_to_utf8(file.filename()), read_project_input(file)});
+            }
+            return finish_with([read = std::move(read), folder](CorvelApp& app) mutable {
+              add_read_files(app, folder, std::move(read));
+            });
+          });
+}
 
 bool job_running(const CorvelApp& app, JobKind kind) {
   return app.jobs.contains(kind);

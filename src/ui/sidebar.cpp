@@ -12,14 +12,6 @@
 #include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
-namespace {
-
-void file_row(CorvelApp& app, const char* text, EditorView view) {
-  if (sidebar_item(text, app.view.editor_view == view, "file")) app.view.editor_view = view;
-}
-
-}  // namespace
-
 void draw_sidebar(CorvelApp& app) {
   paint_panel_background(rgb(245, 247, 244), PanelEdge::Right);
   const CorvelDocument& document = app.document;
@@ -33,10 +25,7 @@ void draw_sidebar(CorvelApp& app) {
                   std::to_string(document.sources.size()) + " sources",
               11.0F, kDim);
 
-  sidebar_heading("FILES");
-  file_row(app, "main.tex", EditorView::Source);
-  file_row(app, "references.bib", EditorView::Bibliography);
-  file_row(app, "Draft", EditorView::Draft);
+  draw_files_tree(app);
 
   const auto& outline = outline_of(tex_as_read_of(project));
   if (!outline.empty()) {
