@@ -51,7 +51,11 @@ std::optional<std::string> last_compile_if_changed(const CorvelDocument& documen
   if (compiled == snapshots.rend()) return std::nullopt;
   const LatexProject& then = compiled->latex_project;
   const LatexProject& now = document.latex_project;
-  if (then.main_tex == now.main_tex && then.bibliography == now.bibliography) return std::nullopt;
+  // Files compare by their shared bytes first: an unchanged figure costs no comparison.
+  if (then.main_tex == now.main_tex && then.bibliography == now.bibliography &&
+      then.files == now.files) {
+    return std::nullopt;
+  }
   // "2026-03-04T09:15:02.123+00:00" -> "2026-03-04 09:15 UTC"
   const std::string& at = compiled->created_at;
   if (at.size() < 16) return at;
