@@ -13,6 +13,7 @@
 #include <random>
 
 #include "model/sample.hpp"
+#include "private_data_folder.hpp"
 #include "vault/vault.hpp"
 
 namespace {
@@ -23,21 +24,7 @@ constexpr std::size_t kFigures = 20;
 constexpr std::size_t kFigureBytes = 2'500'000;  // 20 of them: 50 MB
 
 const std::filesystem::path& bench_folder() {
-  static const std::filesystem::path folder = [] {
-    char pattern[] = "/tmp/corvel-bench-XXXXXX";
-    std::filesystem::path made = ::mkdtemp(pattern);
-    ::setenv("HOME", made.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (made / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (made / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(bench_folder(), ignored);
-    });
-    return made;
-  }();
-  return folder;
+  return corvel::bench::private_data_folder();
 }
 
 // Figures as a camera or plotting program leaves them: bytes that do not compress.
@@ -70,7 +57,10 @@ std::filesystem::path vault_for(bool with_figures) {
   return bench_folder() / (with_figures ? "with" : "without") / "vault.corveldpapi";
 }
 
-void BM_SaveAfterOneCharacterEdit(benchmark::State& state) {
+// Saves after each one-character edit of main.tex, the first save (which stores the figures)
+// made before the clock runs.
+template <class Write>
+void edit_and_write(benchmark::State& state, Write write) {
   const bool with_figures = state.range(0) != 0;
   CorvelDocument document = paper(with_figures);
   const auto vault = vault_for(with_figures);
@@ -78,26 +68,24 @@ void BM_SaveAfterOneCharacterEdit(benchmark::State& state) {
     state.SkipWithError(first.error().c_str());
   for (auto _ : state) {
     document.latex_project.main_tex.push_back('%');
-    auto saved = save_document(document, vault);
-    if (!saved) state.SkipWithError(saved.error().c_str());
+    auto written = write(document, vault);
+    if (!written) state.SkipWithError(written.error().c_str());
   }
+  remove_recovery_copy(vault);
   state.SetLabel(with_figures ? "50 MB of figures" : "no figures");
+}
+
+void BM_SaveAfterOneCharacterEdit(benchmark::State& state) {
+  edit_and_write(state, [](const CorvelDocument& document, const std::filesystem::path& vault) {
+    return save_document(document, vault);
+  });
 }
 BENCHMARK(BM_SaveAfterOneCharacterEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RecoveryCopyAfterOneCharacterEdit(benchmark::State& state) {
-  const bool with_figures = state.range(0) != 0;
-  CorvelDocument document = paper(with_figures);
-  const auto vault = vault_for(with_figures);
-  if (auto first = save_document(document, vault); !first)
-    state.SkipWithError(first.error().c_str());
-  for (auto _ : state) {
-    document.latex_project.main_tex.push_back('%');
-    auto saved = save_recovery_copy(document, vault);
-    if (!saved) state.SkipWithError(saved.error().c_str());
-  }
-  remove_recovery_copy(vault);
-  state.SetLabel(with_figures ? "50 MB of figures" : "no figures");
+  edit_and_write(state, [](const CorvelDocument& document, const std::filesystem::path& vault) {
+    return save_recovery_copy(document, vault);
+  });
 }
 BENCHMARK(BM_RecoveryCopyAfterOneCharacterEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,6 @@
 // into the build folder by a compile (with a stand-in TeX engine).
 #include <windows.h>
 
-#include <dpapi.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +11,7 @@
 #include "latex/toolchain.hpp"
 #include "model/file_hash.hpp"
 #include "model/sample.hpp"
+#include "non_ascii_appdata.hpp"
 #include "platform/utf8_path.hpp"
 #include "vault/file_store.hpp"
 #include "vault/vault.hpp"
@@ -28,34 +28,10 @@ std::string fixture(const char* name) {
                              name);
 }
 
-std::string unprotected(const std::string& blob) {
-  DATA_BLOB in{static_cast<DWORD>(blob.size()),
-               reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
-  DATA_BLOB out{};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &out)) {
-    return "<refused>";
-  }
-  std::string plain(reinterpret_cast<const char*>(out.pbData), out.cbData);
-  LocalFree(out.pbData);
-  return plain;
-}
+using testing::unprotect_directly;
 
-class ProjectFilesOnWindows : public ::testing::Test {
+class ProjectFilesOnWindows : public testing::NonAsciiAppData {
  protected:
-  const std::filesystem::path profile{L"C:\\users\\J\u00fcrgen \u03a9mega"};
-  const std::filesystem::path appdata = profile / L"AppData" / L"Roaming";
-  ScopedEnv env{L"APPDATA", appdata.wstring()};
-
-  void SetUp() override {
-    std::filesystem::remove_all(profile);
-    std::filesystem::create_directories(appdata);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(profile, ignored);
-  }
-
   static LatexProject project() {
     LatexProject project = LatexProject::sample();
     project.engine = LatexEngine::PdfLatex;
@@ -78,7 +54,7 @@ TEST_F(ProjectFilesOnWindows, FilesRoundTripAsDataProtectionBlobsAndATextEditLea
   std::map<std::string, std::filesystem::file_time_type> times;
   for (const ProjectFile& file : document.latex_project.files) {
     const auto stored = folder / platform::path_from_utf8(file_hash(file));
-    EXPECT_EQ(unprotected(testing::read_bytes(stored)), file.content()) << file.path;
+    EXPECT_EQ(unprotect_directly(testing::read_bytes(stored)), file.content()) << file.path;
     times[file.path] = std::filesystem::last_write_time(stored);
   }
   std::vector<std::string> originals;
