@@ -12,6 +12,7 @@
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
 #include "window/file_drop.hpp"
+#include "window/picture_decoder.hpp"
 #include "window/toolkit.hpp"
 #include "window/window_fonts.hpp"
 #include "window/window_icon.hpp"
@@ -162,6 +163,7 @@ int run() {
   corvel::CorvelApp app = app_ready.get();
   // Jobs on the runtime wake the idle loop when they end.
   app.wake = [] { glfwPostEmptyEvent(); };
+  app.picture_decoder = corvel::window::decode_thumbnail;
   run_frames(window, app, fonts);
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();

@@ -114,6 +114,22 @@ void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files, s
           });
 }
 
+void start_thumbnail(CorvelApp& app, const std::shared_ptr<const std::string>& bytes) {
+  if (!app.picture_decoder || !bytes) return;
+  if (app.thumbnail && app.thumbnail->bytes == bytes) return;
+  // One decode at a time; the file picked while it runs asks again when it ends.
+  if (job_running(app, JobKind::Thumbnail)) return;
+  app.thumbnail = FileThumbnail{bytes, true, std::nullopt};
+  run_job(app, JobKind::Thumbnail, "", [bytes, decode = app.picture_decoder]() -> JobFinish {
+    std::optional<Thumbnail> made = decode(*bytes, kThumbnailSide);
+    return finish_with([bytes, made = std::move(made)](CorvelApp& app) mutable {
+      if (!app.thumbnail || app.thumbnail->bytes != bytes) return;
+      app.thumbnail->pending = false;
+      app.thumbnail->thumbnail = std::move(made);
+    });
+  });
+}
+
 bool job_running(const CorvelApp& app, JobKind kind) {
   return app.jobs.contains(kind);
 }

@@ -47,6 +47,10 @@ void start_build_clean(CorvelApp& app);
 void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files,
                      std::string folder = {});
 
+// Decodes the preview of a figure's bytes on a worker (app.thumbnail), unless it is already
+// there or on its way; nothing without a picture decoder.
+void start_thumbnail(CorvelApp& app, const std::shared_ptr<const std::string>& bytes);
+
 bool job_running(const CorvelApp& app, JobKind kind);
 // The running compile's program and how long it has run, for the Build tab.
 struct CompileProgress {

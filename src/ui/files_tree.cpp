@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,37 @@ void file_rows(CorvelApp& app, std::optional<TreeAction>& action) {
   }
 }
 
+bool is_png_or_jpeg(std::string_view path) {
+  std::string lower(path);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg");
+}
+
+// The picture's preview, its pixels painted as small squares (no texture to upload or free),
+// asked of a worker the first time the file shows.
+void thumbnail(CorvelApp& app, const ProjectFile& file) {
+  if (!is_png_or_jpeg(file.path)) return;
+  start_thumbnail(app, file.bytes);
+  if (!app.thumbnail || app.thumbnail->bytes != file.bytes || !app.thumbnail->thumbnail) return;
+  const Thumbnail& picture = *app.thumbnail->thumbnail;
+  const float cell = pt(96.0F) / static_cast<float>(kThumbnailSide);
+  const ImVec2 size(cell * static_cast<float>(picture.width),
+                    cell * static_cast<float>(picture.height));
+  ImGui::Dummy(ImVec2(pt(10.0F), size.y));
+  ImGui::SameLine(0.0F, 0.0F);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(size);
+  record_last_item("##thumbnail:" + file.path);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const ImVec2 min(at.x + cell * static_cast<float>(x), at.y + cell * static_cast<float>(y));
+      draw->AddRectFilled(min, ImVec2(min.x + cell, min.y + cell),
+                          picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+    }
+  }
+}
+
 // The picked file: what it is, and renaming, moving and deleting it.
 void file_details(CorvelApp& app, std::optional<TreeAction>& action) {
   const ProjectFile* file = find_project_file(app.document.latex_project, app.view.selected_file);
@@ -89,6 +121,7 @@ void file_details(CorvelApp& app, std::optional<TreeAction>& action) {
     about = std::to_string(size->width) + " x " + std::to_string(size->height) + " px, " + about;
   }
   sidebar_dim_label(file->path + ": " + about);
+  thumbnail(app, *file);
   text_field("##file_path", app.view.file_path_field, "New path, e.g. figures/model.png");
   if (small_button("Rename or move##file_actions")) {
     action = TreeAction{TreeAction::Kind::Rename, file->path};

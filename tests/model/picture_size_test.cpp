@@ -24,6 +24,7 @@ TEST(PictureSize, ReadsPngAndJpegHeaders) {
   };
   const Case cases[] = {
       {"png", fixture("model.png"), PictureSize{24, 16}},
+      {"jpeg file", fixture("photo.jpg"), PictureSize{24, 16}},
       {"jpeg", jpeg, PictureSize{320, 240}},
       {"cut jpeg", jpeg.substr(0, 14), std::nullopt},
       {"pdf", fixture("plot.pdf"), std::nullopt},

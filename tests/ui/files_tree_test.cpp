@@ -8,6 +8,7 @@
 
 #include "app/project_files.hpp"
 #include "ui/headless.hpp"
+#include "window/picture_decoder.hpp"
 #include "workspace_support.hpp"
 
 namespace corvel {
@@ -94,6 +95,41 @@ TEST(FilesTree, APictureShowsItsSizeAndCanBeRenamedOrMoved) {
     EXPECT_TRUE(app.status.text().starts_with(c.status)) << app.status.text();
   }
   EXPECT_EQ(app.view.selected_file, "plots/model.png");
+}
+
+TEST(FilesTree, PicturesShowAPreviewDecodedAsTheWindowDecodesThem) {
+  CorvelApp app = app_with_files();
+  app.picture_decoder = window::decode_thumbnail;
+  std::ifstream in(std::string(CORVEL_TEST_FIXTURES) + "/project_files/photo.jpg",
+                   std::ios::binary);
+  app.document.latex_project.files.push_back(
+      {"figures/photo.jpg", file_bytes(std::string(std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>()))});
+  app.document.latex_project.files.push_back({"figures/broken.png", file_bytes("\x89PNG broken")});
+  ui::HeadlessUi harness(app);
+  for (const char* name : {"model.png", "photo.jpg"}) {
+    ASSERT_TRUE(harness.click(std::string("    ") + name + "##file:figures/" + name));
+    harness.frame();
+    EXPECT_NE(harness.find(std::string("##thumbnail:figures/") + name), nullptr) << name;
+    ASSERT_TRUE(app.thumbnail && app.thumbnail->thumbnail) << name;
+    EXPECT_EQ(app.thumbnail->thumbnail->width, 24);
+    EXPECT_EQ(app.thumbnail->thumbnail->height, 16);
+  }
+  // The PNG's first pixel is (0, 0, 120), opaque.
+  ASSERT_TRUE(harness.click(kFigureRow));
+  harness.frame();
+  EXPECT_EQ(app.thumbnail->thumbnail->pixels.front(), 0xFF780000U);
+  // Bytes that do not decode show no preview, and the tree goes on.
+  ASSERT_TRUE(harness.click("    broken.png##file:figures/broken.png"));
+  harness.frame();
+  EXPECT_EQ(harness.find("##thumbnail:figures/broken.png"), nullptr);
+  EXPECT_TRUE(shown("figures/broken.png: 11 bytes"));
+
+  // Scaled down to the longest side asked for, keeping the shape.
+  const auto small = window::decode_thumbnail(app.document.latex_project.files[1].content(), 8);
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 8);
+  EXPECT_EQ(small->height, 5);
 }
 
 TEST(FilesTree, DeleteThenUndoBringsTheFileBack) {
