@@ -37,9 +37,8 @@ std::expected<std::string, std::string> checked_new_path(const LatexProject& pro
                            " is not a kind of file a project keeps (TeX, BibTeX, style and "
                            "class files, text, CSV, PNG, JPEG, PDF, EPS)");
   }
-  const std::string key = project_path_key(*checked);
-  if (key == project_path_key("main.tex") || key == project_path_key("references.bib")) {
-    return std::unexpected(*checked + " is the project's own; edit it in its editor");
+  if (is_build_folder_name(*checked)) {
+    return std::unexpected(*checked + " is a name the build folder keeps for its own");
   }
   const ProjectFile* taken = find_project_file(project, *checked);
   if (taken != nullptr && taken != except) {

@@ -233,9 +233,11 @@ std::expected<void, std::string> write_project_files(const LatexProject& project
                                                      const std::filesystem::path& build_dir) {
   for (const ProjectFile& file : project.files) {
     auto checked = check_project_path(file.path);
-    if (!checked || *checked != file.path) {
-      return std::unexpected("Refused to write the project file " + file.path + ": " +
-                             (checked ? std::string("not in its stored form") : checked.error()));
+    if (!checked || *checked != file.path || is_build_folder_name(file.path)) {
+      const std::string why = !checked                ? checked.error()
+                              : *checked != file.path ? std::string("not in its stored form")
+                                                      : std::string("the build folder's own name");
+      return std::unexpected("Refused to write the project file " + file.path + ": " + why);
     }
     const auto slash = file.path.rfind('/');
     if (slash != std::string::npos) {

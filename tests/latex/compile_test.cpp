@@ -1010,7 +1010,8 @@ TEST(CompileProject, WritesOnlyChangedFilesAndNeverOutsideTheBuildFolder) {
   EXPECT_EQ(read_file(build.path() / "sections/methods.tex"), "\\section{Methods}\nChanged.\n");
 
   // A path that slipped past the rule (a hand-edited vault) is refused, and nothing runs.
-  for (const char* path : {"../escape.tex", "/tmp/escape.tex", "sections\\x.tex"}) {
+  for (const char* path :
+       {"../escape.tex", "/tmp/escape.tex", "sections\\x.tex", "MAIN.pdf", "main.tex"}) {
     LatexProject bad = project;
     bad.files.push_back({path, file_bytes("x")});
     const LatexCompileResult refused = compile_project_in(bad, build.path());

@@ -85,6 +85,7 @@ TEST(FilesTree, APictureShowsItsSizeAndCanBeRenamedOrMoved) {
       {"Sections/Methods.TEX", "figures/model.png",
        "Not renamed: the project already has sections/methods.tex."},
       {"model.exe", "figures/model.png", "Not renamed: model.exe is not a kind of file"},
+      {"Main.PDF", "figures/model.png", "Not renamed: Main.PDF is a name the build folder keeps"},
       {"plots/model.png", "plots/model.png", "Renamed figures/model.png to plots/model.png."},
   };
   for (const Case& c : cases) {
