@@ -14,7 +14,6 @@
 #include "concurrency/runtime.hpp"
 #include "latex/toolchain.hpp"
 #include "model/ai_use_statement.hpp"
-#include "platform/utf8_path.hpp"
 #include "provider/ollama_models.hpp"
 #include "vault/vault.hpp"
 
@@ -106,7 +105,7 @@ void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files, s
           [files = std::move(files), folder = std::move(folder)]() -> JobFinish {
             std::vector<ReadFile> read;
             for (const std::filesystem::path& file : files) {
-              read.push_back({platform::path_to_utf8(file.filename()), read_project_input(file)});
+              read.push_back(read_project_input(file));
             }
             return finish_with([read = std::move(read), folder](CorvelApp& app) mutable {
               add_read_files(app, folder, std::move(read));

@@ -6,8 +6,10 @@
 
 #include "app/status.hpp"
 #include "app/undo.hpp"
+#include "model/file_hash.hpp"
 #include "model/project_path.hpp"
 #include "platform/files.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace corvel {
 namespace {
@@ -62,27 +64,38 @@ const ProjectFile* find_project_file(const LatexProject& project, std::string_vi
 }
 
 std::expected<std::string, std::string> add_project_file(CorvelApp& app, std::string_view path,
-                                                         std::string bytes) {
+                                                         std::shared_ptr<const std::string> bytes) {
   LatexProject& project = app.document.latex_project;
   auto checked = checked_new_path(project, path);
   if (!checked) return checked;
-  project.files.push_back({*checked, file_bytes(std::move(bytes))});
+  project.files.push_back({*checked, std::move(bytes)});
   app.save.edited();
   return checked;
 }
 
-std::expected<std::string, std::string> read_project_input(const std::filesystem::path& file) {
+ReadFile read_project_input(const std::filesystem::path& file) {
+  ReadFile read{platform::path_to_utf8(file.filename()), nullptr};
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
-    return std::unexpected(std::string("a folder; add the files in it"));
+    read.bytes = std::unexpected(std::string("a folder; add the files in it"));
+    return read;
   }
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   if (!error && size > kMaxAddedFileBytes) {
-    return std::unexpected("too large: " + std::to_string(size / (1024 * 1024)) +
-                           " MB, above the " + std::to_string(kMaxAddedFileBytes / (1024 * 1024)) +
-                           " MB a project file may hold");
+    read.bytes = std::unexpected(
+        "too large: " + std::to_string(size / (1024 * 1024)) + " MB, above the " +
+        std::to_string(kMaxAddedFileBytes / (1024 * 1024)) + " MB a project file may hold");
+    return read;
   }
-  return platform::read_file(file);
+  auto content = platform::read_file(file);
+  if (!content) {
+    read.bytes = std::unexpected(content.error());
+    return read;
+  }
+  auto bytes = file_bytes(std::move(*content));
+  bytes_hash(bytes);  // remembered with the bytes from now on
+  read.bytes = std::move(bytes);
+  return read;
 }
 
 void add_read_files(CorvelApp& app, const std::string& folder, std::vector<ReadFile> files) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,17 +21,18 @@ const ProjectFile* find_project_file(const LatexProject& project, std::string_vi
 // Adds a file under `path` (checked by the path rule), refused with the reason when the path
 // is unsafe, taken, or of a kind the project does not keep. Returns the stored path.
 std::expected<std::string, std::string> add_project_file(CorvelApp& app, std::string_view path,
-                                                         std::string bytes);
+                                                         std::shared_ptr<const std::string> bytes);
 
 // A file read from disk for adding: its name, and its bytes or why it could not be read.
 struct ReadFile {
   std::string name;
-  std::expected<std::string, std::string> bytes;
+  std::expected<std::shared_ptr<const std::string>, std::string> bytes;
 };
 // A file the researcher adds from disk is at most this large.
 inline constexpr std::uintmax_t kMaxAddedFileBytes = 200ULL * 1024 * 1024;
-// Reads such a file whole, refusing a folder and a file above the limit. Runs on a worker.
-std::expected<std::string, std::string> read_project_input(const std::filesystem::path& file);
+// Reads such a file whole, refusing a folder and a file above the limit, and hashes its bytes
+// (so the window never hashes a large figure). Runs on a worker.
+ReadFile read_project_input(const std::filesystem::path& file);
 
 // Adds files read from disk (start_add_files reads them) into `folder` ("" for the project's
 // top) and says in the status line what came in and what did not, and why.
