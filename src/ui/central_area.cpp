@@ -160,7 +160,8 @@ void layout_combo(CorvelApp& app) {
 
 void draw_source(CorvelApp& app) {
   LatexProject& project = app.document.latex_project;
-  toolbar_title("main.tex",
+  // The words and references of the whole paper, chapters included, whichever file shows.
+  toolbar_title(app.view.open_file.empty() ? "main.tex" : app.view.open_file.c_str(),
                 std::to_string(word_count_of(tex_as_read_of(project))) + " words / " +
                     std::to_string(bib_entries_of(bibliography_as_read_of(project)).size()) +
                     " refs");
