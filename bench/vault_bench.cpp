@@ -10,29 +10,15 @@
 #include "model/document_json.hpp"
 #include "model/sample.hpp"
 #include "platform/secret_protection.hpp"
+#include "private_data_folder.hpp"
 #include "vault/vault.hpp"
 
 namespace {
 
 using namespace corvel;
 
-// A private data and key folder for the whole run, never the user's own.
 const std::filesystem::path& bench_folder() {
-  static const std::filesystem::path folder = [] {
-    char pattern[] = "/tmp/corvel-bench-XXXXXX";
-    std::filesystem::path made = ::mkdtemp(pattern);
-    ::setenv("HOME", made.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (made / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (made / "config").c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", made.c_str(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(bench_folder(), ignored);
-    });
-    return made;
-  }();
-  return folder;
+  return corvel::bench::private_data_folder();
 }
 
 std::string text_of_size(std::size_t bytes, std::size_t seed) {

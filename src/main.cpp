@@ -13,6 +13,8 @@
 #include "app/window_geometry.hpp"
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
+#include "window/file_drop.hpp"
+#include "window/picture_decoder.hpp"
 #include "window/toolkit.hpp"
 #include "window/window_fonts.hpp"
 #include "window/window_icon.hpp"
@@ -123,6 +125,10 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::Wind
       title = std::move(now);
       glfwSetWindowTitle(window, title.c_str());
     }
+    // Files dropped onto the window come into the project.
+    if (auto dropped = corvel::window::take_dropped_files(); !dropped.empty()) {
+      corvel::start_add_files(app, std::move(dropped));
+    }
     corvel::window::begin_frame(window);
     // Events still waiting get the next frame at once.
     const bool again = corvel::ui::ui(app) || corvel::window::input_waiting();
@@ -184,10 +190,12 @@ int run() {
   }
   // Stage two: the toolkit's context on the built atlas, its backends, the atlas as a texture.
   corvel::window::start_toolkit(window, fonts.essential(), scale);
+  corvel::window::accept_dropped_files(window);
   fonts.upload();
   corvel::CorvelApp app = app_ready.get();
   // Jobs on the runtime wake the idle loop when they end.
   app.wake = [] { glfwPostEmptyEvent(); };
+  app.picture_decoder = corvel::window::decode_thumbnail;
   run_frames(window, app, fonts);
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();

@@ -17,6 +17,7 @@
 #include "app/editor_link.hpp"
 #include "app/save_flow.hpp"
 #include "app/status_line.hpp"
+#include "app/thumbnails.hpp"
 #include "app/view_state.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
@@ -32,7 +33,19 @@ namespace corvel {
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
+enum class JobKind {
+  Compile,
+  Save,
+  Tools,
+  Models,
+  OpenPdf,
+  Recovery,
+  Settings,
+  Export,
+  Clean,
+  AddFiles,
+  Thumbnail
+};
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {
@@ -168,6 +181,10 @@ struct CorvelApp {
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
   std::optional<SectionDialog> section_dialog;
+  // Decodes figures for the FILES tree's preview; set by the window (none in tests without it).
+  PictureDecoder picture_decoder;
+  // The preview of the file picked in the FILES tree.
+  std::optional<FileThumbnail> thumbnail;
 };
 
 }  // namespace corvel

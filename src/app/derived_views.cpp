@@ -4,6 +4,8 @@
 #include <string>
 
 #include "latex/compile_inputs.hpp"
+#include "latex/project_sources.hpp"
+#include "model/file_hash.hpp"
 
 namespace corvel {
 namespace {
@@ -31,7 +33,34 @@ struct Memo {
   }
 };
 
+// The files' paths and hashes: which files a project holds and with what bytes, in a few bytes
+// each (a hash is remembered with its bytes, never computed again per frame).
+std::string files_key(const LatexProject& project) {
+  std::string key;
+  for (const ProjectFile& file : project.files) {
+    key += file.path;
+    key += '\0';
+    key += file_hash(file);
+    key += '\n';
+  }
+  return key;
+}
+
 }  // namespace
+
+std::string_view tex_as_read_of(const LatexProject& project) {
+  if (project.files.empty()) return project.main_tex;
+  static Memo<std::string, 2> memo;
+  return memo.get({project.main_tex, files_key(project)}, [&] { return tex_as_read(project); });
+}
+
+std::string_view bibliography_as_read_of(const LatexProject& project) {
+  if (project.files.empty()) return project.bibliography;
+  static Memo<std::string, 3> memo;
+  const std::string_view tex = tex_as_read_of(project);
+  return memo.get({project.bibliography, tex, files_key(project)},
+                  [&] { return bibliography_as_read(project, tex); });
+}
 
 const std::vector<LatexOutlineItem>& outline_of(std::string_view main_tex) {
   static Memo<std::vector<LatexOutlineItem>> memo;
@@ -59,14 +88,17 @@ const std::vector<BibEntry>& bib_entries_of(std::string_view bibliography) {
 
 const std::vector<LatexDiagnostic>& diagnostics_of(const LatexProject& project) {
   // The preflight reads main.tex, the bibliography and the engine, nothing else of the project.
-  static Memo<std::vector<LatexDiagnostic>, 3> preflight;
+  // (and the project's other files, which it reads through \input and \bibliography).
+  static Memo<std::vector<LatexDiagnostic>, 4> preflight;
   // The log's diagnostics depend on the texts too: they are dropped once those change.
-  static Memo<std::vector<LatexDiagnostic>, 4> from_log;
-  const auto& checks = preflight.get(
-      {project.main_tex, project.bibliography, name_of(project.engine)},
-      [&] { return preflight_diagnostics(project, bib_entries_of(project.bibliography)); });
+  static Memo<std::vector<LatexDiagnostic>, 5> from_log;
+  const std::string files = files_key(project);
+  const auto& checks =
+      preflight.get({project.main_tex, project.bibliography, name_of(project.engine), files}, [&] {
+        return preflight_diagnostics(project, bib_entries_of(bibliography_as_read_of(project)));
+      });
   const auto& logged = from_log.get({project.compile_log, project.main_tex, project.bibliography,
-                                     project.compile_log_inputs.value_or("")},
+                                     project.compile_log_inputs.value_or(""), files},
                                     [&] { return compile_diagnostics(project); });
 
   static std::vector<LatexDiagnostic> joined;

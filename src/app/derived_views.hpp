@@ -15,6 +15,11 @@
 // User-interface thread only.
 namespace corvel {
 
+// main.tex with its \input and \include chapters read in, and references.bib with the other
+// .bib files it names: what the outline, labels, word count and references read.
+std::string_view tex_as_read_of(const LatexProject& project);
+std::string_view bibliography_as_read_of(const LatexProject& project);
+
 const std::vector<LatexOutlineItem>& outline_of(std::string_view main_tex);
 const std::vector<std::string>& labels_of(std::string_view main_tex);
 std::uint64_t word_count_of(std::string_view main_tex);

@@ -19,6 +19,18 @@ std::vector<std::string> replaced_parts(const CorvelDocument& document,
   if (document.latex_project.bibliography != project.bibliography) {
     parts.emplace_back("references.bib");
   }
+  // Each project file added, removed or changed, by its path.
+  const auto add_file_parts = [&parts](const std::vector<ProjectFile>& from,
+                                       const std::vector<ProjectFile>& to) {
+    for (const ProjectFile& file : from) {
+      const auto same = std::find(to.begin(), to.end(), file);
+      if (same == to.end() && std::find(parts.begin(), parts.end(), file.path) == parts.end()) {
+        parts.push_back(file.path);
+      }
+    }
+  };
+  add_file_parts(project.files, document.latex_project.files);
+  add_file_parts(document.latex_project.files, project.files);
   return parts;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/action_steps.hpp"
+#include "app/project_files.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
 #include "app/statement_export.hpp"
@@ -93,6 +94,40 @@ void ask_for_save(CorvelApp& app, bool close) {
 }
 
 }  // namespace
+
+void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files, std::string folder) {
+  if (files.empty()) return;
+  if (job_running(app, JobKind::AddFiles)) {
+    report(app, "Files are being added already: wait for them, then add these.", Severity::Warning);
+    return;
+  }
+  run_job(app, JobKind::AddFiles, "Adding files...",
+          [files = std::move(files), folder = std::move(folder)]() -> JobFinish {
+            std::vector<ReadFile> read;
+            for (const std::filesystem::path& file : files) {
+              read.push_back(read_project_input(file));
+            }
+            return finish_with([read = std::move(read), folder](CorvelApp& app) mutable {
+              add_read_files(app, folder, std::move(read));
+            });
+          });
+}
+
+void start_thumbnail(CorvelApp& app, const std::shared_ptr<const std::string>& bytes) {
+  if (!app.picture_decoder || !bytes) return;
+  if (app.thumbnail && app.thumbnail->bytes == bytes) return;
+  // One decode at a time; the file picked while it runs asks again when it ends.
+  if (job_running(app, JobKind::Thumbnail)) return;
+  app.thumbnail = FileThumbnail{bytes, true, std::nullopt};
+  run_job(app, JobKind::Thumbnail, "", [bytes, decode = app.picture_decoder]() -> JobFinish {
+    std::optional<Thumbnail> made = decode(*bytes, kThumbnailSide);
+    return finish_with([bytes, made = std::move(made)](CorvelApp& app) mutable {
+      if (!app.thumbnail || app.thumbnail->bytes != bytes) return;
+      app.thumbnail->pending = false;
+      app.thumbnail->thumbnail = std::move(made);
+    });
+  });
+}
 
 bool job_running(const CorvelApp& app, JobKind kind) {
   return app.jobs.contains(kind);
@@ -186,8 +221,8 @@ void start_open_pdf(CorvelApp& app) {
 void start_recovery_write(CorvelApp& app) {
   auto copy = std::make_shared<const CorvelDocument>(app.document);
   run_job(app, JobKind::Recovery, "Keeping a recovery copy...",
-          [copy, file = recovery_path(app.vault_file)]() -> JobFinish {
-            auto written = save_document(*copy, file);
+          [copy, vault = app.vault_file]() -> JobFinish {
+            auto written = save_recovery_copy(*copy, vault);
             return finish_with([written = std::move(written)](CorvelApp& app) {
               if (!written) {
                 report_error(app, "Could not write the recovery copy: " + written.error());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/corvel_app.hpp"
 
@@ -39,6 +41,15 @@ void start_settings_save(CorvelApp& app);
 void start_statement_export(CorvelApp& app);
 // Empties the build folder (refused while a compile runs).
 void start_build_clean(CorvelApp& app);
+
+// Reads files from disk (dropped onto the window, or typed into the path field) and adds them
+// to the project's `folder` ("" for its top), saying what came in and what did not.
+void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files,
+                     std::string folder = {});
+
+// Decodes the preview of a figure's bytes on a worker (app.thumbnail), unless it is already
+// there or on its way; nothing without a picture decoder.
+void start_thumbnail(CorvelApp& app, const std::shared_ptr<const std::string>& bytes);
 
 bool job_running(const CorvelApp& app, JobKind kind);
 // The running compile's program and how long it has run, for the Build tab.

@@ -19,11 +19,6 @@ std::chrono::system_clock::time_point modified_at(const platform::FileStamp& sta
           std::chrono::nanoseconds(stamp.modified_ns)));
 }
 
-void remove_file(const std::filesystem::path& file) {
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);
-}
-
 }  // namespace
 
 void find_recovery(CorvelApp& app) {
@@ -31,7 +26,7 @@ void find_recovery(CorvelApp& app) {
   const std::filesystem::path file = recovery_path(app.vault_file);
   const auto stamp = platform::file_stamp(file);
   if (!stamp) return;
-  auto loaded = load_document(file);
+  auto loaded = load_recovery_copy(app.vault_file);
   if (!loaded) {
     // Kept: a keyring that is locked now may open it next time.
     report(app,
@@ -43,7 +38,7 @@ void find_recovery(CorvelApp& app) {
   if (!*loaded) return;
   std::vector<std::string> parts = differing_parts(app.document, **loaded);
   if (parts.empty()) {
-    remove_file(file);
+    remove_recovery_copy(app.vault_file);
     return;
   }
   const auto when = modified_at(*stamp);
@@ -72,7 +67,7 @@ void tick_recovery(CorvelApp& app) {
 void remove_recovery(CorvelApp& app) {
   if (app.read_only || app.recovery_offer) return;
   app.recovery_due.reset();
-  remove_file(recovery_path(app.vault_file));
+  remove_recovery_copy(app.vault_file);
 }
 
 void accept_recovery(CorvelApp& app) {

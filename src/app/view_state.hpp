@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "app/editor_link.hpp"
@@ -29,6 +30,17 @@ struct ViewState {
   EditorLink draft_editor;
   // The same for references.bib (a jump to a line a bibliography program named).
   EditorLink bibliography_editor;
+  // The project text file the source editor shows instead of main.tex (empty: main.tex), the
+  // editor's copy of its text and the bytes that copy was made from, and its editor's link.
+  std::string open_file;
+  std::string open_file_text;
+  std::shared_ptr<const std::string> open_file_bytes;
+  EditorLink file_editor;
+  // The file picked in the FILES tree, whose details and actions show under it, and the fields
+  // of those actions: its new path, and a file on disk to add.
+  std::string selected_file;
+  std::string file_path_field;
+  std::string add_file_field;
 };
 
 }  // namespace corvel

@@ -81,6 +81,7 @@ void show_diagnostic_line(CorvelApp& app, std::uint64_t line, DiagnosticFile fil
     return;
   }
   app.view.editor_view = EditorView::Source;
+  app.view.open_file.clear();
   app.view.pdf_layout = PdfLayout::SourceOnly;
   report(app, "Open main.tex and inspect line " + std::to_string(line) + ".");
   app.view.source_editor.go_to_line = line;

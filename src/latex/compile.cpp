@@ -1,5 +1,6 @@
 #include "latex/compile.hpp"
 
+#include <expected>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -8,7 +9,9 @@
 
 #include "latex/compile_inputs.hpp"
 #include "latex/log_runs.hpp"
+#include "latex/project_sources.hpp"
 #include "latex/toolchain.hpp"
+#include "model/project_path.hpp"
 #include "platform/build_file.hpp"
 #include "platform/data_folders.hpp"
 #include "platform/files.hpp"
@@ -141,7 +144,8 @@ StepResult run_engine_sequence(const LatexProject& project, const std::filesyste
   const std::string_view program = engine_program(engine);
 
   StepResult sequence = run_step(build_dir, program, engine_arguments(), control);
-  const std::string_view source = project.main_tex;
+  const std::string read = tex_as_read(project);
+  const std::string_view source = read;
   if (contains(source, "\\addbibresource") || contains(source, "biblatex")) {
     if (biber_available) {
       append_step(sequence, run_step(build_dir, "biber", {"main"}, control));
@@ -181,7 +185,7 @@ LatexCompileResult compile_project(const LatexProject& project, platform::Proces
   if (!root) {
     LatexCompileResult result =
         folder_failed("Could not create LaTeX build directory: " + root.error(), root.error());
-    result.inputs = compile_inputs_fingerprint(project.main_tex, project.bibliography);
+    result.inputs = compile_inputs_fingerprint(project);
     return result;
   }
   return compile_project_in(project, *root, control);
@@ -204,6 +208,51 @@ FailedStep failure_of(const LatexProject& project, const StepResult& run, bool p
           pdf_exists ? "reported a LaTeX error" : "wrote no PDF"};
 }
 
+// A folder on the way to a project file must be a real folder of the build folder: whatever
+// else stands there (a link a TeX run left, a file) is replaced, so no write lands outside.
+std::expected<void, std::string> make_real_folder(const std::filesystem::path& build_dir,
+                                                  const std::string& relative) {
+  std::filesystem::path at = build_dir;
+  for (const auto& part : platform::path_from_utf8(relative)) {
+    at /= part;
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(at, error);
+    if (status.type() == std::filesystem::file_type::directory) continue;
+    if (status.type() != std::filesystem::file_type::not_found)
+      std::filesystem::remove_all(at, error);
+    if (!std::filesystem::create_directory(at, error) && error) {
+      return std::unexpected(error.message());
+    }
+  }
+  return {};
+}
+
+// Every project file into the build folder, checked against the path rule again: a file whose
+// bytes are already there is left as it is.
+std::expected<void, std::string> write_project_files(const LatexProject& project,
+                                                     const std::filesystem::path& build_dir) {
+  for (const ProjectFile& file : project.files) {
+    auto checked = check_project_path(file.path);
+    if (!checked || *checked != file.path || is_build_folder_name(file.path)) {
+      const std::string why = !checked                ? checked.error()
+                              : *checked != file.path ? std::string("not in its stored form")
+                                                      : std::string("the build folder's own name");
+      return std::unexpected("Refused to write the project file " + file.path + ": " + why);
+    }
+    const auto slash = file.path.rfind('/');
+    if (slash != std::string::npos) {
+      if (auto made = make_real_folder(build_dir, file.path.substr(0, slash)); !made) {
+        return std::unexpected("Could not write " + file.path + ": " + made.error());
+      }
+    }
+    const auto target = build_dir / platform::path_from_utf8(file.path);
+    if (auto wrote = platform::write_build_file(target, file.content()); !wrote) {
+      return std::unexpected("Could not write " + file.path + ": " + wrote.error());
+    }
+  }
+  return {};
+}
+
 LatexCompileResult compile_in(const LatexProject& project, const std::filesystem::path& build_dir,
                               platform::ProcessControl* control) {
   const LatexToolStatus tools = tool_status();
@@ -216,6 +265,9 @@ LatexCompileResult compile_in(const LatexProject& project, const std::filesystem
   if (auto wrote = platform::write_build_file(build_dir / "references.bib", project.bibliography);
       !wrote) {
     return folder_failed("Could not write references.bib: " + wrote.error(), wrote.error());
+  }
+  if (auto wrote = write_project_files(project, build_dir); !wrote) {
+    return folder_failed(wrote.error(), wrote.error());
   }
 
   std::string log = preflight_report(preflight_diagnostics(project));
@@ -260,7 +312,7 @@ LatexCompileResult compile_project_in(const LatexProject& project,
                                       const std::filesystem::path& build_dir,
                                       platform::ProcessControl* control) {
   LatexCompileResult result = compile_in(project, build_dir, control);
-  result.inputs = compile_inputs_fingerprint(project.main_tex, project.bibliography);
+  result.inputs = compile_inputs_fingerprint(project);
   return result;
 }
 

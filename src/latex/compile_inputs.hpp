@@ -13,6 +13,9 @@ namespace corvel {
 // A fingerprint of the texts a compile reads ("fnv1a64:" and 16 hex digits). It only tells
 // whether the texts changed; it protects nothing.
 std::string compile_inputs_fingerprint(std::string_view main_tex, std::string_view bibliography);
+// The same over the project's other files too (their paths and the hashes of their bytes); a
+// project without any gets the fingerprint of its two texts alone.
+std::string compile_inputs_fingerprint(const LatexProject& project);
 
 // Whether the project's compile log came from its present main.tex and bibliography. A log of
 // unknown origin (kept before fingerprints were) counts as current, as it always did.

@@ -75,6 +75,14 @@ std::optional<CompletionContext> completion_context(std::string_view text, std::
     context.kind = CompletionKind::Reference;
   } else if ((name == "begin" || name == "end") && !listed_keys) {
     context.kind = CompletionKind::Environment;
+  } else if ((name == "input" || name == "include") && !listed_keys) {
+    context.kind = CompletionKind::TexFile;
+  } else if (name == "includegraphics" && !listed_keys) {
+    context.kind = CompletionKind::Picture;
+  } else if (name == "bibliography") {
+    context.kind = CompletionKind::BibFile;
+  } else if (name == "addbibresource" && !listed_keys) {
+    context.kind = CompletionKind::BibResource;
   } else {
     return std::nullopt;
   }
@@ -110,6 +118,42 @@ std::vector<CompletionItem> label_items(std::span<const std::string> labels) {
 std::vector<CompletionItem> environment_items() {
   std::vector<CompletionItem> items;
   for (std::string_view name : kEnvironments) items.push_back({std::string(name), {}});
+  std::sort(items.begin(), items.end(),
+            [](const CompletionItem& a, const CompletionItem& b) { return a.text < b.text; });
+  return items;
+}
+
+std::vector<CompletionItem> file_items(const LatexProject& project, CompletionKind kind) {
+  const auto extension_is = [](std::string_view path, std::string_view extension) {
+    return path.size() > extension.size() &&
+           unicode::to_lower(path.substr(path.size() - extension.size())) == extension;
+  };
+  std::vector<CompletionItem> items;
+  if (kind == CompletionKind::BibFile) items.push_back({"references", "references.bib"});
+  if (kind == CompletionKind::BibResource) items.push_back({"references.bib", {}});
+  for (const ProjectFile& file : project.files) {
+    const std::string_view path = file.path;
+    switch (kind) {
+      case CompletionKind::TexFile:
+        if (extension_is(path, ".tex"))
+          items.push_back({std::string(path.substr(0, path.size() - 4)), file.path});
+        break;
+      case CompletionKind::Picture:
+        if (is_picture_file(path)) items.push_back({file.path, {}});
+        break;
+      case CompletionKind::BibFile:
+        if (extension_is(path, ".bib"))
+          items.push_back({std::string(path.substr(0, path.size() - 4)), file.path});
+        break;
+      case CompletionKind::BibResource:
+        if (extension_is(path, ".bib")) items.push_back({file.path, {}});
+        break;
+      case CompletionKind::Citation:
+      case CompletionKind::Reference:
+      case CompletionKind::Environment:
+        break;
+    }
+  }
   std::sort(items.begin(), items.end(),
             [](const CompletionItem& a, const CompletionItem& b) { return a.text < b.text; });
   return items;

@@ -10,10 +10,20 @@
 #include "latex/source_analysis.hpp"
 #include "model/document.hpp"
 
-// What can be typed at the cursor inside \cite{...}, \ref{...} and \begin{...}.
+// What can be typed at the cursor inside \cite{...}, \ref{...} and \begin{...}, and the
+// project's files inside \input{...}, \include{...}, \includegraphics{...}, \bibliography{...}
+// and \addbibresource{...}.
 namespace corvel {
 
-enum class CompletionKind { Citation, Reference, Environment };
+enum class CompletionKind {
+  Citation,
+  Reference,
+  Environment,
+  TexFile,      // \input, \include: a .tex file, named without ".tex"
+  Picture,      // \includegraphics
+  BibFile,      // \bibliography: a .bib file without ".bib", several by commas
+  BibResource,  // \addbibresource: a .bib file with ".bib"
+};
 
 // The argument the cursor is in: the word [begin, end) around the cursor is what a chosen item
 // replaces; `prefix` is its part before the cursor, which filters the items.
@@ -44,6 +54,9 @@ std::vector<CompletionItem> citation_items(std::span<const BibEntry> entries,
 std::vector<CompletionItem> label_items(std::span<const std::string> labels);
 // The environments a paper most often opens.
 std::vector<CompletionItem> environment_items();
+// The project's files a file argument of `kind` takes, named as that command wants them, sorted
+// by path; references.bib among the bibliographies.
+std::vector<CompletionItem> file_items(const LatexProject& project, CompletionKind kind);
 
 // The items matching `prefix` without regard to case: those whose text starts with it, then
 // those whose text or detail contains it; at most `limit`.

@@ -1,5 +1,7 @@
 #include "latex/diagnostics.hpp"
 
+#include "latex/project_sources.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <unordered_set>
@@ -29,13 +31,16 @@ std::string_view label_of(DiagnosticSeverity severity) {
 }
 
 std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project) {
-  return preflight_diagnostics(project, extract_bib_entries(project.bibliography));
+  return preflight_diagnostics(
+      project, extract_bib_entries(bibliography_as_read(project, tex_as_read(project))));
 }
 
 std::vector<LatexDiagnostic> preflight_diagnostics(const LatexProject& project,
                                                    std::span<const BibEntry> entries) {
   std::vector<LatexDiagnostic> diagnostics;
-  const std::string_view tex = project.main_tex;
+  // Chapters in files of their own cite too.
+  const std::string read = tex_as_read(project);
+  const std::string_view tex = read;
   if (tex.find("\\begin{document}") == std::string_view::npos) {
     diagnostics.push_back({DiagnosticSeverity::Error, std::nullopt, "Missing \\begin{document}."});
   }
@@ -81,6 +86,17 @@ std::optional<std::uint64_t> line_number_from_log(std::string_view line) {
   }
   if (digits == 0) return std::nullopt;
   return value;
+}
+
+std::optional<std::string> file_from_log(std::string_view line) {
+  const std::size_t found = line.find(".tex:");
+  if (found == std::string_view::npos || !line_number_from_log(line)) return std::nullopt;
+  std::string_view file = line.substr(0, found + 4);
+  if (file.starts_with("./")) file.remove_prefix(2);
+  // TeX writes the name as it was asked for: anything with a space or a bracket before it is
+  // another kind of line that merely mentions a .tex name.
+  if (file.empty() || file.find_first_of(" ()[]<>") != std::string_view::npos) return std::nullopt;
+  return std::string(file);
 }
 
 namespace {
@@ -348,10 +364,14 @@ void Extraction::add_tex(std::span<const std::string_view> lines, std::string_vi
       std::string_view message = line;
       while (!message.empty() && message.front() == '!') message.remove_prefix(1);
       diagnostic = {DiagnosticSeverity::Error, number, std::string(utf8::trim(message))};
+      if (auto file = file_from_log(line); file && *file != "main.tex") {
+        diagnostic.project_file = std::move(*file);
+      }
       std::string& text = diagnostic.message;
       const auto command = runaway_command(text);
       std::optional<std::uint64_t> began;
-      if (command && !main_tex_.empty() && placements_++ < kPlacements) {
+      if (command && !main_tex_.empty() && diagnostic.project_file.empty() &&
+          placements_++ < kPlacements) {
         began = runaway_argument_line(main_tex_, {*command, runaway_text, number});
       }
       if (began) {

@@ -28,6 +28,9 @@ struct LatexDiagnostic {
   DiagnosticFile file{DiagnosticFile::MainTex};
   // An engine that would typeset what the diagnostic is about, offered as a one-click switch.
   std::optional<LatexEngine> engine_fix{};
+  // The project file the line counts in when TeX named one other than main.tex
+  // ("sections/methods.tex"); empty for main.tex and references.bib.
+  std::string project_file{};
 
   bool operator==(const LatexDiagnostic&) const = default;
 };
@@ -51,5 +54,7 @@ std::vector<LatexDiagnostic> extract_diagnostics(std::string_view log, std::stri
 
 // The main.tex line a log line names ("./main.tex:12: ..." names 12), if any.
 std::optional<std::uint64_t> line_number_from_log(std::string_view line);
+// The file a "file:line:" log line names, without "./" ("sections/methods.tex"), if any.
+std::optional<std::string> file_from_log(std::string_view line);
 
 }  // namespace corvel

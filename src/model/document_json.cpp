@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "model/file_hash.hpp"
 #include "model/pretty_json_writer.hpp"
+#include "model/project_path.hpp"
 #include "model/strict_json.hpp"
 
+#include <set>
 #include <vector>
 
 namespace corvel {
@@ -59,6 +62,21 @@ void write_project(PrettyJsonWriter& out, const LatexProject& project) {
   // Only when known, so a document read without it is written back as it was.
   if (project.compile_log_inputs)
     write_field(out, "compile_log_inputs", *project.compile_log_inputs);
+  // Only when there are files, so a project without any is written exactly as before. The
+  // bytes are stored apart, each under its hash.
+  if (!project.files.empty()) {
+    out.key("files");
+    out.begin_array();
+    for (const ProjectFile& file : project.files) {
+      out.begin_object();
+      write_field(out, "path", file.path);
+      write_field(out, "hash", file_hash(file));
+      out.key("size");
+      out.number(file.content().size());
+      out.end_object();
+    }
+    out.end_array();
+  }
   out.end_object();
 }
 
@@ -199,7 +217,62 @@ Result read_source(const json& value, const std::string& path, ResearchSource& o
   return field(reader, "notes", out.notes);
 }
 
-Result read_project(const json& value, const std::string& path, LatexProject& out) {
+bool is_hash(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+Result read_file_entry(const json& value, const std::string& path, const FileBytesSource& source,
+                       ProjectFile& out) {
+  if (auto r = require_object(value, path); !r) return r;
+  ObjectReader reader(value, path);
+  std::string stored;
+  if (auto r = field(reader, "path", stored); !r) return r;
+  // The path becomes a file in the build folder: it must meet the rule it met on the way in.
+  auto checked = check_project_path(stored);
+  if (!checked || *checked != stored) {
+    return std::unexpected("invalid project file path `" + stored + "` for `" +
+                           reader.path_of("path") +
+                           "`: " + (checked ? "not in its stored form" : checked.error()));
+  }
+  std::string hash;
+  if (auto r = field(reader, "hash", hash); !r) return r;
+  // The hash names a file on disk: nothing but hex digits may reach a path.
+  if (!is_hash(hash)) {
+    return std::unexpected("invalid hash `" + hash + "` for `" + reader.path_of("hash") + "`");
+  }
+  auto size = reader.required("size");
+  if (!size) return std::unexpected(size.error());
+  if (!(*size)->is_number_unsigned()) {
+    return wrong_type(reader.path_of("size"), "an unsigned integer", **size);
+  }
+  auto bytes = source(hash, (*size)->get<std::uint64_t>());
+  if (!bytes) return std::unexpected("project file `" + stored + "`: " + bytes.error());
+  out.path = std::move(stored);
+  out.bytes = std::move(*bytes);
+  return {};
+}
+
+Result read_files(const json& value, const std::string& path, const FileBytesSource& source,
+                  std::vector<ProjectFile>& out) {
+  auto read_one = [&source](const json& item, const std::string& at, ProjectFile& file) {
+    return read_file_entry(item, at, source, file);
+  };
+  if (auto r = read_array(value, path, out, read_one); !r) return r;
+  std::set<std::string> keys;
+  for (const ProjectFile& file : out) {
+    if (!keys.insert(project_path_key(file.path)).second) {
+      return std::unexpected("duplicate project file `" + file.path + "` in `" + path + "`");
+    }
+  }
+  return {};
+}
+
+Result read_project(const json& value, const std::string& path, const FileBytesSource& source,
+                    LatexProject& out) {
   if (auto r = require_object(value, path); !r) return r;
   ObjectReader reader(value, path);
   if (auto r = field(reader, "main_tex", out.main_tex); !r) return r;
@@ -225,6 +298,10 @@ Result read_project(const json& value, const std::string& path, LatexProject& ou
     if (auto r = read_string(*inputs, reader.path_of("compile_log_inputs"), fingerprint); !r)
       return r;
     out.compile_log_inputs = std::move(fingerprint);
+  }
+  out.files.clear();
+  if (const json* files = reader.optional("files")) {
+    if (auto r = read_files(*files, reader.path_of("files"), source, out.files); !r) return r;
   }
   return {};
 }
@@ -253,7 +330,8 @@ Result read_event(const json& value, const std::string& path, PrivacyEvent& out)
   return {};
 }
 
-Result read_snapshot(const json& value, const std::string& path, DocumentSnapshot& out) {
+Result read_snapshot(const json& value, const std::string& path, const FileBytesSource& source,
+                     DocumentSnapshot& out) {
   if (auto r = require_object(value, path); !r) return r;
   ObjectReader reader(value, path);
   if (auto r = field(reader, "created_at", out.created_at); !r) return r;
@@ -264,10 +342,10 @@ Result read_snapshot(const json& value, const std::string& path, DocumentSnapsho
     return r;
   auto project = reader.required("latex_project");
   if (!project) return std::unexpected(project.error());
-  return read_project(**project, reader.path_of("latex_project"), out.latex_project);
+  return read_project(**project, reader.path_of("latex_project"), source, out.latex_project);
 }
 
-Result read_document(const json& value, CorvelDocument& out) {
+Result read_document(const json& value, const FileBytesSource& source, CorvelDocument& out) {
   if (auto r = require_object(value, ""); !r) return r;
   ObjectReader reader(value, "");
   if (auto r = field(reader, "title", out.title); !r) return r;
@@ -279,7 +357,7 @@ Result read_document(const json& value, CorvelDocument& out) {
   if (auto r = read_array(**sources, "sources", out.sources, read_source); !r) return r;
   if (auto r = field(reader, "sensitive_terms", out.sensitive_terms); !r) return r;
   if (const json* project = reader.optional("latex_project")) {
-    if (auto r = read_project(*project, "latex_project", out.latex_project); !r) return r;
+    if (auto r = read_project(*project, "latex_project", source, out.latex_project); !r) return r;
   } else {
     out.latex_project = LatexProject::sample();
   }
@@ -288,7 +366,10 @@ Result read_document(const json& value, CorvelDocument& out) {
       return r;
   }
   if (const json* snapshots = reader.optional("snapshots")) {
-    if (auto r = read_array(*snapshots, "snapshots", out.snapshots, read_snapshot); !r) return r;
+    auto read_one = [&source](const json& item, const std::string& at, DocumentSnapshot& snapshot) {
+      return read_snapshot(item, at, source, snapshot);
+    };
+    if (auto r = read_array(*snapshots, "snapshots", out.snapshots, read_one); !r) return r;
   }
   return {};
 }
@@ -347,11 +428,21 @@ std::string document_to_json(const CorvelDocument& document) {
 }
 
 std::expected<CorvelDocument, std::string> document_from_json(std::string_view text) {
+  return document_from_json(
+      text,
+      [](const std::string&,
+         std::uint64_t) -> std::expected<std::shared_ptr<const std::string>, std::string> {
+        return std::unexpected(std::string("no stored project files to read it from"));
+      });
+}
+
+std::expected<CorvelDocument, std::string> document_from_json(std::string_view text,
+                                                              const FileBytesSource& files) {
   auto value = parse_json_strict(text);
   if (!value) return std::unexpected(value.error());
 
   CorvelDocument document;
-  if (auto r = read_document(*value, document); !r) return std::unexpected(r.error());
+  if (auto r = read_document(*value, files, document); !r) return std::unexpected(r.error());
   return document;
 }
 

@@ -97,4 +97,12 @@ std::string project_path_key(std::string_view path) {
   return unicode::fold_case(path);
 }
 
+bool is_build_folder_name(std::string_view path) {
+  const std::string key = project_path_key(path);
+  for (const std::string_view own : {"main.tex", "references.bib", "main.pdf"}) {
+    if (key == project_path_key(own)) return true;
+  }
+  return false;
+}
+
 }  // namespace corvel

@@ -16,4 +16,8 @@ std::expected<std::string, std::string> check_project_path(std::string_view path
 // a key, since the build folder may sit on a file system that ignores case or normalization.
 std::string project_path_key(std::string_view path);
 
+// main.tex, references.bib and main.pdf: files the build folder holds of its own (the project's
+// two texts and the compile's output), which no other project file may stand in for.
+bool is_build_folder_name(std::string_view path);
+
 }  // namespace corvel

@@ -34,8 +34,10 @@ enum class ReplaceStep { CreateTemporary, Write, Flush, Rename, FlushFolder };
 struct ReplaceFault {
   ReplaceStep step;
   std::errc error;  // what the failing step reports
+  int skip = 0;     // replacements that pass the step before the first one fails
 };
-// Test hook: until cleared, every replacement fails at the given step with the given error.
+// Test hook: until cleared, every replacement (after the first `skip`) fails at the given step
+// with the given error.
 void set_replace_fault(std::optional<ReplaceFault> fault);
 #endif
 

@@ -14,6 +14,7 @@
 #include "app/diagnostic_places.hpp"
 #include "app/document_diff.hpp"
 #include "app/jobs.hpp"
+#include "app/project_files.hpp"
 #include "app/readable_time.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
@@ -81,20 +82,29 @@ void diagnostics_list(CorvelApp& app) {
   }
   const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
   std::optional<std::pair<std::uint64_t, DiagnosticFile>> jump;
+  std::optional<std::pair<std::string, std::uint64_t>> file_jump;
   std::optional<DraftPlace> draft_jump;
   std::optional<LatexEngine> engine_fix;
   for (std::size_t i = 0; i < shown; ++i) {
     const LatexDiagnostic& diagnostic = diagnostics[i];
     ImGui::PushID(static_cast<int>(i));
     if (diagnostic.line) {
-      if (small_button("Line " + std::to_string(*diagnostic.line) + "##diagnostic" +
-                       std::to_string(i))) {
-        jump = {*diagnostic.line, diagnostic.file};
+      const std::string where =
+          diagnostic.project_file.empty()
+              ? "Line " + std::to_string(*diagnostic.line)
+              : diagnostic.project_file + ":" + std::to_string(*diagnostic.line);
+      if (small_button(where + "##diagnostic" + std::to_string(i))) {
+        if (diagnostic.project_file.empty()) {
+          jump = {*diagnostic.line, diagnostic.file};
+        } else {
+          file_jump = {diagnostic.project_file, *diagnostic.line};
+        }
       }
       ImGui::SameLine();
-      const auto place = diagnostic.file == DiagnosticFile::MainTex
-                             ? draft_place_of_line(app.document, *diagnostic.line)
-                             : std::nullopt;
+      const auto place =
+          diagnostic.file == DiagnosticFile::MainTex && diagnostic.project_file.empty()
+              ? draft_place_of_line(app.document, *diagnostic.line)
+              : std::nullopt;
       if (place) {
         if (small_button("Draft##diagnostic_draft" + std::to_string(i))) draft_jump = place;
         tooltip(("Open the draft section \"" + app.document.sections[place->section].title +
@@ -114,6 +124,7 @@ void diagnostics_list(CorvelApp& app) {
   // The list is cached by the project's texts, which the jumps do not change; applied after
   // the loop all the same, like every per-row action.
   if (jump) show_diagnostic_line(app, jump->first, jump->second);
+  if (file_jump) show_project_file_line(app, file_jump->first, file_jump->second);
   if (draft_jump) open_draft_place(app, *draft_jump);
   if (engine_fix) use_engine_fix(app, *engine_fix);
 }

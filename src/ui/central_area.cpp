@@ -11,6 +11,7 @@
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
+#include "app/project_files.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
@@ -29,7 +30,7 @@ constexpr float kToolbarEdge = 12.0F;
 // The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
 // height left, so the page never ends in a strip of background under the text. Long lines wrap
 // at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
-void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
+bool text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
                  const EditorFeatures& features = {}) {
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
@@ -48,6 +49,7 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
   ImGui::PopFont();
   record_last_item(id);
   if (changed) app.save.edited();
+  return changed;
 }
 
 // The toolbar's left part: its title and a grey note beside it.
@@ -74,8 +76,9 @@ void toolbar_end() {
   ImGui::Separator();
 }
 
-// main.tex: numbered, coloured, completing keys, labels and environments, and reachable from
-// the diagnostics and the Refs tab through its link.
+// main.tex, or the project text file open in its place: numbered, coloured, completing keys,
+// labels, environments and the project's files, and reachable from the diagnostics and the
+// Refs tab through its link.
 void source_editor(CorvelApp& app) {
   LatexProject& project = app.document.latex_project;
   EditorFeatures features;
@@ -86,15 +89,46 @@ void source_editor(CorvelApp& app) {
     const LatexProject& latex = app.document.latex_project;
     switch (kind) {
       case CompletionKind::Citation:
-        return citation_items(bib_entries_of(latex.bibliography), app.document.sources);
+        return citation_items(bib_entries_of(bibliography_as_read_of(latex)), app.document.sources);
       case CompletionKind::Reference:
-        return label_items(labels_of(latex.main_tex));
+        return label_items(labels_of(tex_as_read_of(latex)));
+      case CompletionKind::TexFile:
+      case CompletionKind::Picture:
+      case CompletionKind::BibFile:
+      case CompletionKind::BibResource:
+        return file_items(latex, kind);
       case CompletionKind::Environment:
         break;
     }
     return environment_items();
   };
+  if (std::string* text = open_file_text(app)) {
+    features.link = &app.view.file_editor;
+    if (app.view.open_file.ends_with(".bib")) features.syntax = SyntaxLanguage::Bibtex;
+    // Its own id: the editor keeps its cursor and undo per id.
+    const std::string id = "##file_editor:" + app.view.open_file;
+    if (text_editor(app, id.c_str(), *text, 40.0F, features)) open_file_edited(app);
+    return;
+  }
   text_editor(app, "##source_editor", project.main_tex, 40.0F, features);
+}
+
+// Which file the source editor shows: main.tex or one of the project's text files.
+void file_switcher(CorvelApp& app) {
+  const LatexProject& project = app.document.latex_project;
+  std::vector<std::string> entries = {"main.tex"};
+  std::optional<std::size_t> current = 0;
+  for (const ProjectFile& file : project.files) {
+    if (!is_text_file(file.path)) continue;
+    if (file.path == app.view.open_file) current = entries.size();
+    entries.push_back(file.path);
+  }
+  if (entries.size() == 1) return;
+  ImGui::SameLine();
+  const std::string shown = app.view.open_file.empty() ? "main.tex" : app.view.open_file;
+  if (const auto chosen = combo("open_file_select", shown, entries, current, 170.0F)) {
+    open_project_file(app, *chosen == 0 ? std::string() : entries[*chosen]);
+  }
 }
 
 void draw_draft(CorvelApp& app) {
@@ -126,9 +160,12 @@ void layout_combo(CorvelApp& app) {
 
 void draw_source(CorvelApp& app) {
   LatexProject& project = app.document.latex_project;
-  toolbar_title("main.tex", std::to_string(word_count_of(project.main_tex)) + " words / " +
-                                std::to_string(bib_entries_of(project.bibliography).size()) +
-                                " refs");
+  // The words and references of the whole paper, chapters included, whichever file shows.
+  toolbar_title(app.view.open_file.empty() ? "main.tex" : app.view.open_file.c_str(),
+                std::to_string(word_count_of(tex_as_read_of(project))) + " words / " +
+                    std::to_string(bib_entries_of(bibliography_as_read_of(project)).size()) +
+                    " refs");
+  file_switcher(app);
   align_right(group_width({sized_button_width("Sync from draft", 11.0F),
                            sized_button_width("Recompile", 11.0F), pt(120.0F)}));
   if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
@@ -182,6 +219,7 @@ void draw_bibliography(CorvelApp& app) {
 void draw_central_area(CorvelApp& app) {
   // Set again by the editors drawn below.
   app.view.source_editor.cursor.reset();
+  app.view.file_editor.cursor.reset();
   app.view.draft_editor.cursor.reset();
   space(8.0F);
   switch (app.view.editor_view) {

@@ -13,6 +13,9 @@ void draw_chat_panel(CorvelApp& app);
 void draw_central_area(CorvelApp& app);
 // The sidebar's SECTIONS list: rows, their context menu, drag to reorder, and its buttons.
 void draw_sections_list(CorvelApp& app);
+// The sidebar's FILES tree: main.tex, references.bib, the draft and the project's files, the
+// picked file's details and actions, and adding files.
+void draw_files_tree(CorvelApp& app);
 // Right-click and double-click on the project title (the last item drawn) retitle the document.
 void project_title_menu(CorvelApp& app);
 

@@ -36,7 +36,7 @@ bool matches(const ResearchSource& source, const std::string& needle) {
 }
 
 void bibliography_entries(CorvelApp& app) {
-  const auto& entries = bib_entries_of(app.document.latex_project.bibliography);
+  const auto& entries = bib_entries_of(bibliography_as_read_of(app.document.latex_project));
   if (entries.empty()) {
     shown_label("No BibTeX entries found.", 11.0F, kGrey);
     return;
@@ -82,7 +82,7 @@ void source_library(CorvelApp& app) {
 }
 
 void label_list(CorvelApp& app) {
-  const auto& labels = labels_of(app.document.latex_project.main_tex);
+  const auto& labels = labels_of(tex_as_read_of(app.document.latex_project));
   if (labels.empty()) return;
   space(8.0F);
   section_heading("Labels");

@@ -12,14 +12,6 @@
 #include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
-namespace {
-
-void file_row(CorvelApp& app, const char* text, EditorView view) {
-  if (sidebar_item(text, app.view.editor_view == view, "file")) app.view.editor_view = view;
-}
-
-}  // namespace
-
 void draw_sidebar(CorvelApp& app) {
   paint_panel_background(rgb(245, 247, 244), PanelEdge::Right);
   const CorvelDocument& document = app.document;
@@ -33,12 +25,9 @@ void draw_sidebar(CorvelApp& app) {
                   std::to_string(document.sources.size()) + " sources",
               11.0F, kDim);
 
-  sidebar_heading("FILES");
-  file_row(app, "main.tex", EditorView::Source);
-  file_row(app, "references.bib", EditorView::Bibliography);
-  file_row(app, "Draft", EditorView::Draft);
+  draw_files_tree(app);
 
-  const auto& outline = outline_of(project.main_tex);
+  const auto& outline = outline_of(tex_as_read_of(project));
   if (!outline.empty()) {
     sidebar_heading("OUTLINE");
     std::string text;
@@ -76,8 +65,9 @@ void draw_sidebar(CorvelApp& app) {
   space(24.0F);
   ImGui::Separator();
   space(6.0F);
-  sidebar_dim_label(std::to_string(word_count_of(project.main_tex)) + " words  |  " +
-                    std::to_string(bib_entries_of(project.bibliography).size()) + " refs");
+  sidebar_dim_label(std::to_string(word_count_of(tex_as_read_of(project))) + " words  |  " +
+                    std::to_string(bib_entries_of(bibliography_as_read_of(project)).size()) +
+                    " refs");
   space(4.0F);
   sidebar_dim_label("Corvel v" CORVEL_VERSION);
 }

@@ -31,15 +31,26 @@ std::expected<void, std::string> check_vault_lock(const platform::FileLock& lock
 // The encrypted copy of unsaved edits kept beside the vault ("vault.corveldpapi.recovery").
 std::filesystem::path recovery_path(const std::filesystem::path& vault);
 
-// The document in the vault; nullopt when there is no vault yet (nothing at the path). Every
-// other failure is a message, and a failed load never changes the file.
+// The document in the vault, with the project files stored beside it; nullopt when there is no
+// vault yet (nothing at the path). Every other failure (a stored file missing or altered too) is
+// a message, and a failed load never changes the file.
 std::expected<std::optional<CorvelDocument>, std::string> load_document(
     const std::filesystem::path& path);
 
 // Encrypts the document and replaces the vault atomically: on failure the previous vault is
-// left byte-identical.
+// left byte-identical. The project files it names are stored beside it first (only those not
+// stored yet); after the vault is written, stored files that neither it nor the recovery copy
+// names are removed.
 std::expected<void, std::string> save_document(const CorvelDocument& document,
                                                const std::filesystem::path& path);
+
+// The recovery copy beside `vault`: read, written (its project files stored beside the vault
+// first, like the vault's) and removed.
+std::expected<std::optional<CorvelDocument>, std::string> load_recovery_copy(
+    const std::filesystem::path& vault);
+std::expected<void, std::string> save_recovery_copy(const CorvelDocument& document,
+                                                    const std::filesystem::path& vault);
+void remove_recovery_copy(const std::filesystem::path& vault);
 
 // Moves the file at `path` aside, beside it, under a name that says it could not be read and
 // when ("vault.corveldpapi.unreadable-20261215T101500Z"), never replacing anything. Returns the

@@ -922,5 +922,123 @@ TEST(RealCompile, MissingCharactersAreNamedWithAFixThatWorks) {
   EXPECT_NE(pdf_text(build.path() / "main.pdf").find("睡眠"), std::string::npos);
 }
 
+// ---- project files ---------------------------------------------------------------------------
+
+std::string project_fixture(const std::string& name) {
+  return read_file(std::filesystem::path(CORVEL_TEST_FIXTURES) / "project_files" / name);
+}
+
+// A paper as researchers bring it: a journal's class, a chapter in a subfolder, a PNG and a PDF
+// figure, a second bibliography.
+LatexProject paper_with_files() {
+  LatexProject project = LatexProject::sample();
+  project.main_tex =
+      "\\documentclass{paperclass}\n"
+      "\\usepackage{graphicx}\n"
+      "\\begin{document}\n"
+      "Published in \\journalname.\n"
+      "\\input{sections/methods}\n"
+      "\\includegraphics[width=2cm]{figures/model.png}\n"
+      "\\includegraphics[width=2cm]{figures/plot.pdf}\n"
+      "\\bibliographystyle{plain}\n"
+      "\\bibliography{references,extra}\n"
+      "\\end{document}\n";
+  project.files = {
+      {"paperclass.cls", file_bytes(project_fixture("paperclass.cls"))},
+      {"sections/methods.tex", file_bytes(project_fixture("methods.tex"))},
+      {"figures/model.png", file_bytes(project_fixture("model.png"))},
+      {"figures/plot.pdf", file_bytes(project_fixture("plot.pdf"))},
+      {"extra.bib", file_bytes(project_fixture("extra.bib"))},
+  };
+  return project;
+}
+
+TEST(RealCompile, ProjectFilesAreWrittenAndCompiled) {
+  for (const LatexEngine engine : {LatexEngine::AutoLatexmk, LatexEngine::PdfLatex}) {
+    TempDir build;
+    LatexProject project = paper_with_files();
+    project.engine = engine;
+    const LatexCompileResult result = compile_project_in(project, build.path());
+    expect_compiled(result, build.path());
+    for (const ProjectFile& file : project.files) {
+      EXPECT_EQ(read_file(build.path() / file.path), file.content()) << file.path;
+    }
+    const std::string text = pdf_text(build.path() / "main.pdf");
+    EXPECT_NE(text.find("lanterns and quills"), std::string::npos) << text;
+    EXPECT_NE(text.find("Journal of Paper Classes"), std::string::npos) << text;
+    EXPECT_NE(text.find("Measured Nights"), std::string::npos) << text;  // from extra.bib
+    EXPECT_EQ(result.inputs, compile_inputs_fingerprint(project));
+  }
+}
+
+TEST(RealCompile, AnErrorInAChapterNamesTheChapterAndItsLine) {
+  TempDir build;
+  LatexProject project = paper_with_files();
+  project.files[1].bytes = file_bytes("\\section{Methods}\nWe \\undefinedmeasure{} it.\n");
+  const LatexCompileResult result = compile_project_in(project, build.path());
+  EXPECT_FALSE(result.success);
+  const auto diagnostics = extract_diagnostics(result.log, project.main_tex);
+  const auto found = std::find_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
+    return d.message.find("\\undefinedmeasure") != std::string::npos;
+  });
+  ASSERT_NE(found, diagnostics.end()) << result.log;
+  EXPECT_EQ(found->project_file, "sections/methods.tex");
+  EXPECT_EQ(found->line, 2U);
+}
+
+TEST(CompileProject, WritesOnlyChangedFilesAndNeverOutsideTheBuildFolder) {
+  StandIns tools;
+  tools.program("latexmk", ": > main.pdf\n");
+  TempDir build;
+  TempDir outside;
+  // A link where a folder of the project goes must not carry the files out.
+  std::filesystem::create_directory_symlink(outside.path(), build.path() / "figures");
+  LatexProject project = paper_with_files();
+  ASSERT_TRUE(compile_project_in(project, build.path()).success);
+  EXPECT_TRUE(std::filesystem::is_empty(outside.path()));
+  EXPECT_FALSE(std::filesystem::is_symlink(build.path() / "figures"));
+  struct stat before {};
+  ASSERT_EQ(::stat((build.path() / "figures/model.png").c_str(), &before), 0);
+
+  project.files[1].bytes = file_bytes("\\section{Methods}\nChanged.\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(compile_project_in(project, build.path()).success);
+  struct stat after {};
+  ASSERT_EQ(::stat((build.path() / "figures/model.png").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(read_file(build.path() / "sections/methods.tex"), "\\section{Methods}\nChanged.\n");
+
+  // A path that slipped past the rule (a hand-edited vault) is refused, and nothing runs.
+  for (const char* path :
+       {"../escape.tex", "/tmp/escape.tex", "sections\\x.tex", "MAIN.pdf", "main.tex"}) {
+    LatexProject bad = project;
+    bad.files.push_back({path, file_bytes("x")});
+    const LatexCompileResult refused = compile_project_in(bad, build.path());
+    EXPECT_FALSE(refused.success) << path;
+    EXPECT_NE(refused.log.find("Refused to write the project file"), std::string::npos)
+        << refused.log;
+    EXPECT_EQ(refused.log.find("latexmk ran"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(build.path().parent_path() / "escape.tex"));
+}
+
+TEST(CompileInputs, FingerprintFollowsTheFiles) {
+  LatexProject project = paper_with_files();
+  LatexProject without = project;
+  without.files.clear();
+  // Unchanged for a project without files, so fingerprints kept in older vaults still hold.
+  EXPECT_EQ(compile_inputs_fingerprint(without),
+            compile_inputs_fingerprint(without.main_tex, without.bibliography));
+  const std::string base = compile_inputs_fingerprint(project);
+  LatexProject renamed = project;
+  renamed.files[2].path = "figures/other.png";
+  LatexProject edited = project;
+  edited.files[2].bytes = file_bytes(project.files[2].content() + "x");
+  EXPECT_NE(compile_inputs_fingerprint(renamed), base);
+  EXPECT_NE(compile_inputs_fingerprint(edited), base);
+  EXPECT_NE(base, compile_inputs_fingerprint(without));
+}
+
 }  // namespace
 }  // namespace corvel

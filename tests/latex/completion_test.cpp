@@ -69,3 +69,42 @@ TEST(CompletionItems, KeysOnceWithTitlesAndFilteredByPrefixFirst) {
 
 }  // namespace
 }  // namespace corvel
+
+namespace corvel {
+namespace {
+
+TEST(FileCompletion, FileArgumentsOfferTheProjectsFilesAsEachCommandNamesThem) {
+  LatexProject project = LatexProject::sample();
+  project.files = {{"sections/methods.tex", file_bytes("")},
+                   {"figures/model.png", file_bytes("")},
+                   {"figures/plot.PDF", file_bytes("")},
+                   {"extra.bib", file_bytes("")},
+                   {"acmart.cls", file_bytes("")}};
+  struct Case {
+    std::string text;  // the cursor at its end
+    CompletionKind kind;
+    std::vector<std::string> offered;
+  };
+  const Case cases[] = {
+      {"\\input{sec", CompletionKind::TexFile, {"sections/methods"}},
+      {"\\include{", CompletionKind::TexFile, {"sections/methods"}},
+      {"\\includegraphics[width=3cm]{fig",
+       CompletionKind::Picture,
+       {"figures/model.png", "figures/plot.PDF"}},
+      {"\\bibliography{references,ex", CompletionKind::BibFile, {"extra", "references"}},
+      {"\\addbibresource{", CompletionKind::BibResource, {"extra.bib", "references.bib"}},
+  };
+  for (const Case& c : cases) {
+    const auto context = completion_context(c.text, c.text.size());
+    ASSERT_TRUE(context) << c.text;
+    EXPECT_EQ(context->kind, c.kind) << c.text;
+    std::vector<std::string> offered;
+    for (const CompletionItem& item : file_items(project, context->kind))
+      offered.push_back(item.text);
+    EXPECT_EQ(offered, c.offered) << c.text;
+  }
+  EXPECT_FALSE(completion_context("\\input{a,b", 10));
+}
+
+}  // namespace
+}  // namespace corvel

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
 #include "latex/templates.hpp"
 #include "model/document_json.hpp"
+#include "model/file_hash.hpp"
 #include "model/sample.hpp"
 
 namespace corvel {
@@ -316,6 +318,100 @@ TEST(DocumentJson, FullTextJoinsSectionsWithABlankLine) {
   doc.sections = {{"a", "Intro", SectionKind::Introduction, "A", {}},
                   {"b", "Method", SectionKind::Methodology, "B", {}}};
   EXPECT_EQ(full_text(doc), "# Intro\nA\n\n# Method\nB");
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// Bytes found by hash, as the vault's store gives them; counts the asks.
+struct FakeStore {
+  std::map<std::string, std::shared_ptr<const std::string>> bytes;
+  int asked = 0;
+  FileBytesSource source() {
+    return [this](const std::string& hash,
+                  std::uint64_t) -> std::expected<std::shared_ptr<const std::string>, std::string> {
+      ++asked;
+      auto it = bytes.find(hash);
+      if (it == bytes.end()) return std::unexpected(std::string("not stored"));
+      return it->second;
+    };
+  }
+};
+
+TEST(DocumentJson, ProjectFilesAreNamedByHashAndOnlyWhenThereAreAny) {
+  CorvelDocument doc = sample();
+  const std::string without = document_to_json(doc);
+  EXPECT_EQ(without.find("\"files\""), std::string::npos);
+
+  auto figure = file_bytes(std::string("\x89PNG\0\x01", 6));
+  doc.latex_project.files = {{"figures/a.png", figure},
+                             {"sections/methods.tex", file_bytes("We measured.")}};
+  doc.snapshots.push_back({"2026-01-02T03:04:05+00:00", "r", {}, doc.latex_project});
+  const std::string text = document_to_json(doc);
+  EXPECT_NE(text.find("\"path\": \"figures/a.png\",\n        \"hash\": \"" +
+                      file_hash(doc.latex_project.files[0]) + "\",\n        \"size\": 6"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("We measured."), std::string::npos);
+
+  FakeStore store;
+  for (const ProjectFile& file : doc.latex_project.files) store.bytes[file_hash(file)] = file.bytes;
+  auto read = document_from_json(text, store.source());
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, doc);
+  EXPECT_EQ(read->latex_project.files[0].bytes, figure);
+  EXPECT_EQ(document_to_json(*read), text);
+  // Without a store the files cannot be read: refused, never read as empty.
+  EXPECT_FALSE(document_from_json(text));
+}
+
+TEST(DocumentJson, ProjectFileEntriesAreChecked) {
+  const std::string hash(64, 'a');
+  const auto project_with = [](const std::string& files) {
+    return minimal(R"(,"latex_project":{"main_tex":"m","bibliography":"b","compile_log":"l",)"
+                   R"("last_status":"s","files":)" +
+                   files + "}");
+  };
+  const auto entry = [](const std::string& path, const std::string& hash) {
+    return R"({"path":")" + path + R"(","hash":")" + hash + R"(","size":1})";
+  };
+  struct Case {
+    std::string files;
+    const char* error;  // empty: reads
+  };
+  const Case cases[] = {
+      {"[" + entry("a.tex", hash) + "]", ""},
+      {"[" + entry("../a.tex", hash) + "]", "invalid project file path `../a.tex`"},
+      {"[" + entry("/etc/a.tex", hash) + "]", "invalid project file path"},
+      {"[" + entry("C:/a.tex", hash) + "]", "invalid project file path"},
+      {"[" + entry("sub\\\\a.tex", hash) + "]", "not in its stored form"},
+      {"[" + entry("a.tex", "../../etc/passwd") + "]", "invalid hash"},
+      {"[" + entry("a.tex", std::string(64, 'A')) + "]", "invalid hash"},
+      {"[" + entry("A.tex", hash) + "," + entry("a.TEX", hash) + "]",
+       "duplicate project file `a.TEX`"},
+      {R"([{"path":"a.tex","hash":")" + hash + R"(","size":-1}])", "expected an unsigned integer"},
+      {R"([{"path":"a.tex","size":1}])", "missing field `hash`"},
+  };
+  for (const Case& c : cases) {
+    FakeStore store;
+    store.bytes[hash] = file_bytes("x");
+    auto read = document_from_json(project_with(c.files), store.source());
+    if (*c.error == '\0') {
+      EXPECT_TRUE(read) << c.files << ": " << read.error();
+    } else {
+      ASSERT_FALSE(read) << c.files;
+      EXPECT_NE(read.error().find(c.error), std::string::npos) << read.error();
+    }
+  }
+  // A hash that is not stored fails with the file's name.
+  FakeStore empty;
+  auto missing =
+      document_from_json(project_with("[" + entry("fig/b.png", hash) + "]"), empty.source());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "project file `fig/b.png`: not stored");
 }
 
 }  // namespace

@@ -110,6 +110,31 @@ TEST(KeepingWork, ACopyFromBeforeTheFirstSaveIsOfferedOverTheStartDialog) {
   EXPECT_EQ(next.document.latex_project.main_tex, edited.latex_project.main_tex);
 }
 
+TEST(KeepingWork, ACopyThatDiffersOnlyInAChapterIsOfferedAndBringsItBack) {
+  TempHome home;
+  CorvelDocument saved = sample();
+  saved.latex_project.files = {{"sections/methods.tex", file_bytes("We measured.\n")},
+                               {"figures/a.png", file_bytes(std::string("\x89PNG\0", 5))}};
+  ASSERT_TRUE(save_document(saved, home.vault()));
+  CorvelDocument edited = saved;
+  edited.latex_project.files[0].bytes = file_bytes("We measured twice.\n");
+  ASSERT_TRUE(save_recovery_copy(edited, home.vault()));
+  edited = CorvelDocument{};
+  saved = CorvelDocument{};
+
+  CorvelApp next = load_app(home.vault(), home.config());
+  ASSERT_TRUE(next.recovery_offer);
+  EXPECT_EQ(next.recovery_offer->differences, std::vector<std::string>{"sections/methods.tex"});
+  // The copy shares the figure the vault's document holds, not a second copy of it.
+  EXPECT_EQ(next.recovery_offer->document.latex_project.files[1].bytes,
+            next.document.latex_project.files[1].bytes);
+  ui::HeadlessUi harness(next);
+  harness.frame();
+  harness.frame();
+  ASSERT_TRUE(harness.click("Recover"));
+  EXPECT_EQ(next.document.latex_project.files[0].content(), "We measured twice.\n");
+}
+
 TEST(KeepingWork, ASecondWindowOnTheVaultSaysSoAndCannotSave) {
   TempHome home;
   save_first_vault(home);

@@ -14,6 +14,7 @@
 #include "latex/toolchain.hpp"
 #include "model/document_json.hpp"
 #include "model/sample.hpp"
+#include "non_ascii_appdata.hpp"
 #include "platform/build_file.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/files.hpp"
@@ -27,35 +28,8 @@ namespace {
 using testing::ScopedEnv;
 using testing::TempFolder;
 
-std::string unprotect_directly(const std::string& blob) {
-  DATA_BLOB in{static_cast<DWORD>(blob.size()),
-               reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
-  DATA_BLOB out{};
-  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &out)) {
-    return "<CryptUnprotectData refused the vault>";
-  }
-  std::string plain(reinterpret_cast<const char*>(out.pbData), out.cbData);
-  LocalFree(out.pbData);
-  return plain;
-}
-
-// An APPDATA of a user whose name is not ASCII, under the prefix's C:\users.
-class NonAsciiAppData : public ::testing::Test {
- protected:
-  const std::filesystem::path profile{L"C:\\users\\J\u00fcrgen \u03a9mega"};
-  const std::filesystem::path appdata = profile / L"AppData" / L"Roaming";
-  ScopedEnv env{L"APPDATA", appdata.wstring()};
-
-  void SetUp() override {
-    std::filesystem::remove_all(profile);
-    std::filesystem::create_directories(appdata);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(profile, ignored);
-  }
-};
+using testing::NonAsciiAppData;
+using testing::unprotect_directly;
 
 TEST_F(NonAsciiAppData, VaultIsTheBareBlobOfTheDocumentJson) {
   const std::filesystem::path vault = vault_path();

@@ -23,6 +23,10 @@ std::optional<ReplaceFault> injected_fault;
 // The error a step should report: the injected one, else the real errno of a failed call.
 bool injected(ReplaceStep step) {
   if (injected_fault && injected_fault->step == step) {
+    if (injected_fault->skip > 0) {
+      --injected_fault->skip;
+      return false;
+    }
     errno = static_cast<int>(injected_fault->error);
     return true;
   }

@@ -14,6 +14,10 @@ std::optional<ReplaceFault> injected_fault;
 // True when the step is to fail as injected; the error then stands in GetLastError.
 bool injected(ReplaceStep step) {
   if (injected_fault && injected_fault->step == step) {
+    if (injected_fault->skip > 0) {
+      --injected_fault->skip;
+      return false;
+    }
     ::SetLastError(static_cast<DWORD>(injected_fault->error));
     return true;
   }
