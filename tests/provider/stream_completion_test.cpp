@@ -465,8 +465,10 @@ TEST_F(StreamCompletion, ADripOfCommentsCannotHoldARequestPastItsTimeLimit) {
                  .repeat = ": keep-alive\n\n",
                  .repeat_every_ms = 100};
   });
+  // The idle limit is far off, so only the total time can end the request, however slowly a
+  // loaded machine delivers the drip.
   auto receiver = stream_completion(*runtime, config_for(ProviderKind::OpenAi, drip.base_url()),
-                                    "s", "u", {.idle = 600ms, .total = 1500ms});
+                                    "s", "u", {.idle = 10s, .total = 1500ms});
   const Collected got = collect(receiver, 60s);
   EXPECT_EQ(got.deltas, std::vector<std::string>{"A"});
   ASSERT_TRUE(got.end.has_value()) << "the request never ended";
