@@ -17,6 +17,7 @@
 #include "app/editor_link.hpp"
 #include "app/save_flow.hpp"
 #include "app/status_line.hpp"
+#include "app/transfer_flows.hpp"
 #include "app/view_state.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
@@ -31,7 +32,20 @@ namespace corvel {
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
+enum class JobKind {
+  Compile,
+  Save,
+  Tools,
+  Models,
+  OpenPdf,
+  Recovery,
+  Settings,
+  Export,
+  Clean,
+  FileDialog,
+  Import,
+  ProjectExport,
+};
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {
@@ -155,6 +169,11 @@ struct CorvelApp {
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
   std::optional<SectionDialog> section_dialog;
+  // "Import LaTeX project…" and "Export project…" while their windows are open.
+  std::optional<ImportFlow> import_flow;
+  std::optional<ExportFlow> export_flow;
+  // The system offered no file dialog: the windows that need a path show a field for it.
+  bool file_dialog_unavailable = false;
 };
 
 }  // namespace corvel

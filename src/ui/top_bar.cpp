@@ -20,6 +20,22 @@ void view_button(CorvelApp& app, const char* text, EditorView view) {
     app.view.editor_view = view;
 }
 
+// Bringing a project in and taking it out, under one button.
+void project_menu(CorvelApp& app) {
+  button("Project##top", 12.0F);
+  // Opened by a left click on the button, as a context menu is by a right one.
+  if (ImGui::BeginPopupContextItem("##project_menu", ImGuiPopupFlags_MouseButtonLeft)) {
+    for (const Command command : {Command::ImportProject, Command::ExportProject}) {
+      const std::string text(info_of(command).label);
+      if (flat_button(text.c_str(), 12.0F)) {
+        run_command(app, command);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
 }  // namespace
 
 void draw_top_bar(CorvelApp& app) {
@@ -56,8 +72,8 @@ void draw_top_bar(CorvelApp& app) {
                           : app.vault_stamp    ? "Saved"
                                                : "Not saved yet";
   const char* chat_text = app.view.show_chat ? "Close chat" : "Chat";
-  const std::array<std::string, 6> texts = {"Recompile##top", save_text, "AI Review",
-                                            chat_text,        "Command", "Settings"};
+  const std::array<std::string, 7> texts = {"Recompile##top", save_text, "AI Review", chat_text,
+                                            "Project##top",   "Command", "Settings"};
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   float width = pt(12.0F) - gap;
   for (const std::string& text : texts) width += sized_button_width(text, 12.0F) + gap;
@@ -73,6 +89,8 @@ void draw_top_bar(CorvelApp& app) {
   tooltip("Open the review tools");
   ImGui::SameLine();
   if (button(chat_text, 12.0F)) run_command(app, Command::ToggleChat);
+  ImGui::SameLine();
+  project_menu(app);
   ImGui::SameLine();
   if (button("Command", 12.0F)) run_command(app, Command::OpenPalette);
   tooltip("Open command palette");
