@@ -198,6 +198,15 @@ void start_project_export(CorvelApp& app, std::string path) {
           });
 }
 
+void choose_files_to_add(CorvelApp& app, DialogChosen chosen) {
+  platform::FileDialogRequest request;
+  request.kind = platform::FileDialogKind::OpenFile;
+  request.title = "Add files to the project";
+  request.multiple = true;
+  request.filters = {{"Project files", supported_file_patterns()}, {"All files", {"*"}}};
+  start_file_dialog(app, std::move(request), std::move(chosen));
+}
+
 void choose_statement_file(CorvelApp& app) {
   platform::FileDialogRequest request;
   request.kind = platform::FileDialogKind::SaveFile;

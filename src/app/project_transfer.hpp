@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/corvel_app.hpp"
+#include "app/file_dialog_job.hpp"
 
 // Bringing an existing LaTeX project in and taking the paper out for submission.
 namespace corvel {
@@ -26,6 +27,10 @@ void choose_export_target(CorvelApp& app);
 // Writes the project as the flow's options say to `path` (a .zip or a folder) on a worker, with
 // the .bbl of the last compile from the build folder when there is one.
 void start_project_export(CorvelApp& app, std::string path);
+
+// "Add files…" (the FILES tree): the open dialog for any number of files of the supported kinds;
+// their paths go to `chosen` on the window's thread.
+void choose_files_to_add(CorvelApp& app, DialogChosen chosen);
 
 // The AI-use statement's "Choose file…": the save dialog, then the export to that file.
 void choose_statement_file(CorvelApp& app);

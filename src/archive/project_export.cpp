@@ -82,7 +82,7 @@ std::vector<ProjectFile> export_files(const LatexProject& project,
   files.push_back(text_file("references.bib", project.bibliography, false));
   if (bbl) files.push_back({"main.bbl", file_bytes(*bbl)});
   for (const ProjectFile& file : project.files) {
-    if (strip_comments && file.path.ends_with(".tex")) {
+    if (strip_comments && is_tex_file(file.path)) {
       files.push_back(text_file(file.path, file.content(), true));
     } else {
       files.push_back(file);

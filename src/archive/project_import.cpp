@@ -17,7 +17,7 @@ constexpr std::string_view kMainName = "main.tex";
 constexpr std::string_view kBibliographyName = "references.bib";
 
 bool is_main_candidate(const ProjectFile& file) {
-  if (!file.path.ends_with(".tex")) return false;
+  if (!is_tex_file(file.path)) return false;
   std::string blanked;
   const std::string_view text = without_comments(file.content(), blanked);
   return text.find("\\documentclass") != std::string_view::npos &&

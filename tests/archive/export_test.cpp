@@ -107,8 +107,9 @@ TEST(ExportTest, AFailedWriteLeavesNothingHalfWritten) {
     ASSERT_FALSE(zip);
     ASSERT_FALSE(over_old);
     ASSERT_FALSE(folder);
-    EXPECT_THAT(zip.error(), HasSubstr("No space left on device"));
-    EXPECT_THAT(folder.error(), HasSubstr("Could not write main.tex: No space left on device"));
+    EXPECT_THAT(zip.error(), HasSubstr("(os error 28)"));
+    EXPECT_THAT(folder.error(), HasSubstr("Could not write main.tex: "));
+    EXPECT_THAT(folder.error(), HasSubstr("(os error 28)"));
     EXPECT_EQ(file_text(old_zip), "the previous export");
     EXPECT_THAT(names_under(scratch.root()), ElementsAre("old.zip"));
   }

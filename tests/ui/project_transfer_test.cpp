@@ -128,6 +128,16 @@ TEST_F(ProjectTransfer, WithoutAFileDialogThePathIsTypedAndARefusalIsShown) {
   EXPECT_EQ(app_.import_flow->stage, ImportFlow::Stage::ChooseSource);
   EXPECT_THAT(app_.import_flow->error, HasSubstr("no .tex file in chapters has both"));
   EXPECT_EQ(app_.document.latex_project, before);
+
+  // The limit in the settings holds for the whole project.
+  app_.config.import_limit_mb = 1;
+  testing::write_file(folder / "main.tex", kPaper);
+  testing::write_file(folder / "figures" / "scan1.pdf", std::string(600 * 1024, 'x'));
+  testing::write_file(folder / "figures" / "scan2.pdf", std::string(600 * 1024, 'y'));
+  click("Read");
+  EXPECT_EQ(app_.import_flow->error,
+            "Not imported: the files of chapters come to 1.2 MB, above the import limit of 1.0 MB");
+  EXPECT_EQ(app_.document.latex_project, before);
   click("Cancel");
   EXPECT_FALSE(app_.import_flow);
 }
