@@ -23,7 +23,7 @@ bool dialog_open(const CorvelApp& app) {
 template <typename Rows>
 void listing(const char* id, std::size_t count, std::size_t max_rows, Rows rows) {
   const float row = ImGui::GetTextLineHeightWithSpacing();
-  const float height = row * static_cast<float>(std::min(count, max_rows)) + pt(6.0F);
+  const float height = row * static_cast<float>(std::min(count, max_rows)) + pt(10.0F);
   ImGui::BeginChild(id, ImVec2(0.0F, height), true);
   rows();
   ImGui::EndChild();
@@ -139,7 +139,7 @@ void draw_import_window(CorvelApp& app) {
 }
 
 void draw_export_window(CorvelApp& app) {
-  if (begin_floating("Export project###export_window", 520.0F, 300.0F, false)) {
+  if (begin_floating("Export project###export_window", 520.0F, 240.0F, false)) {
     ExportFlow& flow = *app.export_flow;
     wrapped_label(
         "main.tex, references.bib, every project file and the main.bbl of the last "
