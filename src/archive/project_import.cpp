@@ -171,6 +171,10 @@ ImportedProject build_import(const ImportScan& scan, std::string_view main_file)
   const std::string root(slash == std::string_view::npos ? std::string_view()
                                                          : main_file.substr(0, slash + 1));
   const std::string main_key = project_path_key(kMainName);
+  const std::string pdf_key = project_path_key("main.pdf");
+  const std::string main_name(main_file.substr(root.size()));
+  const std::string compiled_key =
+      project_path_key(main_name.substr(0, main_name.size() - 4) + ".pdf");
 
   LatexProject& project = result.project;
   project.main_tex.clear();
@@ -188,8 +192,14 @@ ImportedProject build_import(const ImportScan& scan, std::string_view main_file)
       continue;
     }
     std::string relative = file.path.substr(root.size());
-    if (project_path_key(relative) == main_key) {
+    const std::string key = project_path_key(relative);
+    if (key == main_key) {
       result.skipped.push_back({file.path, "main.tex is where " + result.main_file + " goes"});
+      continue;
+    }
+    // The paper as last compiled elsewhere: the build folder makes main.pdf itself.
+    if (key == pdf_key || key == compiled_key) {
+      result.skipped.push_back({file.path, "the compiled paper, which a compile makes again"});
       continue;
     }
     kept.push_back({std::move(relative), file.bytes});

@@ -55,6 +55,7 @@ TEST(ImportTest, AFolderComesInWithItsFilesAndSaysWhatItLeftOut) {
   put_file(folder / "refs.bib", kRefs);
   put_file(folder / "extra.bib", "@misc{x, title={X}}\n");
   put_file(folder / "notes.docx", "PK...");
+  put_file(folder / "paper.pdf", "%PDF the last build");
   put_file(folder / ".git" / "config", "[core]\n");
 
   auto scan = scan_project(folder, {});
@@ -67,6 +68,8 @@ TEST(ImportTest, AFolderComesInWithItsFilesAndSaysWhatItLeftOut) {
                                                      "extra.bib", "figures/model.pdf",
                                                      "figures/plot.png", "sections/methods.tex"));
   EXPECT_EQ(reason_for(imported.skipped, "notes.docx"), "unsupported type");
+  EXPECT_EQ(reason_for(imported.skipped, "paper.pdf"),
+            "the compiled paper, which a compile makes again");
   EXPECT_EQ(reason_for(imported.skipped, ".git/"), "hidden or system file");
   // The one .bib main.tex names is the bibliography, and main.tex now names it as written.
   EXPECT_EQ(imported.project.bibliography, kRefs);
@@ -89,6 +92,7 @@ TEST(ImportTest, AZipWithANestedFolderMakesThatFolderTheTop) {
                       {"paper-v2/references.bib", kRefs},
                       {"paper-v2/refs.bib", "@misc{other, title={Other}}\n"},
                       {"paper-v2/README.md", "read me"},
+                      {"paper-v2/main.pdf", "%PDF compiled before"},
                       {"old/draft.tex", "\\section{Old}\n"},
                       {"__MACOSX/paper-v2/._main.tex", "junk"}});
   auto scan = scan_project(zip, {});
@@ -105,6 +109,8 @@ TEST(ImportTest, AZipWithANestedFolderMakesThatFolderTheTop) {
   EXPECT_THAT(imported.notes, ElementsAre("paper-v2/ is the project's top folder"));
   EXPECT_THAT(reason_for(imported.skipped, "old/draft.tex"), HasSubstr("outside paper-v2/"));
   EXPECT_EQ(reason_for(imported.skipped, "paper-v2/README.md"), "unsupported type");
+  EXPECT_EQ(reason_for(imported.skipped, "paper-v2/main.pdf"),
+            "the compiled paper, which a compile makes again");
   EXPECT_EQ(reason_for(imported.skipped, "__MACOSX/"), "hidden or system file");
 }
 
