@@ -165,5 +165,18 @@ TEST_F(ProjectTransfer, ExportWritesTheZipTheDialogNamed) {
   EXPECT_THAT(app_.status.text(), HasSubstr("No main.bbl went with them"));
 }
 
+TEST_F(ProjectTransfer, TheAiUseStatementGoesWhereTheSaveDialogSays) {
+  const auto target = home_.root() / "papers" / "statement for the journal.md";
+  DialogStandIn dialog(chosen(target));
+  ASSERT_TRUE(harness_.click("Privacy history"));
+  click("Choose file\u2026");
+  ASSERT_EQ(dialog.asked().size(), 1u);
+  EXPECT_EQ(dialog.asked()[0].kind, platform::FileDialogKind::SaveFile);
+  EXPECT_EQ(dialog.asked()[0].suggested_name, "ai-use-statement.md");
+  EXPECT_EQ(app_.statement_path, target.string());
+  EXPECT_EQ(app_.status.text(), "AI-use statement written to " + target.string());
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+}
+
 }  // namespace
 }  // namespace corvel
