@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/jobs.hpp"
+#include "app/project_transfer.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "text/unicode.hpp"
@@ -94,6 +95,12 @@ void run_command(CorvelApp& app, Command command) {
       break;
     case Command::Quit:
       ask_to_close(app);
+      break;
+    case Command::ImportProject:
+      open_import(app);
+      break;
+    case Command::ExportProject:
+      open_export(app);
       break;
   }
 }

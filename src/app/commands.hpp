@@ -30,6 +30,8 @@ enum class Command {
   NewProposal,
   OpenPdf,
   Quit,
+  ImportProject,
+  ExportProject,
 };
 
 struct CommandInfo {
@@ -40,7 +42,7 @@ struct CommandInfo {
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 15> kCommands = {{
+inline constexpr std::array<CommandInfo, 17> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -57,6 +59,10 @@ inline constexpr std::array<CommandInfo, 15> kCommands = {{
     {Command::NewProposal, "New proposal", "Start from a grant proposal outline", "", true},
     {Command::OpenPdf, "Open PDF", "Open main.pdf in the system's PDF viewer", "", false},
     {Command::Quit, "Quit", "Close the window, asking first about unsaved edits", "Ctrl+Q", false},
+    {Command::ImportProject, "Import LaTeX project\u2026",
+     "Bring in a folder or a .zip (from arXiv, a download) as the LaTeX project", "", true},
+    {Command::ExportProject, "Export project\u2026",
+     "Write the project as a folder or .zip for a journal or arXiv", "", true},
 }};
 
 const CommandInfo& info_of(Command command);

@@ -18,6 +18,7 @@
 #include "app/save_flow.hpp"
 #include "app/status_line.hpp"
 #include "app/thumbnails.hpp"
+#include "app/transfer_flows.hpp"
 #include "app/view_state.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
@@ -44,7 +45,10 @@ enum class JobKind {
   Export,
   Clean,
   AddFiles,
-  Thumbnail
+  Thumbnail,
+  FileDialog,
+  Import,
+  ProjectExport,
 };
 
 // A job's result, applied to the app on the window's thread.
@@ -185,6 +189,11 @@ struct CorvelApp {
   PictureDecoder picture_decoder;
   // The preview of the file picked in the FILES tree.
   std::optional<FileThumbnail> thumbnail;
+  // "Import LaTeX project…" and "Export project…" while their windows are open.
+  std::optional<ImportFlow> import_flow;
+  std::optional<ExportFlow> export_flow;
+  // The system offered no file dialog: the windows that need a path show a field for it.
+  bool file_dialog_unavailable = false;
 };
 
 }  // namespace corvel

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "app/action_steps.hpp"
+#include "app/file_dialog_job.hpp"
+#include "app/job_runner.hpp"
 #include "app/project_files.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
@@ -21,34 +23,6 @@ namespace corvel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Work = std::move_only_function<JobFinish()>;
-
-template <class F>
-JobFinish finish_with(F apply) {
-  struct Result final : JobResult {
-    explicit Result(F f) : f(std::move(f)) {}
-    void apply(CorvelApp& app) override { f(app); }
-    F f;
-  };
-  return std::make_unique<Result>(std::move(apply));
-}
-
-void run_job(CorvelApp& app, JobKind kind, std::string note, Work work,
-             std::shared_ptr<platform::ProcessControl> control = nullptr) {
-  concurrency::Runtime* runtime = concurrency::Runtime::current();
-  if (runtime == nullptr) {
-    JobFinish finish = work();
-    finish->apply(app);
-    return;
-  }
-  std::promise<JobFinish> promise;
-  Job job{std::move(note), Clock::now(), std::move(control), promise.get_future()};
-  app.jobs.insert_or_assign(kind, std::move(job));
-  runtime->spawn([promise = std::move(promise), work = std::move(work), wake = app.wake]() mutable {
-    promise.set_value(work());
-    if (wake != nullptr) wake();
-  });
-}
 
 // Starts what the save flow asks for next.
 void follow(CorvelApp& app, SaveStep step);
@@ -336,6 +310,7 @@ std::optional<double> seconds_until_wake(const CorvelApp& app) {
 void finish_jobs_for_exit(CorvelApp& app) {
   // The window closed, so the save flow starts nothing more; a save that runs is let finish.
   stop_compile(app);
+  close_file_dialog(app);
   while (!app.jobs.empty()) {
     for (auto& [kind, job] : app.jobs) job.finish.wait();
     poll_jobs(app);

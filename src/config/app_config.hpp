@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <map>
@@ -36,6 +37,10 @@ struct AppConfig {
   // Why the file at the load path could not be used, when it was there but unreadable or
   // malformed. While set, `save` first moves that file aside so it is never overwritten.
   std::optional<std::string> unreadable_file;
+  // The most an imported project may weigh, in megabytes; "import_limit_mb" in the file, written
+  // only when changed from the default.
+  std::uint64_t import_limit_mb = kDefaultImportLimitMb;
+  static constexpr std::uint64_t kDefaultImportLimitMb = 200;
 
   // Four providers with factory settings, Anthropic active (`default` is a keyword here).
   static AppConfig default_config() { return AppConfig{}; }

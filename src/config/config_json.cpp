@@ -49,6 +49,11 @@ std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
     if (!provider) return std::unexpected("provider `" + label + "`: " + provider.error());
     config.providers.emplace(label, std::move(*provider));
   }
+  // A limit that is no positive whole number leaves the default rather than the whole file.
+  if (auto limit = value->find("import_limit_mb");
+      limit != value->end() && limit->is_number_unsigned() && limit->get<std::uint64_t>() > 0) {
+    config.import_limit_mb = limit->get<std::uint64_t>();
+  }
   return config;
 }
 
@@ -60,6 +65,9 @@ std::string config_to_json(const AppConfig& config) {
   ordered_json out = ordered_json::object();
   out["active_provider"] = std::string(json_name_of(config.active_provider));
   out["providers"] = std::move(providers_json);
+  if (config.import_limit_mb != AppConfig::kDefaultImportLimitMb) {
+    out["import_limit_mb"] = config.import_limit_mb;
+  }
   return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -73,7 +81,7 @@ std::map<std::string, ProviderConfig> AppConfig::factory_providers() {
 
 bool AppConfig::operator==(const AppConfig& other) const {
   return active_provider == other.active_provider && providers == other.providers &&
-         unopened_keys == other.unopened_keys;
+         unopened_keys == other.unopened_keys && import_limit_mb == other.import_limit_mb;
 }
 
 const ProviderConfig& AppConfig::active_config() const {

@@ -61,3 +61,20 @@ bool is_supported_file(std::string_view path) {
 }
 
 }  // namespace corvel
+
+namespace corvel {
+
+bool is_tex_file(std::string_view path) {
+  return extension_of(path) == "tex";
+}
+
+std::vector<std::string> supported_file_patterns() {
+  std::vector<std::string> patterns;
+  for (const auto extension : kTextExtensions) patterns.push_back("*." + std::string(extension));
+  for (const auto extension : kPictureExtensions) {
+    patterns.push_back("*." + std::string(extension));
+  }
+  return patterns;
+}
+
+}  // namespace corvel

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvel {
 
@@ -27,5 +28,9 @@ bool is_text_file(std::string_view path);
 // PNG, JPEG, PDF and EPS, the pictures the engines include.
 bool is_picture_file(std::string_view path);
 bool is_supported_file(std::string_view path);
+// A .tex file, whatever the case of its extension.
+bool is_tex_file(std::string_view path);
+// "*.tex", "*.png", ...: the supported kinds as a file dialog's filter.
+std::vector<std::string> supported_file_patterns();
 
 }  // namespace corvel

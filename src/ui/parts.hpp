@@ -32,6 +32,10 @@ void draw_template_prompt(CorvelApp& app);
 void draw_overwrite_prompt(CorvelApp& app);
 // "Recover unsaved changes from 14:32" after a start that found a recovery copy.
 void draw_recovery_offer(CorvelApp& app);
+// "Import LaTeX project…": the source, the main-file question, the summary to confirm.
+void draw_import_window(CorvelApp& app);
+// "Export project…": zip or folder, comments stripped or not, then the destination.
+void draw_export_window(CorvelApp& app);
 // The status line, the running jobs and the offers that go with a status (Undo, Dismiss).
 void draw_status_bar(CorvelApp& app);
 

@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/jobs.hpp"
+#include "app/project_transfer.hpp"
 #include "app/statement_export.hpp"
 #include "app/workspace_actions.hpp"
 #include "ui/style.hpp"
@@ -45,6 +46,8 @@ void draw_statement_export(CorvelApp& app) {
   const float field = ImGui::GetContentRegionAvail().x / ui_scale();
   text_field("##statement_path", app.statement_path, "File for the AI-use statement (.md)", field);
   if (button("Export AI-use statement", 11.0F)) start_statement_export(app);
+  ImGui::SameLine();
+  if (button("Choose file\u2026##statement", 11.0F)) choose_statement_file(app);
 }
 
 void draw_privacy_history(CorvelApp& app) {

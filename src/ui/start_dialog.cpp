@@ -12,7 +12,7 @@
 namespace corvel::ui {
 
 void draw_start_dialog(CorvelApp& app) {
-  if (begin_floating("Start a project", 520.0F, 340.0F, false)) {
+  if (begin_floating("Start a project", 520.0F, 380.0F, false)) {
     label("Choose a starting point", 18.0F, kText, true);
     label("You can replace this later from the command palette.", 12.0F, kGrey);
     space(12.0F);
@@ -27,6 +27,10 @@ void draw_start_dialog(CorvelApp& app) {
       request_template(app, TemplateChoice::GrantProposal);
     }
     if (sized_button("Sample project", kChoiceWidth)) request_template(app, TemplateChoice::Sample);
+    if (sized_button("Import a LaTeX project\u2026", kChoiceWidth)) {
+      run_command(app, Command::ImportProject);
+      app.view.show_start_dialog = false;
+    }
     ImGui::PopStyleVar();
     space(12.0F);
     if (button("Keep current sample")) app.view.show_start_dialog = false;

@@ -21,6 +21,22 @@ void view_button(CorvelApp& app, const char* text, EditorView view) {
     app.view.editor_view = view;
 }
 
+// Bringing a project in and taking it out, under one button.
+void project_menu(CorvelApp& app) {
+  button("Project##top", 12.0F);
+  // Opened by a left click on the button, as a context menu is by a right one.
+  if (ImGui::BeginPopupContextItem("##project_menu", ImGuiPopupFlags_MouseButtonLeft)) {
+    for (const Command command : {Command::ImportProject, Command::ExportProject}) {
+      const std::string text(info_of(command).label);
+      if (flat_button(text.c_str(), 12.0F)) {
+        run_command(app, command);
+        ImGui::CloseCurrentPopup();
+      }
+    }
+    ImGui::EndPopup();
+  }
+}
+
 }  // namespace
 
 void draw_top_bar(CorvelApp& app) {
@@ -68,7 +84,7 @@ void draw_top_bar(CorvelApp& app) {
   const float chat_width = widest({"Close chat", "Chat"});
   const float gap = ImGui::GetStyle().ItemSpacing.x;
   float width = pt(12.0F) - gap + save_width + chat_width + 2.0F * gap;
-  for (const char* text : {"Recompile##top", "AI Review", "Command", "Settings"}) {
+  for (const char* text : {"Recompile##top", "AI Review", "Project##top", "Command", "Settings"}) {
     width += sized_button_width(text, 12.0F) + gap;
   }
   align_right(width);
@@ -83,6 +99,8 @@ void draw_top_bar(CorvelApp& app) {
   tooltip("Open the review tools");
   ImGui::SameLine();
   if (button(chat_text, 12.0F, chat_width)) run_command(app, Command::ToggleChat);
+  ImGui::SameLine();
+  project_menu(app);
   ImGui::SameLine();
   if (button("Command", 12.0F)) run_command(app, Command::OpenPalette);
   tooltip("Open command palette");

@@ -204,6 +204,25 @@ TEST_F(AppConfigTest, AcceptedValuesAreKeptAsTheyAre) {
   EXPECT_EQ(loaded.providers.at("Mine").kind, ProviderKind::OpenAi);
 }
 
+TEST_F(AppConfigTest, TheImportLimitIsReadWhenValidAndWrittenOnlyWhenChanged) {
+  const std::string providers = "\"providers\": {}";
+  for (const auto& [member, expected] :
+       std::vector<std::pair<std::string, std::uint64_t>>{{"\"import_limit_mb\": 500, ", 500},
+                                                          {"\"import_limit_mb\": 0, ", 200},
+                                                          {"\"import_limit_mb\": -3, ", 200},
+                                                          {"\"import_limit_mb\": \"big\", ", 200},
+                                                          {"", 200}}) {
+    write_config("{" + member + "\"active_provider\": \"Anthropic\", " + providers + "}");
+    EXPECT_EQ(AppConfig::load(path()).import_limit_mb, expected) << member;
+  }
+  AppConfig config;
+  ASSERT_TRUE(config.save(path()));
+  EXPECT_EQ(read_bytes(path()).find("import_limit_mb"), std::string::npos);
+  config.import_limit_mb = 1024;
+  ASSERT_TRUE(config.save(path()));
+  EXPECT_EQ(AppConfig::load(path()).import_limit_mb, 1024u);
+}
+
 TEST_F(AppConfigTest, ExtraMembersLoadAndAreDroppedOnSave) {
   write_config(
       "{\"theme\": \"dark\", \"active_provider\": \"Anthropic\", \"providers\": {\"Anthropic\": "

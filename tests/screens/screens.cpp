@@ -179,6 +179,29 @@ std::vector<Screen> screens() {
              "تدرس هذه الورقة العلاقة بين النوم والانتباه لدى طلاب السنة الأولى.\n\n"
              "A character no installed font has: \u0378 (shown as a box).";
        }},
+      {"import_summary",
+       [](CorvelApp& app) {
+         archive::ImportScan scan;
+         scan.label = "arxiv-2412.01234.zip";
+         scan.main_candidates = {"paper/main.tex"};
+         for (const char* path :
+              {"paper/main.tex", "paper/refs.bib", "paper/acmart.cls", "paper/sections/methods.tex",
+               "paper/figures/model.pdf", "paper/figures/results.png"}) {
+           scan.files.push_back({path, file_bytes(std::string(path) == "paper/main.tex"
+                                                      ? "\\documentclass{acmart}\n\\begin{document}"
+                                                        "\n\\bibliography{refs}\n"
+                                                      : "bytes")});
+         }
+         scan.skipped = {{"paper/main.bbl", "unsupported type"},
+                         {"../evil.tex", "unsafe path: \"../evil.tex\" leaves the project folder"},
+                         {"__MACOSX/", "hidden or system file"}};
+         ImportFlow flow;
+         flow.scan = std::make_shared<const archive::ImportScan>(scan);
+         flow.imported = archive::build_import(scan, "paper/main.tex");
+         flow.stage = ImportFlow::Stage::Summary;
+         app.import_flow = std::move(flow);
+       }},
+      {"export_options", [](CorvelApp& app) { app.export_flow = ExportFlow{}; }},
       {"section_dialog",
        [](CorvelApp& app) {
          app.section_dialog =

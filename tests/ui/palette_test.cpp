@@ -35,12 +35,12 @@ class Palette : public ::testing::Test {
   ui::HeadlessUi harness_{app_};
 };
 
-TEST_F(Palette, EmptyQueryListsAllTwelveCommandsInOrder) {
+TEST_F(Palette, EmptyQueryListsAllFourteenCommandsInOrder) {
   std::vector<std::string> all;
   for (const CommandInfo& command : kCommands) {
     if (command.in_palette) all.emplace_back(command.label);
   }
-  EXPECT_EQ(all.size(), 12U);
+  EXPECT_EQ(all.size(), 14U);
   EXPECT_EQ(listed(), all);
   EXPECT_NE(harness_.find("Close"), nullptr);
 }
@@ -123,6 +123,10 @@ TEST_F(Palette, EveryCommandRunsItsActionAndCloses) {
          return !a.view.show_chat && a.view.inspector_tab == InspectorTab::Refs;
        }},
       {"Open settings", [](CorvelApp&) {}, [](const CorvelApp& a) { return a.view.show_settings; }},
+      {"Import LaTeX project\u2026", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.import_flow.has_value(); }},
+      {"Export project\u2026", [](CorvelApp&) {},
+       [](const CorvelApp& a) { return a.export_flow.has_value(); }},
       {"New article", [](CorvelApp&) {},
        [](const CorvelApp& a) {
          return a.status.text() == "Started a new article from template.";
