@@ -95,6 +95,10 @@ void run_command(CorvelApp& app, Command command) {
     case Command::Quit:
       ask_to_close(app);
       break;
+    case Command::CheckBeforeSubmitting:
+      app.view.show_submission_check = true;
+      start_submission_check(app);
+      break;
   }
 }
 

@@ -25,13 +25,26 @@
 #include "platform/file_lock.hpp"
 #include "platform/process.hpp"
 #include "privacy/preview.hpp"
+#include "submission/submission_check.hpp"
 
 namespace corvel {
 
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
+enum class JobKind {
+  Compile,
+  Save,
+  Tools,
+  Models,
+  OpenPdf,
+  Recovery,
+  Settings,
+  Export,
+  Clean,
+  SubmissionCheck,
+  SubmissionExport
+};
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {
@@ -86,6 +99,15 @@ struct RecoveryOffer {
   CorvelDocument document;
   std::string saved_at;                  // "14:32", local time ("Yesterday 14:32" on another day)
   std::vector<std::string> differences;  // "Introduction", "main.tex", "references.bib"
+};
+
+// "Check before submitting": the last report and where "Export report" writes. Its settings
+// (double-blind, the venue's limits) live in the configuration.
+struct SubmissionState {
+  std::optional<SubmissionReport> report;
+  std::string report_path;  // the default when empty
+  // The settings as last written to the configuration file; a check with others saves them.
+  SubmissionCheckSettings saved_settings;
 };
 
 // How a compile ended.
@@ -155,6 +177,7 @@ struct CorvelApp {
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
   std::optional<SectionDialog> section_dialog;
+  SubmissionState submission;
 };
 
 }  // namespace corvel

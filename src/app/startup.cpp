@@ -64,6 +64,7 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
   if (!held.empty()) report(app, held, Severity::Warning);
   find_recovery(app);
   app.config = AppConfig::load(config);
+  app.submission.saved_settings = app.config.submission_check;
   app.config_file = config;
   if (app.config.unreadable_file) {
     // Stored keys may be in that file: say so now, and keep it when the settings are saved.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/editor_link.hpp"
@@ -18,6 +20,9 @@ struct ViewState {
   bool show_palette = false;
   bool show_start_dialog = false;
   bool show_chat = false;
+  bool show_submission_check = false;
+  // The PDF page (from 1) a finding asked to see; a PDF view that shows pages follows it.
+  std::optional<std::uint64_t> pdf_page;
   std::string palette_query;
   // The listed command Enter runs, counted in the filtered list.
   std::size_t palette_selected = 0;

@@ -35,12 +35,12 @@ class Palette : public ::testing::Test {
   ui::HeadlessUi harness_{app_};
 };
 
-TEST_F(Palette, EmptyQueryListsAllTwelveCommandsInOrder) {
+TEST_F(Palette, EmptyQueryListsAllThirteenCommandsInOrder) {
   std::vector<std::string> all;
   for (const CommandInfo& command : kCommands) {
     if (command.in_palette) all.emplace_back(command.label);
   }
-  EXPECT_EQ(all.size(), 12U);
+  EXPECT_EQ(all.size(), 13U);
   EXPECT_EQ(listed(), all);
   EXPECT_NE(harness_.find("Close"), nullptr);
 }
