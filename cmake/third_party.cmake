@@ -6,6 +6,8 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows/third_party.cmake)
 else()
   pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
+  # poppler's core (libpoppler-private-dev), for the checks that read a PDF's objects.
+  pkg_check_modules(POPPLER_CORE REQUIRED IMPORTED_TARGET poppler)
   pkg_check_modules(SYNCTEX REQUIRED IMPORTED_TARGET synctex)
   pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
   pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
