@@ -13,9 +13,6 @@ else()
   pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
   find_path(DTL_INCLUDE_DIR dtl/dtl.hpp REQUIRED)
 
-  # The frontend and poppler's own core (libpoppler-private-dev's headers), which the check
-  # before submitting reads a PDF's objects with.
-  pkg_check_modules(POPPLER_CORE REQUIRED IMPORTED_TARGET poppler)
   add_library(corvel::poppler INTERFACE IMPORTED)
   target_link_libraries(corvel::poppler INTERFACE PkgConfig::POPPLER_CPP PkgConfig::POPPLER_CORE)
   add_library(corvel::synctex INTERFACE IMPORTED)

@@ -18,9 +18,6 @@ packages=(
   # SyncTeX; spelling with its dictionaries; word diffs; zips
   libpoppler-cpp-dev libpoppler-private-dev libsynctex-dev libhunspell-dev hunspell-en-us hunspell-en-gb
   libdtl-dev libzip-dev
-  # poppler's core headers: the check before submitting reads a PDF's objects (included
-  # figures' file paths, annotation authors) and every drawn character through them
-  libpoppler-private-dev
   # fuzz targets: clang 16 reads libstdc++ 12's <expected> (clang 14 cannot); libFuzzer
   clang-16 libclang-rt-16-dev
   # tests and benchmarks
