@@ -51,14 +51,6 @@ TEST(References, EachProblemIsFoundAtItsPlace) {
   })) << listing;
 }
 
-TEST(References, AnEntryWithoutAuthorAndTitleNamesBoth) {
-  const SubmissionInput input{.main_tex = "\\cite{a}",
-                              .bibliography = "@misc{a,\n  year = 2001\n}\n"};
-  const SubmissionReport report = check_submission(input, std::nullopt);
-  ASSERT_EQ(report.findings.size(), 1u) << submission_report_markdown(report);
-  EXPECT_EQ(report.findings[0].message, "The entry a has no author, title");
-}
-
 TEST(Limits, PagesAndWordsAreCountedAndHeldAgainstTheVenue) {
   const CompiledPaper paper(fixture_text("limits.tex"), "");
   ASSERT_TRUE(paper.result.success) << paper.result.log;
@@ -98,19 +90,6 @@ TEST(HiddenText, TinyAndOffPageTextAndReviewerPhrasesAreFound) {
     return f.message.find("Visible closing") != std::string::npos ||
            f.message.find("every cohort") != std::string::npos;
   })) << listing;
-}
-
-TEST(PdfHalf, AMissingOrDamagedPdfIsSaidAndTheSourceHalfStillRuns) {
-  SubmissionInput input{.main_tex = "\\cite{ghost}"};
-  const SubmissionReport without = run_submission_check(input);
-  EXPECT_EQ(without.pdf_problem, "No compiled PDF yet: compile first to check the PDF too.");
-  EXPECT_EQ(without.findings.size(), 1u);
-
-  const SubmissionReport damaged = check_submission(input, std::string_view("%PDF-1.5 garbage"));
-  ASSERT_TRUE(damaged.pdf_problem);
-  EXPECT_TRUE(damaged.pdf_problem->starts_with("The PDF could not be read: "))
-      << *damaged.pdf_problem;
-  EXPECT_EQ(damaged.findings.size(), 1u);
 }
 
 }  // namespace

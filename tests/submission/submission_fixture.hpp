@@ -3,23 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "latex/compile.hpp"
 #include "latex/toolchain_test_support.hpp"
+#include "submission/fixture_text.hpp"
 #include "submission/submission_check.hpp"
 
 namespace corvel::testing {
-
-inline std::string fixture_text(const std::string& name) {
-  std::ifstream in(std::filesystem::path(CORVEL_TEST_FIXTURES) / "submission" / name,
-                   std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
