@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "latex/toolchain_test_support.hpp"
 #include "submission/submission_check.hpp"
 #include "submission_fixture.hpp"
 
