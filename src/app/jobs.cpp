@@ -238,7 +238,8 @@ void start_statement_export(CorvelApp& app) {
 
 void start_submission_check(CorvelApp& app) {
   if (job_running(app, JobKind::SubmissionCheck)) return;
-  if (app.config.submission_check != app.submission.saved_settings) {
+  if (app.config.submission_check != app.submission.saved_settings &&
+      !job_running(app, JobKind::Settings)) {
     app.submission.saved_settings = app.config.submission_check;
     start_settings_save(app);
   }
