@@ -238,17 +238,30 @@ void start_statement_export(CorvelApp& app) {
 
 void start_submission_check(CorvelApp& app) {
   if (job_running(app, JobKind::SubmissionCheck)) return;
+  // Changed settings of the check are kept with the configuration, quietly: the status line is
+  // the check's.
+  std::optional<AppConfig> to_save;
   if (app.config.submission_check != app.submission.saved_settings &&
       !job_running(app, JobKind::Settings)) {
     app.submission.saved_settings = app.config.submission_check;
-    start_settings_save(app);
+    to_save = app.config;
   }
-  run_job(app, JobKind::SubmissionCheck, "Checking the paper before submitting...",
-          [input = submission_input(app)]() -> JobFinish {
-            return finish_with([report = run_submission_check(input)](CorvelApp& app) mutable {
-              finish_submission_check(app, std::move(report));
-            });
-          });
+  using Saved = std::expected<std::optional<std::filesystem::path>, std::string>;
+  run_job(
+      app, JobKind::SubmissionCheck, "Checking the paper before submitting...",
+      [input = submission_input(app), to_save = std::move(to_save),
+       path = app.config_file.empty() ? config_path() : app.config_file]() mutable -> JobFinish {
+        std::optional<Saved> saved;
+        if (to_save) saved = to_save->save(path);
+        return finish_with([report = run_submission_check(input),
+                            saved = std::move(saved)](CorvelApp& app) mutable {
+          finish_submission_check(app, std::move(report));
+          if (saved && *saved && **saved) app.config.unreadable_file.reset();
+          if (saved && !*saved) {
+            report_error(app, "The check's settings were not saved: " + saved->error());
+          }
+        });
+      });
 }
 
 void start_submission_report_export(CorvelApp& app) {

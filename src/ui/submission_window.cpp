@@ -76,7 +76,14 @@ void group(const SubmissionReport& report, FindingKind kind, std::optional<Findi
     ImGui::SameLine();
     shown_label(label_of(finding.severity), 10.5F, colour_of(finding.severity), true);
     text_label(finding.message, 10.5F, kText);
-    if (finding.fix) text_label("Fix: " + *finding.fix, 10.0F, kGrey);
+    if (finding.fix) {
+      ImGui::AlignTextToFramePadding();
+      shown_label("Fix: " + *finding.fix, 10.0F, kGrey);
+      ImGui::SameLine();
+      if (small_button("Copy fix##copy_fix" + std::to_string(i))) {
+        ImGui::SetClipboardText(finding.fix->c_str());
+      }
+    }
     space(4.0F);
     ImGui::PopID();
   }
@@ -86,7 +93,7 @@ void group(const SubmissionReport& report, FindingKind kind, std::optional<Findi
 }  // namespace
 
 void draw_submission_window(CorvelApp& app) {
-  if (begin_floating("Check before submitting", 560.0F, 560.0F, true)) {
+  if (begin_floating("Check before submitting", 600.0F, 720.0F, true)) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float footer = pt(12.0F) + ImGui::GetFrameHeight() * 2.0F + style.ItemSpacing.y * 3.0F;
     std::optional<Finding> go;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <imgui.h>
+
 #include "app/commands.hpp"
 #include "app/jobs.hpp"
 #include "latex/compile.hpp"
@@ -70,6 +72,11 @@ TEST_F(SubmissionCheckWindow, ListsTheFindingsByKindAndEachButtonGoesToItsPlace)
   const auto top = [&](std::string_view text) { return harness_.find(text)->min.y; };
   EXPECT_LT(top("Anonymity (1)"), top("References (2)"));
   EXPECT_LT(top("References (2)"), top("Hidden text (4)"));
+
+  // A one-line fix is offered as it would be typed.
+  EXPECT_TRUE(shown("Fix: \\author{Anonymous}"));
+  ASSERT_TRUE(harness_.click("Copy fix"));
+  EXPECT_STREQ(ImGui::GetClipboardText(), "\\author{Anonymous}");
 
   ASSERT_TRUE(harness_.click("main.tex line 2"));
   EXPECT_EQ(app_.view.editor_view, EditorView::Source);
