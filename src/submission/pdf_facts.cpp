@@ -1,7 +1,9 @@
 #include "submission/pdf_facts.hpp"
 
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 
 // poppler's C++ frontend gives the document information, XMP, page text and attachments; its
