@@ -8,6 +8,7 @@ namespace corvel {
 void AiSession::begin(concurrency::Receiver<StreamEvent> events) {
   output.clear();
   error.reset();
+  reported_model.clear();
   streaming = true;
   // Assigning drops the earlier receiver, so the earlier request delivers nothing more.
   receiver = std::move(events);
@@ -44,10 +45,12 @@ bool AiSession::poll() {
         output += event->text;
         break;
       case StreamEvent::Kind::Done:
+        reported_model = std::move(event->model);
         streaming = false;
         finished = true;
         break;
       case StreamEvent::Kind::Error:
+        reported_model = std::move(event->model);
         error = std::move(event->text);
         streaming = false;
         finished = true;

@@ -17,6 +17,9 @@ namespace corvel {
 struct AiSession {
   std::string output;
   std::optional<std::string> error;
+  // The model version the service named in the last answer; empty until its end arrives, or
+  // when it named none.
+  std::string reported_model;
   // Present while the request may still deliver events.
   std::optional<concurrency::Receiver<StreamEvent>> receiver;
   bool streaming = false;

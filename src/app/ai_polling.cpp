@@ -11,7 +11,9 @@ bool poll_ai(CorvelApp& app) {
   const bool streaming = session.streaming;
   if (streaming) session.poll();
   const bool ended = streaming && !session.streaming;
-  if (ended) settle_send(app, session.error ? "failed: " + *session.error : "sent");
+  if (ended) {
+    settle_send(app, session.error ? "failed: " + *session.error : "sent", session.reported_model);
+  }
 
   const bool after_error = !app.chat_messages.empty() && app.chat_messages.back().failed;
   if (!session.streaming && !session.output.empty() && app.view.show_chat && !after_error) {

@@ -102,6 +102,10 @@ void run_command(CorvelApp& app, Command command) {
     case Command::ExportProject:
       open_export(app);
       break;
+    case Command::CheckBeforeSubmitting:
+      app.view.show_submission_check = true;
+      start_submission_check(app);
+      break;
   }
 }
 

@@ -32,6 +32,7 @@ enum class Command {
   Quit,
   ImportProject,
   ExportProject,
+  CheckBeforeSubmitting,
 };
 
 struct CommandInfo {
@@ -42,7 +43,7 @@ struct CommandInfo {
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 17> kCommands = {{
+inline constexpr std::array<CommandInfo, 18> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -63,6 +64,8 @@ inline constexpr std::array<CommandInfo, 17> kCommands = {{
      "Bring in a folder or a .zip (from arXiv, a download) as the LaTeX project", "", true},
     {Command::ExportProject, "Export project\u2026",
      "Write the project as a folder or .zip for a journal or arXiv", "", true},
+    {Command::CheckBeforeSubmitting, "Check before submitting",
+     "Anonymity, limits, references and hidden text, offline", "", true},
 }};
 
 const CommandInfo& info_of(Command command);

@@ -28,6 +28,7 @@
 #include "platform/file_lock.hpp"
 #include "platform/process.hpp"
 #include "privacy/preview.hpp"
+#include "submission/submission_check.hpp"
 
 namespace corvel {
 
@@ -49,6 +50,8 @@ enum class JobKind {
   FileDialog,
   Import,
   ProjectExport,
+  SubmissionCheck,
+  SubmissionExport
 };
 
 // A job's result, applied to the app on the window's thread.
@@ -112,6 +115,15 @@ struct RecoveryOffer {
   CorvelDocument document;
   std::string saved_at;                  // "14:32", local time ("Yesterday 14:32" on another day)
   std::vector<std::string> differences;  // "Introduction", "main.tex", "references.bib"
+};
+
+// "Check before submitting": the last report and where "Export report" writes. Its settings
+// (double-blind, the venue's limits) live in the configuration.
+struct SubmissionState {
+  std::optional<SubmissionReport> report;
+  std::string report_path;  // the default when empty
+  // The settings as last written to the configuration file; a check with others saves them.
+  SubmissionCheckSettings saved_settings;
 };
 
 // How a compile ended.
@@ -194,6 +206,7 @@ struct CorvelApp {
   std::optional<ExportFlow> export_flow;
   // The system offered no file dialog: the windows that need a path show a field for it.
   bool file_dialog_unavailable = false;
+  SubmissionState submission;
 };
 
 }  // namespace corvel

@@ -12,6 +12,7 @@
 #include "app/settings_actions.hpp"
 #include "app/statement_export.hpp"
 #include "app/status.hpp"
+#include "app/submission_actions.hpp"
 #include "app/workspace_actions.hpp"
 #include "concurrency/runtime.hpp"
 #include "latex/toolchain.hpp"
@@ -65,6 +66,22 @@ void ask_for_save(CorvelApp& app, bool close) {
       app.save.save_asked(close, check, app.compile_after_save, job_running(app, JobKind::Compile));
   report_refusal(app, check);
   follow(app, step);
+}
+
+// Writes a text file the researcher asked for: "{what} written to {path}" or why not.
+void start_text_export(CorvelApp& app, JobKind kind, std::string note, std::string what,
+                       std::string path, std::string text) {
+  run_job(app, kind, std::move(note),
+          [what = std::move(what), path = std::move(path), text = std::move(text)]() -> JobFinish {
+            auto written = write_statement(path, text);
+            return finish_with([what, path, written = std::move(written)](CorvelApp& app) {
+              if (!written) {
+                report_error(app, what + " export failed: " + written.error());
+              } else {
+                report(app, what + " written to " + path, Severity::Success);
+              }
+            });
+          });
 }
 
 }  // namespace
@@ -224,18 +241,49 @@ void start_settings_save(CorvelApp& app) {
 void start_statement_export(CorvelApp& app) {
   if (job_running(app, JobKind::Export)) return;
   if (app.statement_path.empty()) app.statement_path = default_statement_path();
-  run_job(app, JobKind::Export, "Writing the AI-use statement...",
-          [path = app.statement_path,
-           text = ai_use_statement(app.document.privacy_history)]() -> JobFinish {
-            auto written = write_statement(path, text);
-            return finish_with([path, written = std::move(written)](CorvelApp& app) {
-              if (!written) {
-                report_error(app, "AI-use statement export failed: " + written.error());
-              } else {
-                report(app, "AI-use statement written to " + path, Severity::Success);
-              }
-            });
-          });
+  start_text_export(app, JobKind::Export, "Writing the AI-use statement...", "AI-use statement",
+                    app.statement_path, ai_use_statement(app.document));
+}
+
+void start_submission_check(CorvelApp& app) {
+  if (job_running(app, JobKind::SubmissionCheck)) return;
+  // Changed settings of the check are kept with the configuration, quietly: the status line is
+  // the check's.
+  std::optional<AppConfig> to_save;
+  if (app.config.submission_check != app.submission.saved_settings &&
+      !job_running(app, JobKind::Settings)) {
+    app.submission.saved_settings = app.config.submission_check;
+    to_save = app.config;
+  }
+  using Saved = std::expected<std::optional<std::filesystem::path>, std::string>;
+  run_job(
+      app, JobKind::SubmissionCheck, "Checking the paper before submitting...",
+      [input = submission_input(app), to_save = std::move(to_save),
+       path = app.config_file.empty() ? config_path() : app.config_file]() mutable -> JobFinish {
+        std::optional<Saved> saved;
+        if (to_save) saved = to_save->save(path);
+        return finish_with([report = run_submission_check(input),
+                            saved = std::move(saved)](CorvelApp& app) mutable {
+          finish_submission_check(app, std::move(report));
+          if (saved && *saved && **saved) app.config.unreadable_file.reset();
+          if (saved && !*saved) {
+            report_error(app, "The check's settings were not saved: " + saved->error());
+          }
+        });
+      });
+}
+
+void start_submission_report_export(CorvelApp& app) {
+  if (job_running(app, JobKind::SubmissionExport)) return;
+  if (!app.submission.report) {
+    report(app, "Run the check first: there is no report to export yet.", Severity::Warning);
+    return;
+  }
+  if (app.submission.report_path.empty()) {
+    app.submission.report_path = default_submission_report_path();
+  }
+  start_text_export(app, JobKind::SubmissionExport, "Writing the check's report...", "Report",
+                    app.submission.report_path, submission_report_markdown(*app.submission.report));
 }
 
 void start_build_clean(CorvelApp& app) {

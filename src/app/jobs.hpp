@@ -39,6 +39,12 @@ void start_settings_save(CorvelApp& app);
 // Writes the privacy history as a Markdown AI-use statement to app.statement_path (the default
 // when empty).
 void start_statement_export(CorvelApp& app);
+// Runs "Check before submitting" over the project as it is now and keeps its report; saves the
+// check's settings with the configuration when they changed.
+void start_submission_check(CorvelApp& app);
+// Writes the last check's report as Markdown to app.submission.report_path (the default when
+// empty).
+void start_submission_report_export(CorvelApp& app);
 // Empties the build folder (refused while a compile runs).
 void start_build_clean(CorvelApp& app);
 

@@ -17,10 +17,14 @@ void note_send(CorvelApp& app, const ProviderConfig& settings) {
   app.sent_event = history.size() - 1;
 }
 
-void settle_send(CorvelApp& app, const std::string& outcome) {
+void settle_send(CorvelApp& app, const std::string& outcome, const std::string& reported_model) {
   if (!app.sent_event) return;
   auto& history = app.document.privacy_history;
-  if (*app.sent_event < history.size()) history[*app.sent_event].outcome = outcome;
+  if (*app.sent_event < history.size()) {
+    PrivacyEvent& event = history[*app.sent_event];
+    event.outcome = outcome;
+    if (!reported_model.empty()) event.reported_model = reported_model;
+  }
   app.sent_event.reset();
 }
 

@@ -14,7 +14,9 @@ void note_send(CorvelApp& app, const ProviderConfig& settings);
 
 // Writes the outcome of the running request into its entry ("failed: {reason}", "cancelled";
 // "sent" needs no change) and forgets the entry. Does nothing when no request is recorded.
-void settle_send(CorvelApp& app, const std::string& outcome);
+// The model version the service named, when it named one, is kept beside the outcome.
+void settle_send(CorvelApp& app, const std::string& outcome,
+                 const std::string& reported_model = {});
 
 // A request that is still streaming is dropped: its entry says "cancelled".
 void abandon_running_request(CorvelApp& app);

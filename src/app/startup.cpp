@@ -65,6 +65,7 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
   if (!held.empty()) report(app, held, Severity::Warning);
   find_recovery(app);
   app.config = AppConfig::load(config);
+  app.submission.saved_settings = app.config.submission_check;
   app.config_file = config;
   recall_view(app);
   if (app.config.unreadable_file) {

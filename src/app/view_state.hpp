@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/editor_link.hpp"
@@ -19,6 +21,9 @@ struct ViewState {
   bool show_palette = false;
   bool show_start_dialog = false;
   bool show_chat = false;
+  bool show_submission_check = false;
+  // The PDF page (from 1) a finding asked to see; a PDF view that shows pages follows it.
+  std::optional<std::uint64_t> pdf_page;
   std::string palette_query;
   // The compile log panel's height in points, as the researcher dragged it.
   float compile_log_height = 220.0F;

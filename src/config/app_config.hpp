@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "provider/provider_config.hpp"
+#include "submission/venue_limits.hpp"
 
 namespace corvel {
 
@@ -24,6 +25,14 @@ struct UnopenedKey {
   bool operator==(const UnopenedKey&) const = default;
 };
 
+// How "Check before submitting" runs: for double-blind review or not, and the venue's limits.
+struct SubmissionCheckSettings {
+  bool double_blind = false;
+  VenueLimits limits{};
+
+  bool operator==(const SubmissionCheckSettings&) const = default;
+};
+
 // The provider settings file. API keys are plain in memory and protected in the file, as
 // "enc:" followed by the standard base64 of the protected bytes; any other value is a plain key,
 // accepted on load and protected on the next save.
@@ -34,6 +43,8 @@ struct AppConfig {
   // By provider label. Written back unchanged while that provider's key is left empty, so a
   // locked keyring at start-up never costs the user a stored key.
   std::map<std::string, UnopenedKey> unopened_keys;
+  // Written only when it differs from the default, so older files read and write back alike.
+  SubmissionCheckSettings submission_check{};
   // Why the file at the load path could not be used, when it was there but unreadable or
   // malformed. While set, `save` first moves that file aside so it is never overwritten.
   std::optional<std::string> unreadable_file;

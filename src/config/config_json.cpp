@@ -2,7 +2,11 @@
 
 #include "config/app_config.hpp"
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +28,42 @@ const ProviderConfig& factory_config_of(ProviderKind kind) {
   return factory[static_cast<std::size_t>(kind)];
 }
 
+constexpr std::array<std::pair<const char*, std::optional<std::uint64_t> VenueLimits::*>, 3>
+    kLimitKeys = {{{"pages_without_references", &VenueLimits::pages_without_references},
+                   {"words", &VenueLimits::words},
+                   {"abstract_words", &VenueLimits::abstract_words}}};
+
+ordered_json submission_check_to_json(const SubmissionCheckSettings& settings) {
+  ordered_json out = ordered_json::object();
+  out["double_blind"] = settings.double_blind;
+  for (const auto& [key, limit] : kLimitKeys) {
+    const auto& value = settings.limits.*limit;
+    out[key] = value ? ordered_json(*value) : ordered_json(nullptr);
+  }
+  return out;
+}
+
+// Each member optional; a limit is a whole number or null (none).
+std::expected<SubmissionCheckSettings, std::string> submission_check_from_json(
+    const nlohmann::json& value) {
+  if (!value.is_object()) return std::unexpected("non-object field `submission_check`");
+  SubmissionCheckSettings settings;
+  if (auto blind = value.find("double_blind"); blind != value.end()) {
+    if (!blind->is_boolean()) return std::unexpected("non-boolean `submission_check.double_blind`");
+    settings.double_blind = blind->get<bool>();
+  }
+  for (const auto& [key, limit] : kLimitKeys) {
+    auto found = value.find(key);
+    if (found == value.end() || found->is_null()) continue;
+    if (!found->is_number_unsigned()) {
+      return std::unexpected(std::string("`submission_check.") + key +
+                             "` is neither a whole number nor null");
+    }
+    settings.limits.*limit = found->get<std::uint64_t>();
+  }
+  return settings;
+}
+
 }  // namespace
 
 std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
@@ -43,6 +83,11 @@ std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
 
   AppConfig config;
   config.active_provider = *kind;
+  if (auto check = value->find("submission_check"); check != value->end()) {
+    auto settings = submission_check_from_json(*check);
+    if (!settings) return std::unexpected(settings.error());
+    config.submission_check = *settings;
+  }
   config.providers.clear();
   for (const auto& [label, entry] : providers->items()) {
     auto provider = provider_config_from_json(entry);
@@ -68,6 +113,9 @@ std::string config_to_json(const AppConfig& config) {
   if (config.import_limit_mb != AppConfig::kDefaultImportLimitMb) {
     out["import_limit_mb"] = config.import_limit_mb;
   }
+  if (config.submission_check != SubmissionCheckSettings{}) {
+    out["submission_check"] = submission_check_to_json(config.submission_check);
+  }
   return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -81,7 +129,8 @@ std::map<std::string, ProviderConfig> AppConfig::factory_providers() {
 
 bool AppConfig::operator==(const AppConfig& other) const {
   return active_provider == other.active_provider && providers == other.providers &&
-         unopened_keys == other.unopened_keys && import_limit_mb == other.import_limit_mb;
+         unopened_keys == other.unopened_keys && import_limit_mb == other.import_limit_mb &&
+         submission_check == other.submission_check;
 }
 
 const ProviderConfig& AppConfig::active_config() const {

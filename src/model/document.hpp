@@ -89,6 +89,9 @@ struct PrivacyEvent {
   std::string model{};
   std::string host{};
   std::string outcome{};  // "sent", "failed: {reason}" or "cancelled"
+  // The exact model version the service named in its answer ("claude-sonnet-4-5-20250929");
+  // none in entries written before it was kept, or when the answer named none.
+  std::optional<std::string> reported_model{};
 
   bool operator==(const PrivacyEvent&) const = default;
 };

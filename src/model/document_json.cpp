@@ -327,6 +327,12 @@ Result read_event(const json& value, const std::string& path, PrivacyEvent& out)
       if (auto r = read_string(*value, reader.path_of(key), *target); !r) return r;
     }
   }
+  out.reported_model.reset();
+  if (const json* reported = reader.optional("reported_model")) {
+    std::string model;
+    if (auto r = read_string(*reported, reader.path_of("reported_model"), model); !r) return r;
+    out.reported_model = std::move(model);
+  }
   return {};
 }
 
@@ -409,6 +415,7 @@ std::string document_to_json(const CorvelDocument& document) {
     write_field(out, "model", event.model);
     write_field(out, "host", event.host);
     write_field(out, "outcome", event.outcome);
+    if (event.reported_model) write_field(out, "reported_model", *event.reported_model);
     out.end_object();
   }
   out.end_array();

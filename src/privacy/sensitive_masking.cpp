@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "privacy/preview.hpp"
 #include "privacy/reading_key.hpp"
@@ -253,6 +254,19 @@ void find_term(const ReadingKey& reading, std::string_view pattern, std::size_t 
   }
 }
 
+// Every term's occurrences, by its key; `rank` is the term's position in `keys`.
+void find_terms(const ReadingKey& reading, std::span<const std::string> keys,
+                std::vector<Candidate>& found) {
+  const auto filter = std::make_unique<TrigramFilter>(reading.key);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string_view pattern = keys[i];
+    // A term of nothing but spacing would match every space.
+    if (pattern.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (!filter->may_contain(pattern)) continue;
+    find_term(reading, pattern, i, found);
+  }
+}
+
 std::string numbered(std::string_view kind, std::size_t number) {
   std::string out = "[";
   out += kind;
@@ -289,6 +303,7 @@ Masker::Masker(std::vector<MaskingTerm> terms) {
   terms_.reserve(terms.size());
   for (MaskingTerm& term : terms) {
     std::string key = reading_key_of(term.text);
+    term_keys_.push_back(key);
     terms_.push_back({std::move(term), std::move(key), {}});
   }
 }
@@ -310,16 +325,7 @@ const std::string& Masker::term_placeholder(Term& term, std::string_view origina
 std::string Masker::mask(std::string_view text) {
   const ReadingKey reading = build_reading_key(text);
   std::vector<Candidate> found;
-  {
-    const auto filter = std::make_unique<TrigramFilter>(reading.key);
-    for (std::size_t i = 0; i < terms_.size(); ++i) {
-      const std::string_view pattern = terms_[i].key;
-      // A term of nothing but spacing would mask every space.
-      if (pattern.find_first_not_of(' ') == std::string_view::npos) continue;
-      if (!filter->may_contain(pattern)) continue;
-      find_term(reading, pattern, i, found);
-    }
-  }
+  find_terms(reading, term_keys_, found);
   find_emails(reading, found);
   find_identifiers(reading, found);
   find_written_placeholders(text, reading, found);
@@ -377,6 +383,25 @@ std::vector<std::string> Masker::masked_items() const {
   }
   for (const Spelling& word : words_) items.push_back(word.original + " -> " + word.placeholder);
   return items;
+}
+
+std::vector<TermMatch> find_sensitive_terms(std::string_view text,
+                                            std::span<const std::string> terms) {
+  std::vector<std::string> keys;
+  keys.reserve(terms.size());
+  for (const std::string& term : terms) keys.push_back(is_blank(term) ? "" : reading_key_of(term));
+  const ReadingKey reading = build_reading_key(text);
+  std::vector<Candidate> found;
+  find_terms(reading, keys, found);
+  std::sort(found.begin(), found.end(),
+            [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
+  std::vector<TermMatch> matches;
+  matches.reserve(found.size());
+  for (const Candidate& candidate : found) {
+    matches.push_back(
+        {candidate.rank, reading.origin[candidate.start], reading.ends[candidate.end]});
+  }
+  return matches;
 }
 
 bool looks_like_sensitive_id(std::string_view word) {

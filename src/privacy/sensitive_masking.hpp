@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,21 @@ struct MaskingTerm {
 // take no number. Every route and the chat mask the same terms.
 std::vector<MaskingTerm> masking_terms(const CorvelDocument& document,
                                        const DocumentSection* also = nullptr);
+
+// One occurrence of a term in a text: the term's position in the list and the text's bytes
+// [begin, end).
+struct TermMatch {
+  std::size_t term = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+
+  bool operator==(const TermMatch&) const = default;
+};
+
+// Where the terms occur in `text` by the masking's own reading rule (LaTeX spacing, case,
+// NFC/NFD), in text order; overlapping occurrences are all kept. Blank terms match nothing.
+std::vector<TermMatch> find_sensitive_terms(std::string_view text,
+                                            std::span<const std::string> terms);
 
 // Masks sensitive terms, e-mail addresses and identifiers by one rule: a match is found in the
 // reading key of the text (see reading_key.hpp), so it holds for anything that reads the same.
@@ -55,6 +71,7 @@ class Masker {
   const std::string& term_placeholder(Term& term, std::string_view original);
 
   std::vector<Term> terms_;
+  std::vector<std::string> term_keys_;
   std::vector<Spelling> words_;
   std::size_t next_email_ = 1;
   std::size_t next_identifier_ = 1;

@@ -20,6 +20,10 @@ void take_text(const json* value, EventExtraction& out) {
   if (value != nullptr && value->is_string()) out.texts.push_back(value->get<std::string>());
 }
 
+void take_model(const json* value, EventExtraction& out) {
+  if (value != nullptr && value->is_string()) out.model = value->get<std::string>();
+}
+
 bool reports_error(const json& event) {
   const json* error = member(event, "error");
   return error != nullptr && !error->is_null();
@@ -29,6 +33,10 @@ void anthropic_event(const json& event, EventExtraction& out) {
   const json* type = member(event, "type");
   if (type == nullptr || !type->is_string()) return;
   out.reports_error = *type == "error";
+  if (*type == "message_start") {
+    const json* message = member(event, "message");
+    take_model(message ? member(*message, "model") : nullptr, out);
+  }
   if (*type != "content_block_delta") return;
   const json* delta = member(event, "delta");
   take_text(delta ? member(*delta, "text") : nullptr, out);
@@ -37,6 +45,7 @@ void anthropic_event(const json& event, EventExtraction& out) {
 // The first choice's delta content.
 void openai_event(const json& event, EventExtraction& out) {
   out.reports_error = reports_error(event);
+  take_model(member(event, "model"), out);
   const json* choices = member(event, "choices");
   if (choices == nullptr || !choices->is_array() || choices->empty()) return;
   const json* delta = member(choices->front(), "delta");
@@ -50,6 +59,7 @@ bool non_empty_string(const json* value) {
 // Every text part of every candidate, in order.
 void gemini_event(const json& event, EventExtraction& out) {
   out.reports_error = reports_error(event);
+  take_model(member(event, "modelVersion"), out);
   const json* feedback = member(event, "promptFeedback");
   out.finishes = feedback != nullptr && non_empty_string(member(*feedback, "blockReason"));
   const json* candidates = member(event, "candidates");

@@ -35,11 +35,15 @@ struct EventExtraction {
   // Gemini: the event closes the answer, with a candidate's "finishReason" or the prompt's
   // "blockReason" (Gemini has no end marker; a stream that closes without one was cut off).
   bool finishes = false;
+  // The model version the event names (Anthropic's message_start "message.model", OpenAI's and
+  // Ollama's "model", Gemini's "modelVersion"); empty when it names none.
+  std::string model;
 
   void clear() {
     texts.clear();
     reports_error = false;
     finishes = false;
+    model.clear();
   }
 };
 

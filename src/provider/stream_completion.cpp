@@ -80,30 +80,36 @@ StreamEvent completion_end(const ProviderConfig& config, const std::string& syst
 
   CompletionHandler handler(protocol, sender, limits.answer_bytes);
   const auto result = http_perform(request, handler, std::move(stop));
-  if (handler.too_large()) return StreamEvent::error(answer_too_large_message(limits.answer_bytes));
-  if (!result) {
-    const HttpFailure& failure = result.error();
-    // No response head reached us (one too large for the client, say): the client's reason.
-    if (failure.stage != HttpFailure::Stage::Read || handler.status() == 0) {
-      return StreamEvent::error(request_failed_message(protocol, failure.message));
+  StreamEvent end = [&]() -> StreamEvent {
+    if (handler.too_large())
+      return StreamEvent::error(answer_too_large_message(limits.answer_bytes));
+    if (!result) {
+      const HttpFailure& failure = result.error();
+      // No response head reached us (one too large for the client, say): the client's reason.
+      if (failure.stage != HttpFailure::Stage::Read || handler.status() == 0) {
+        return StreamEvent::error(request_failed_message(protocol, failure.message));
+      }
+      if (!handler.succeeded()) {
+        const std::string body = utf8::repaired(handler.error_body());
+        return StreamEvent::error(
+            api_error_message(protocol, handler.status(), body.empty() ? failure.message : body));
+      }
+      // A failure the service reported before the connection broke is the better message.
+      if (handler.decoder().end()) return *handler.decoder().end();
+      if (failure.time_limit_reached) {
+        return StreamEvent::error(request_too_long_message(duration_text(limits.total)));
+      }
+      return StreamEvent::error(stream_read_error_message(failure.message));
     }
     if (!handler.succeeded()) {
-      const std::string body = utf8::repaired(handler.error_body());
       return StreamEvent::error(
-          api_error_message(protocol, handler.status(), body.empty() ? failure.message : body));
+          api_error_message(protocol, *result, utf8::repaired(handler.error_body())));
     }
-    // A failure the service reported before the connection broke is the better message.
-    if (handler.decoder().end()) return *handler.decoder().end();
-    if (failure.time_limit_reached) {
-      return StreamEvent::error(request_too_long_message(duration_text(limits.total)));
-    }
-    return StreamEvent::error(stream_read_error_message(failure.message));
-  }
-  if (!handler.succeeded()) {
-    return StreamEvent::error(
-        api_error_message(protocol, *result, utf8::repaired(handler.error_body())));
-  }
-  return handler.decoder().finish();
+    return handler.decoder().finish();
+  }();
+  // Whatever the end, the version the service named is what the privacy history keeps.
+  end.model = handler.decoder().reported_model();
+  return end;
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ void StreamDecoder::on_payload(std::string_view payload, const DeltaSink& on_del
         stream_error_message(protocol_, error ? error_text(*error) : std::string("error")));
     return;
   }
+  if (!extraction_.model.empty()) reported_model_ = extraction_.model;
   for (const std::string_view text : extraction_.texts) on_delta(text);
   if (protocol_ == WireProtocol::Gemini) {
     // Metadata after the finish (grounding, usage) leaves the answer whole; new text reopens it.

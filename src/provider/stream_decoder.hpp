@@ -34,6 +34,9 @@ class StreamDecoder {
   // The end seen so far, if any.
   const std::optional<StreamEvent>& end() const { return end_; }
 
+  // The model version the answer's events named (the last one named), empty when none did.
+  const std::string& reported_model() const { return reported_model_; }
+
  private:
   bool on_line(std::string_view line, const DeltaSink& on_delta);
   void on_payload(std::string_view payload, const DeltaSink& on_delta);
@@ -56,6 +59,7 @@ class StreamDecoder {
   bool raw_skipping_ = false;
   // Gemini: the last event with answer text (or a later one) gave a finish reason.
   bool gemini_finished_ = false;
+  std::string reported_model_;
 };
 
 }  // namespace corvel

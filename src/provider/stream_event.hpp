@@ -11,6 +11,9 @@ struct StreamEvent {
   Kind kind = Kind::Done;
   // The piece of the answer for `Delta` (may be empty), the user's message for `Error`.
   std::string text;
+  // On the end event: the exact model version the service named in its answer, empty when it
+  // named none (or nothing came).
+  std::string model{};
 
   static StreamEvent delta(std::string text) { return {Kind::Delta, std::move(text)}; }
   static StreamEvent done() { return {Kind::Done, {}}; }

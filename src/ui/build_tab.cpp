@@ -221,6 +221,8 @@ void draw_build_tab(CorvelApp& app) {
   checkbox("Compile after saving", app.compile_after_save);
   space(8.0F);
   tool_row(app);
+  space(6.0F);
+  if (button("Check before submitting", 12.0F)) run_command(app, Command::CheckBeforeSubmitting);
   space(10.0F);
   section_heading("Diagnostics");
   diagnostics_list(app);

@@ -46,6 +46,7 @@ void draw_windows(CorvelApp& app) {
   if (app.view.show_settings) draw_settings_window(app);
   if (app.view.show_start_dialog) draw_start_dialog(app);
   if (app.view.show_palette) draw_command_palette(app);
+  if (app.view.show_submission_check) draw_submission_window(app);
   if (app.section_dialog) draw_section_dialog(app);
   if (app.import_flow) draw_import_window(app);
   if (app.export_flow) draw_export_window(app);

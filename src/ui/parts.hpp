@@ -22,6 +22,8 @@ void project_title_menu(CorvelApp& app);
 void draw_settings_window(CorvelApp& app);
 void draw_start_dialog(CorvelApp& app);
 void draw_command_palette(CorvelApp& app);
+// "Check before submitting": its settings, the findings grouped by kind, the report's export.
+void draw_submission_window(CorvelApp& app);
 // "Save and close" / "Close without saving" / "Cancel" when the window closes with edits.
 void draw_close_prompt(CorvelApp& app);
 // Adds, renames or deletes a section, or retitles the document, as app.section_dialog says.

@@ -337,3 +337,38 @@ TEST(ProviderConfigJson, MissingMemberIsNamed) {
 
 }  // namespace
 }  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// The check's settings are written only once they differ from the default, so a file written
+// before they existed reads and writes back alike; a wrong type is named.
+TEST(SubmissionCheckSettingsJson, WrittenOnlyWhenSetAndReadBack) {
+  AppConfig config = AppConfig::default_config();
+  const std::string plain = config_to_json(config);
+  EXPECT_EQ(plain.find("submission_check"), std::string::npos) << plain;
+
+  config.submission_check.double_blind = true;
+  config.submission_check.limits.pages_without_references = 8;
+  config.submission_check.limits.abstract_words = 250;
+  const std::string text = config_to_json(config);
+  EXPECT_NE(text.find("\"submission_check\": {\n    \"double_blind\": true,\n"
+                      "    \"pages_without_references\": 8,\n    \"words\": null,\n"
+                      "    \"abstract_words\": 250\n  }"),
+            std::string::npos)
+      << text;
+  const auto read = config_from_json(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(read->submission_check, config.submission_check);
+
+  for (const char* bad : {R"("submission_check": [])", R"("submission_check": {"words": -3})",
+                          R"("submission_check": {"double_blind": "yes"})"}) {
+    const std::string with = plain.substr(0, plain.rfind('}')) + ", " + bad + "}";
+    const auto refused = config_from_json(with);
+    ASSERT_FALSE(refused) << bad;
+    EXPECT_NE(refused.error().find("submission_check"), std::string::npos) << refused.error();
+  }
+}
+
+}  // namespace
+}  // namespace corvel

@@ -201,6 +201,33 @@ TEST(DocumentJson, CompileLogInputsAreOptional) {
   EXPECT_EQ(read->snapshots[0].latex_project.compile_log_inputs, "0123456789abcdef");
 }
 
+// The model version a service reported is kept when it named one; an entry written before it
+// was kept reads as it always did and is written back unchanged.
+TEST(DocumentJson, ReportedModelIsOptional) {
+  const std::string old_event =
+      R"(,"privacy_history":[{"action":"Simplify","route":"r","source":"s","outgoing_chars":3,)"
+      R"("masked_items":[],"time":"t","provider":"OpenAI","model":"gpt-4o","host":"h",)"
+      R"("outcome":"sent"}])";
+  auto old = document_from_json(minimal(old_event));
+  ASSERT_TRUE(old) << old.error();
+  EXPECT_FALSE(old->privacy_history[0].reported_model);
+  const std::string written = document_to_json(*old);
+  EXPECT_EQ(written.find("reported_model"), std::string::npos) << written;
+  EXPECT_EQ(document_to_json(*document_from_json(written)), written);
+
+  CorvelDocument doc = *old;
+  doc.privacy_history[0].reported_model = "gpt-4o-2024-08-06";
+  const std::string text = document_to_json(doc);
+  EXPECT_NE(text.find("\"outcome\": \"sent\",\n      \"reported_model\": \"gpt-4o-2024-08-06\"\n"),
+            std::string::npos)
+      << text;
+  auto read = document_from_json(text);
+  ASSERT_TRUE(read) << read.error();
+  EXPECT_EQ(*read, doc);
+  EXPECT_FALSE(document_from_json(minimal(
+      R"(,"privacy_history":[{"action":"a","route":"r","source":"s","outgoing_chars":1,"masked_items":[],"reported_model":5}])")));
+}
+
 TEST(DocumentJson, AnyKeyOrderWhitespaceAndUnknownKeys) {
   const std::string text =
       " \n\t{ \"version\" : 3 ,\"sources\" : [ ] , \"sensitive_terms\":[\"x\"],"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,29 @@ struct FixtureCase {
   std::vector<std::string> deltas;
   StreamEvent end;
 };
+
+// The model version each recording names (the last its events name), empty where none does.
+inline std::string fixture_model(const std::string& file) {
+  static const std::map<std::string, std::string> models = {
+      {"anthropic_basic.sse", "claude-3-5-sonnet-20241022"},
+      {"anthropic_error_midstream.sse", "claude-3-5-sonnet-20241022"},
+      {"anthropic_thinking_refusal.sse", "claude-fable-5"},
+      {"gemini_error_midstream.sse", "gemini-2.0-flash"},
+      {"ollama_html_escape.sse", "llama3.3"},
+      {"ollama_openai_compat.sse", "llama3.3"},
+      {"openai_basic.sse", "gpt-4o-2024-08-06"},
+      {"openai_refusal.sse", "gpt-4o-2024-08-06"},
+      {"openai_usage_chunk.sse", "gpt-4o-2024-08-06"},
+  };
+  const auto found = models.find(file);
+  return found == models.end() ? std::string() : found->second;
+}
+
+// An end event as a whole request gives it: with the model version the answer named.
+inline StreamEvent named(StreamEvent end, std::string model) {
+  end.model = std::move(model);
+  return end;
+}
 
 inline const std::vector<FixtureCase>& fixture_cases() {
   static const std::vector<FixtureCase> cases = {

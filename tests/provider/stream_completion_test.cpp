@@ -144,7 +144,7 @@ TEST_P(FixtureOverHttp, StreamsTheRecordedAnswerAndSendsTheProtocolsRequest) {
   const Collected got = collect(receiver);
   EXPECT_EQ(got.deltas, c.deltas);
   ASSERT_TRUE(got.end.has_value());
-  EXPECT_EQ(*got.end, c.end);
+  EXPECT_EQ(*got.end, testing::named(c.end, testing::fixture_model(c.file)));
 
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -325,7 +325,7 @@ TEST_F(StreamCompletion, TalksTlsToAServerWhoseCertificateIsTrusted) {
   std::filesystem::remove(ca_file);
   EXPECT_EQ(got.deltas, (std::vector<std::string>{"Hello", "!"}));
   ASSERT_TRUE(got.end.has_value());
-  EXPECT_EQ(*got.end, StreamEvent::done());
+  EXPECT_EQ(*got.end, testing::named(StreamEvent::done(), "claude-3-5-sonnet-20241022"));
 }
 
 // One event, then silence with the connection held open: a stalled service.
@@ -358,7 +358,7 @@ TEST(StreamCompletionCancel, CancelledStallsFreeTheirWorkersForNewRequests) {
   const Collected got = collect(receiver, 10s);
   EXPECT_EQ(got.deltas, (std::vector<std::string>{"", "Foo", "!"}));
   ASSERT_TRUE(got.end.has_value()) << "no answer: the cancelled stalls still hold the workers";
-  EXPECT_EQ(*got.end, StreamEvent::done());
+  EXPECT_EQ(*got.end, testing::named(StreamEvent::done(), "gpt-4o-2024-08-06"));
 }
 
 TEST(StreamCompletionCancel, ADroppedReceiverEndsTheTransferWithinASecond) {
@@ -414,7 +414,7 @@ TEST_F(StreamCompletion, TheIdleLimitEndsASilentRequestButNeverASlowOne) {
   const Collected whole = collect(steady, 60s);
   EXPECT_EQ(whole.deltas, (std::vector<std::string>{"Hello", "!"}));
   ASSERT_TRUE(whole.end.has_value());
-  EXPECT_EQ(*whole.end, StreamEvent::done());
+  EXPECT_EQ(*whole.end, testing::named(StreamEvent::done(), "claude-3-5-sonnet-20241022"));
 }
 
 TEST(StreamIdleLimit, IsTwoMinutes) {
@@ -519,9 +519,9 @@ TEST_F(StreamCompletion, AStreamClosedBeforeItsEndMarkerIsACutOffAnswer) {
   const Collected got = collect(receiver);
   EXPECT_EQ(got.deltas, (std::vector<std::string>{"", "Foo"}));
   ASSERT_TRUE(got.end.has_value());
-  EXPECT_EQ(*got.end,
-            StreamEvent::error("The answer was cut off: the connection closed before the answer "
-                               "was complete."));
+  EXPECT_EQ(*got.end, testing::named(StreamEvent::error("The answer was cut off: the connection "
+                                                        "closed before the answer was complete."),
+                                     "gpt-4o-2024-08-06"));
 }
 
 TEST_F(StreamCompletion, ShutdownEndsARequestInFlightPromptly) {

@@ -61,6 +61,9 @@ TEST_P(FixtureStream, YieldsTheRecordedDeltasAndEndHoweverTheBytesAreSplit) {
   const Decoded expected{c.deltas, c.end};
 
   EXPECT_EQ(decode(protocol, {body}), expected) << "whole";
+  StreamDecoder whole(protocol);
+  whole.feed(body, [](std::string_view) {});
+  EXPECT_EQ(whole.reported_model(), testing::fixture_model(c.file));
   EXPECT_EQ(decode(protocol, bytes_of(body)), expected) << "one byte at a time";
   for (std::size_t cut = 1; cut < body.size(); ++cut) {
     const std::string_view view(body);

@@ -35,12 +35,12 @@ class Palette : public ::testing::Test {
   ui::HeadlessUi harness_{app_};
 };
 
-TEST_F(Palette, EmptyQueryListsAllFourteenCommandsInOrder) {
+TEST_F(Palette, EmptyQueryListsAllFifteenCommandsInOrder) {
   std::vector<std::string> all;
   for (const CommandInfo& command : kCommands) {
     if (command.in_palette) all.emplace_back(command.label);
   }
-  EXPECT_EQ(all.size(), 14U);
+  EXPECT_EQ(all.size(), 15U);
   EXPECT_EQ(listed(), all);
   EXPECT_NE(harness_.find("Close"), nullptr);
 }

@@ -128,9 +128,17 @@ TEST_F(PrivacyAudit, ExportWritesTheStatementToTheChosenFile) {
   EXPECT_EQ(app_.status.text(), "AI-use statement written to " + target.string());
   const auto written = platform::read_file(target);
   ASSERT_TRUE(written) << written.error();
-  EXPECT_EQ(*written, ai_use_statement(app_.document.privacy_history));
-  EXPECT_NE(written->find("| Ollama / " + app_.config.active_config().model +
-                          " | Rewrite formal | Safe cloud adapter | 2 | sent |"),
+  EXPECT_EQ(*written, ai_use_statement(app_.document));
+  // The version is the one the server named in its answer, not the model asked for.
+  EXPECT_EQ(app_.document.privacy_history[0].reported_model, ScriptedAnswer::kServedModel);
+  EXPECT_NE(written->find("| Ollama / " + app_.config.active_config().model + " | " +
+                          ScriptedAnswer::kServedModel +
+                          " | improve the clarity and formal tone of the Methodology section | "
+                          "Rewrite formal | Safe cloud adapter | 2 | sent | not applied |"),
+            std::string::npos)
+      << *written;
+  // The LaTeX paragraph escapes what TeX would read as commands.
+  EXPECT_NE(written->find("the authors used Ollama llama3.2:3b-instruct-q4\\_K\\_M to improve"),
             std::string::npos)
       << *written;
   EXPECT_EQ(written->find("Brandt"), std::string::npos);

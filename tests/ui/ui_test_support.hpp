@@ -51,6 +51,10 @@ inline void finish_jobs(CorvelApp& app) {
 struct ScriptedAnswer {
   std::vector<std::string> pieces;
   bool hold_after_first = false;
+  // The model version each chunk names, as a real server's do.
+  std::string model = kServedModel;
+
+  static constexpr const char* kServedModel = "llama3.2:3b-instruct-q4_K_M";
 };
 
 class LoopbackModelServer {
@@ -101,9 +105,10 @@ class LoopbackModelServer {
   }
 
  private:
-  static std::string event(const std::string& text) {
+  static std::string event(const std::string& text, const std::string& model) {
     const nlohmann::json chunk = {
         {"object", "chat.completion.chunk"},
+        {"model", model},
         {"choices", nlohmann::json::array({{{"index", 0}, {"delta", {{"content", text}}}}})}};
     return "data: " + chunk.dump() + "\n\n";
   }
@@ -122,13 +127,14 @@ class LoopbackModelServer {
     auto next = std::make_shared<std::size_t>(0);
     const bool hold = script.hold_after_first;
     response.set_chunked_content_provider(
-        "text/event-stream", [this, pieces, next, hold](std::size_t, httplib::DataSink& sink) {
+        "text/event-stream",
+        [this, pieces, next, hold, model = script.model](std::size_t, httplib::DataSink& sink) {
           if (*next == 1 && hold) {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return released_; });
           }
           if (*next < pieces->size()) {
-            const std::string text = event((*pieces)[(*next)++]);
+            const std::string text = event((*pieces)[(*next)++], model);
             sink.write(text.data(), text.size());
             return true;
           }

@@ -86,8 +86,8 @@ class PlainServer {
         if (length != std::string::npos) wanted = std::stoul(lower.substr(length + 15));
       }
     }
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: " + content_type_ +
-                             "\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: " + content_type_ + "\r\nConnection: close\r\n\r\n";
     ::send(client, head.data(), static_cast<int>(head.size()), 0);
     for (std::size_t at = 0; at < body_.size(); at += 37) {
       const std::size_t piece = std::min<std::size_t>(37, body_.size() - at);
@@ -133,7 +133,7 @@ TEST_P(WindowsHttp, StreamsTheRecordedAnswer) {
   }
   EXPECT_EQ(deltas, c.deltas);
   ASSERT_TRUE(end);
-  EXPECT_EQ(*end, c.end);
+  EXPECT_EQ(*end, testing::named(c.end, testing::fixture_model(c.file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, WindowsHttp, ::testing::ValuesIn(testing::fixture_cases()),
