@@ -408,6 +408,9 @@ void Extraction::add_tex(std::span<const std::string_view> lines, std::string_vi
     } else if (has_warning && (line.find("Warning:") != std::string_view::npos ||
                                line.find("LaTeX Warning") != std::string_view::npos)) {
       diagnostic = {DiagnosticSeverity::Warning, number, std::string(line)};
+      if (auto file = file_from_log(line); file && *file != "main.tex") {
+        diagnostic.project_file = std::move(*file);
+      }
       // A package's warning goes on over lines that begin "(package)".
       if (const auto prefix = continuation_prefix(line)) {
         while (i + 1 < lines.size() && utf8::trim(lines[i + 1]).starts_with(*prefix)) {

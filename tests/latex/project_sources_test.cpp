@@ -75,6 +75,21 @@ TEST(TexAsRead, OutlineLabelsAndCitationsFollowTheChapters) {
                 "Citation key `nokey` is used in main.tex but missing from references.bib."});
 }
 
+TEST(FileFromLog, DiagnosticsNameTheChapterTheirLineCountsIn) {
+  const std::string log =
+      "./sections/methods.tex:4: Undefined control sequence.\n"
+      "./sections/methods.tex:9: LaTeX Warning: Citation `k' undefined.\n"
+      "./main.tex:7: Missing $ inserted.\n";
+  const auto diagnostics = extract_diagnostics(log);
+  ASSERT_EQ(diagnostics.size(), 3U);
+  const std::pair<std::string, std::uint64_t> places[] = {
+      {"sections/methods.tex", 4}, {"sections/methods.tex", 9}, {"", 7}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(diagnostics[i].project_file, places[i].first) << diagnostics[i].message;
+    EXPECT_EQ(diagnostics[i].line, places[i].second) << diagnostics[i].message;
+  }
+}
+
 TEST(FileFromLog, NamesTheFileOfAFileLineError) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
       {"./sections/methods.tex:12: Undefined control sequence.", "sections/methods.tex"},
