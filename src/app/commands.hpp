@@ -30,17 +30,18 @@ enum class Command {
   NewProposal,
   OpenPdf,
   Quit,
+  NextMisspelling,
 };
 
 struct CommandInfo {
   Command command;
   std::string_view label;
   std::string_view detail;
-  std::string_view shortcut;  // "Ctrl+" and a capital letter, or empty
+  std::string_view shortcut;  // "Ctrl+" and a capital letter, a function key ("F7"), or empty
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 15> kCommands = {{
+inline constexpr std::array<CommandInfo, 16> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -57,6 +58,7 @@ inline constexpr std::array<CommandInfo, 15> kCommands = {{
     {Command::NewProposal, "New proposal", "Start from a grant proposal outline", "", true},
     {Command::OpenPdf, "Open PDF", "Open main.pdf in the system's PDF viewer", "", false},
     {Command::Quit, "Quit", "Close the window, asking first about unsaved edits", "Ctrl+Q", false},
+    {Command::NextMisspelling, "Next misspelling", "Move to the next misspelt word", "F7", false},
 }};
 
 const CommandInfo& info_of(Command command);

@@ -16,6 +16,7 @@
 #include "ai/chat.hpp"
 #include "app/editor_link.hpp"
 #include "app/save_flow.hpp"
+#include "app/spelling_state.hpp"
 #include "app/status_line.hpp"
 #include "app/view_state.hpp"
 #include "app/views.hpp"
@@ -31,7 +32,21 @@ namespace corvel {
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
+enum class JobKind {
+  Compile,
+  Save,
+  Tools,
+  Models,
+  OpenPdf,
+  Recovery,
+  Settings,
+  Export,
+  Clean,
+  SpellingLoad,
+  SpellingCheck,
+  SpellingSuggestions,
+  WordListSave,
+};
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {
@@ -155,6 +170,7 @@ struct CorvelApp {
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
   std::optional<SectionDialog> section_dialog;
+  SpellingState spelling;
 };
 
 }  // namespace corvel

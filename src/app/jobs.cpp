@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/action_steps.hpp"
+#include "app/job_runner.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
 #include "app/statement_export.hpp"
@@ -20,34 +21,6 @@ namespace corvel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Work = std::move_only_function<JobFinish()>;
-
-template <class F>
-JobFinish finish_with(F apply) {
-  struct Result final : JobResult {
-    explicit Result(F f) : f(std::move(f)) {}
-    void apply(CorvelApp& app) override { f(app); }
-    F f;
-  };
-  return std::make_unique<Result>(std::move(apply));
-}
-
-void run_job(CorvelApp& app, JobKind kind, std::string note, Work work,
-             std::shared_ptr<platform::ProcessControl> control = nullptr) {
-  concurrency::Runtime* runtime = concurrency::Runtime::current();
-  if (runtime == nullptr) {
-    JobFinish finish = work();
-    finish->apply(app);
-    return;
-  }
-  std::promise<JobFinish> promise;
-  Job job{std::move(note), Clock::now(), std::move(control), promise.get_future()};
-  app.jobs.insert_or_assign(kind, std::move(job));
-  runtime->spawn([promise = std::move(promise), work = std::move(work), wake = app.wake]() mutable {
-    promise.set_value(work());
-    if (wake != nullptr) wake();
-  });
-}
 
 // Starts what the save flow asks for next.
 void follow(CorvelApp& app, SaveStep step);
@@ -94,8 +67,30 @@ void ask_for_save(CorvelApp& app, bool close) {
 
 }  // namespace
 
+void run_job(CorvelApp& app, JobKind kind, std::string note, JobWork work,
+             std::shared_ptr<platform::ProcessControl> control) {
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
+  if (runtime == nullptr) {
+    JobFinish finish = work();
+    finish->apply(app);
+    return;
+  }
+  std::promise<JobFinish> promise;
+  Job job{std::move(note), Clock::now(), std::move(control), promise.get_future()};
+  app.jobs.insert_or_assign(kind, std::move(job));
+  runtime->spawn([promise = std::move(promise), work = std::move(work), wake = app.wake]() mutable {
+    promise.set_value(work());
+    if (wake != nullptr) wake();
+  });
+}
+
 bool job_running(const CorvelApp& app, JobKind kind) {
   return app.jobs.contains(kind);
+}
+
+bool background_job(JobKind kind) {
+  return kind == JobKind::SpellingLoad || kind == JobKind::SpellingCheck ||
+         kind == JobKind::SpellingSuggestions || kind == JobKind::WordListSave;
 }
 
 void start_compile(CorvelApp& app) {
@@ -290,7 +285,9 @@ bool poll_jobs(CorvelApp& app) {
 
 std::optional<double> seconds_until_wake(const CorvelApp& app) {
   std::optional<double> wait;
-  if (!app.jobs.empty()) wait = 0.25;
+  const bool watched =
+      std::ranges::any_of(app.jobs, [](const auto& job) { return !background_job(job.first); });
+  if (watched) wait = 0.25;
   if (app.recovery_due) {
     const double due = std::chrono::duration<double>(*app.recovery_due - Clock::now()).count();
     wait = std::min(wait.value_or(due), std::max(due, 0.0));

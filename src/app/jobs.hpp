@@ -41,6 +41,9 @@ void start_statement_export(CorvelApp& app);
 void start_build_clean(CorvelApp& app);
 
 bool job_running(const CorvelApp& app, JobKind kind);
+// Spelling's jobs: they show no note, and the window need not draw while they run (each wakes it
+// when it ends).
+bool background_job(JobKind kind);
 // The running compile's program and how long it has run, for the Build tab.
 struct CompileProgress {
   std::string program;  // empty while no program runs (writing files, between steps)

@@ -11,6 +11,8 @@
 
 namespace corvel {
 
+inline constexpr const char* kSpellingOff = "off";
+
 // "config.json" in the "Corvel" folder of the per-user data folder, or "Corvel/config.json"
 // under the working folder when there is none.
 std::filesystem::path config_path();
@@ -36,6 +38,8 @@ struct AppConfig {
   // Why the file at the load path could not be used, when it was there but unreadable or
   // malformed. While set, `save` first moves that file aside so it is never overwritten.
   std::optional<std::string> unreadable_file;
+  // The spelling dictionary by name ("en_GB"); empty for the usual choice, kSpellingOff for none.
+  std::string spelling_dictionary;
 
   // Four providers with factory settings, Anthropic active (`default` is a keyword here).
   static AppConfig default_config() { return AppConfig{}; }

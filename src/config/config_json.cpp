@@ -43,6 +43,11 @@ std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
 
   AppConfig config;
   config.active_provider = *kind;
+  // Files written before spelling came have no such member.
+  if (auto spelling = value->find("spelling_dictionary"); spelling != value->end()) {
+    if (!spelling->is_string()) return std::unexpected("non-text field `spelling_dictionary`");
+    config.spelling_dictionary = spelling->get<std::string>();
+  }
   config.providers.clear();
   for (const auto& [label, entry] : providers->items()) {
     auto provider = provider_config_from_json(entry);
@@ -60,6 +65,7 @@ std::string config_to_json(const AppConfig& config) {
   ordered_json out = ordered_json::object();
   out["active_provider"] = std::string(json_name_of(config.active_provider));
   out["providers"] = std::move(providers_json);
+  out["spelling_dictionary"] = config.spelling_dictionary;
   return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -73,7 +79,7 @@ std::map<std::string, ProviderConfig> AppConfig::factory_providers() {
 
 bool AppConfig::operator==(const AppConfig& other) const {
   return active_provider == other.active_provider && providers == other.providers &&
-         unopened_keys == other.unopened_keys;
+         unopened_keys == other.unopened_keys && spelling_dictionary == other.spelling_dictionary;
 }
 
 const ProviderConfig& AppConfig::active_config() const {

@@ -160,4 +160,14 @@ std::vector<std::string> Checker::suggestions(std::string_view word, std::size_t
   return found;
 }
 
+std::expected<std::shared_ptr<Checker>, std::string> shared_checker(const Dictionary& dictionary) {
+  static std::mutex mutex;
+  static std::shared_ptr<Checker> last;
+  std::lock_guard lock(mutex);
+  if (last && last->dictionary() == dictionary) return last;
+  auto opened = Checker::open(dictionary);
+  if (opened) last = *opened;
+  return opened;
+}
+
 }  // namespace corvel::spelling

@@ -53,4 +53,8 @@ class Checker {
   std::unordered_map<std::string, bool> verdicts_;
 };
 
+// Checker::open, except that the dictionary loaded last is kept and handed out again: a second
+// window or a dictionary chosen again costs nothing.
+std::expected<std::shared_ptr<Checker>, std::string> shared_checker(const Dictionary& dictionary);
+
 }  // namespace corvel::spelling

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace corvel::spelling {
 
@@ -14,5 +15,11 @@ struct WordSpan {
 
   bool operator==(const WordSpan&) const = default;
 };
+
+// Words of a text, in text order, after bytes [pos, pos + removed) of it became `inserted` bytes:
+// those away from the change move with the text; one the change touched is dropped, since what
+// it is now only a check can say.
+void follow_change(std::vector<WordSpan>& words, std::size_t pos, std::size_t removed,
+                   std::size_t inserted);
 
 }  // namespace corvel::spelling

@@ -2,8 +2,8 @@
 #include <array>
 #include <chrono>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -20,6 +20,7 @@
 #include "app/workspace_actions.hpp"
 #include "latex/toolchain.hpp"
 #include "ui/fonts.hpp"
+#include "ui/spelling_ui.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
@@ -170,6 +171,9 @@ void draw_build_tab(CorvelApp& app) {
   space(10.0F);
   section_heading("Diagnostics");
   diagnostics_list(app);
+  space(10.0F);
+  section_heading("Spelling");
+  draw_spelling_list(app);
   space(8.0F);
   if (collapsing_section("Toolchain")) {
     text_label(latex_tool_summary(app.latex_tools), 10.5F, kGrey);

@@ -11,9 +11,11 @@
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
+#include "app/spelling.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
+#include "ui/spelling_ui.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
@@ -30,7 +32,8 @@ constexpr float kToolbarEdge = 12.0F;
 // height left, so the page never ends in a strip of background under the text. Long lines wrap
 // at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
 void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
-                 const EditorFeatures& features = {}) {
+                 EditorFeatures features, const SpellingTarget& spelling) {
+  features.misspelt = &spelling_findings(app, spelling);
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -48,6 +51,7 @@ void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
   ImGui::PopFont();
   record_last_item(id);
   if (changed) app.save.edited();
+  spelling_menu(app, spelling);
 }
 
 // The toolbar's left part: its title and a grey note beside it.
@@ -94,7 +98,8 @@ void source_editor(CorvelApp& app) {
     }
     return environment_items();
   };
-  text_editor(app, "##source_editor", project.main_tex, 40.0F, features);
+  text_editor(app, "##source_editor", project.main_tex, 40.0F, features,
+              {SpellingPlace::Source, 0});
 }
 
 void draw_draft(CorvelApp& app) {
@@ -114,7 +119,7 @@ void draw_draft(CorvelApp& app) {
     EditorFeatures features;
     features.link = &app.view.draft_editor;
     text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
-                features);
+                features, {SpellingPlace::Draft, app.active_section});
   }
 }
 
@@ -174,7 +179,8 @@ void draw_bibliography(CorvelApp& app) {
   features.line_numbers = true;
   features.syntax = SyntaxLanguage::Bibtex;
   features.link = &app.view.bibliography_editor;
-  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F, features);
+  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F, features,
+              {SpellingPlace::Bibliography, 0});
 }
 
 }  // namespace

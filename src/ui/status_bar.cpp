@@ -18,7 +18,8 @@ namespace {
 std::string running_note(const CorvelApp& app) {
   std::string note;
   for (const auto& [kind, job] : app.jobs) {
-    if (kind == JobKind::Recovery) continue;  // quiet: it never keeps the researcher waiting
+    // Quiet: they never keep the researcher waiting.
+    if (kind == JobKind::Recovery || background_job(kind)) continue;
     if (!note.empty()) note += "  |  ";
     note += kind == JobKind::Compile ? compile_progress_text(app) : job.note;
   }
