@@ -39,11 +39,12 @@ const std::string& large_paper() {
   return text;
 }
 
-// The large paper's body over and over, to 1 MB.
+// The large paper over and over, cut at 1 MiB.
 const std::string& megabyte_source() {
   static const std::string text = [] {
     std::string out;
     while (out.size() < 1024 * 1024) out += large_paper();
+    out.resize(1024 * 1024);
     return out;
   }();
   return text;

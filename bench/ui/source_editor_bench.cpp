@@ -4,12 +4,11 @@
 // checks run on its workers and the frames measure the window's thread.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
 
 #include "app/corvel_app.hpp"
 #include "app/jobs.hpp"
-#include "concurrency/runtime.hpp"
+#include "entered_runtime.hpp"
 #include "latex/syntax_colours.hpp"
 #include "model/sample.hpp"
 #include "text/line_index.hpp"
@@ -39,13 +38,6 @@ std::string large_source(std::size_t bytes) {
   return text;
 }
 
-// The runtime the window's thread enters in the program.
-struct EnteredRuntime {
-  std::unique_ptr<corvel::concurrency::Runtime> runtime =
-      std::move(corvel::concurrency::Runtime::create().value());
-  corvel::concurrency::Runtime::EnterGuard guard = runtime->enter();
-};
-
 corvel::CorvelApp source_app(std::size_t bytes) {
   corvel::CorvelApp app;
   app.document = corvel::sample();
@@ -67,7 +59,7 @@ void open_in_middle(corvel::ui::HeadlessUi& harness, corvel::CorvelApp& app) {
 }
 
 void BM_SourceEditorIdleFrame(benchmark::State& state) {
-  EnteredRuntime runtime;
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   open_in_middle(harness, app);
@@ -76,7 +68,7 @@ void BM_SourceEditorIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_SourceEditorIdleFrame)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_SourceEditorTypingFrame(benchmark::State& state) {
-  EnteredRuntime runtime;
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   open_in_middle(harness, app);
@@ -86,7 +78,7 @@ void BM_SourceEditorTypingFrame(benchmark::State& state) {
 BENCHMARK(BM_SourceEditorTypingFrame)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_SourceEditorTypingFrameSpellingOff(benchmark::State& state) {
-  EnteredRuntime runtime;
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   app.config.spelling_dictionary = corvel::kSpellingOff;
   corvel::ui::HeadlessUi harness(app);
@@ -97,7 +89,7 @@ BENCHMARK(BM_SourceEditorTypingFrameSpellingOff)->Arg(1024)->Unit(benchmark::kMi
 
 // Each "$" opens or closes inline math: the rest of its paragraph is recoloured every frame.
 void BM_SourceEditorTypingDollarFrame(benchmark::State& state) {
-  EnteredRuntime runtime;
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   open_in_middle(harness, app);

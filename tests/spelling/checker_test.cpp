@@ -119,6 +119,21 @@ TEST_F(BrokenDictionary, ALatin1DictionaryIsAskedInItsOwnEncoding) {
   EXPECT_NE(std::ranges::find(suggested, "caf\xC3\xA9"), suggested.end());
 }
 
+TEST_F(BrokenDictionary, ADictionaryInAFolderWithANonAsciiNameLoads) {
+  const Dictionary shipped = system_dictionary("en_US");
+  ASSERT_FALSE(shipped.name.empty());
+  const std::filesystem::path folder = folder_ / std::filesystem::path(u8"J\u00fcrgen \u03a9mega");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(shipped.aff, folder / "en_US.aff");
+  std::filesystem::copy_file(shipped.dic, folder / "en_US.dic");
+  const auto found = find_dictionaries({folder});
+  ASSERT_EQ(found.size(), 1U);
+  auto opened = Checker::open(found.front());
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_FALSE((*opened)->correct("recieve"));
+  EXPECT_TRUE((*opened)->correct("receive"));
+}
+
 TEST(Dictionaries, DefaultFollowsTheLanguageThenEnglish) {
   const std::vector<Dictionary> found = {{"de_AT", {}, {}}, {"en_GB", {}, {}}, {"en_US", {}, {}}};
   const auto name = [&](const std::optional<std::string>& language) {
