@@ -19,6 +19,22 @@ bool is_prose_letter(char32_t c) {
 }
 
 void WordBuilder::character(char32_t c, std::size_t pos, std::size_t length) {
+  // Plain ASCII letters and digits, most of any text, without building a piece for each.
+  if (c < 0x80 && unicode::is_alphanumeric(c)) {
+    if (word_.empty()) {
+      begin_ = pos;
+      characters_ = 0;
+    } else if (apostrophe_) {
+      word_ += '\'';
+      ++characters_;
+    }
+    apostrophe_ = false;
+    if (c <= '9') digit_ = true;
+    word_ += static_cast<char>(c);
+    ++characters_;
+    end_ = pos + length;
+    return;
+  }
   if (is_apostrophe(c)) {
     // Kept only if a letter follows; a second one in a row ('') is a closing quote.
     if (word_.empty() || apostrophe_) {
@@ -50,6 +66,9 @@ void WordBuilder::letters(std::string_view letters, std::size_t pos, std::size_t
     ++characters_;
   }
   apostrophe_ = false;
+  for (const char byte : letters) {
+    if (static_cast<unsigned char>(byte) >= 0x80) ascii_ = false;
+  }
   word_ += letters;
   ++characters_;
   end_ = end;
@@ -58,9 +77,12 @@ void WordBuilder::letters(std::string_view letters, std::size_t pos, std::size_t
 void WordBuilder::finish() {
   apostrophe_ = false;
   if (word_.empty()) return;
-  if (!digit_ && characters_ > 1) out_.push_back({begin_, end_, unicode::to_nfc(word_)});
+  if (!digit_ && characters_ > 1) {
+    out_.push_back({begin_, end_, ascii_ ? word_ : unicode::to_nfc(word_)});
+  }
   word_.clear();
   digit_ = false;
+  ascii_ = true;
 }
 
 }  // namespace corvel::spelling

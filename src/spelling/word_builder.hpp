@@ -33,6 +33,7 @@ class WordBuilder {
   std::size_t characters_ = 0;
   bool digit_ = false;
   bool apostrophe_ = false;
+  bool ascii_ = true;  // nothing to compose: the word is its own NFC form
 };
 
 }  // namespace corvel::spelling
