@@ -9,6 +9,8 @@
 
 #include "app/jobs.hpp"
 #include "app/startup.hpp"
+#include "app/view_memory.hpp"
+#include "app/window_geometry.hpp"
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
 #include "window/toolkit.hpp"
@@ -17,8 +19,6 @@
 
 namespace {
 
-constexpr int kWidth = 1440, kHeight = 920;
-constexpr int kMinWidth = 1040, kMinHeight = 720;
 // After input, a few frames let hover states and window sizes settle before waiting again.
 constexpr int kSettleFrames = 2;
 
@@ -58,6 +58,28 @@ void report_first_frame() {
 }
 #endif
 
+// Fits the window to the primary monitor's work area (the taskbar left out), frame included, and
+// never lets its smallest size exceed that.
+void place_on_screen(GLFWwindow* window, float scale) {
+  corvel::ScreenArea area;
+  if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+    glfwGetMonitorWorkarea(monitor, &area.x, &area.y, &area.width, &area.height);
+  }
+  if (area.width <= 0 || area.height <= 0) {
+    glfwSetWindowSizeLimits(window, static_cast<int>(corvel::kWindowMinWidth * scale),
+                            static_cast<int>(corvel::kWindowMinHeight * scale), GLFW_DONT_CARE,
+                            GLFW_DONT_CARE);
+    return;
+  }
+  corvel::FrameEdges frame;
+  glfwGetWindowFrameSize(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
+  const corvel::WindowPlacement placed = corvel::place_window(area, frame, scale);
+  glfwSetWindowSizeLimits(window, placed.min_width, placed.min_height, GLFW_DONT_CARE,
+                          GLFW_DONT_CARE);
+  glfwSetWindowSize(window, placed.width, placed.height);
+  glfwSetWindowPos(window, placed.x, placed.y);
+}
+
 struct GlfwSession {
   ~GlfwSession() { glfwTerminate(); }
 };
@@ -70,11 +92,14 @@ GLFWwindow* open_window(float scale, std::future<corvel::window::WindowIcon>& ic
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
   glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(kWidth, kHeight, "Corvel", nullptr, nullptr);
+  // Hidden until it is placed, so it never shows larger than the screen first.
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  GLFWwindow* window =
+      glfwCreateWindow(corvel::kWindowWidth, corvel::kWindowHeight, "Corvel", nullptr, nullptr);
   if (window == nullptr) return nullptr;
   corvel::window::set_window_icon(window, icon.get());
-  glfwSetWindowSizeLimits(window, static_cast<int>(kMinWidth * scale),
-                          static_cast<int>(kMinHeight * scale), GLFW_DONT_CARE, GLFW_DONT_CARE);
+  place_on_screen(window, scale);
+  glfwShowWindow(window);
   glfwMakeContextCurrent(window);
   glfwSwapInterval(1);
   return window;
@@ -85,6 +110,7 @@ GLFWwindow* open_window(float scale, std::future<corvel::window::WindowIcon>& ic
 void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::WindowFonts& fonts) {
   int settle = kSettleFrames;
   bool first_frame = true;
+  std::string title;
   while (!app.save.closed()) {
     fonts.between_frames(app);
     if (glfwWindowShouldClose(window) != GLFW_FALSE) {
@@ -92,6 +118,10 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::Wind
       glfwSetWindowShouldClose(window, GLFW_FALSE);
       corvel::ask_to_close(app);
       if (app.save.closed()) break;
+    }
+    if (std::string now = corvel::window_title(app); now != title) {
+      title = std::move(now);
+      glfwSetWindowTitle(window, title.c_str());
     }
     corvel::window::begin_frame(window);
     // Events still waiting get the next frame at once.
@@ -121,6 +151,8 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::Wind
   }
   // A compile still running is stopped; a save still running is let finish.
   corvel::finish_jobs_for_exit(app);
+  // The layout and tab come back next time; a file that cannot be written only forgets them.
+  (void)corvel::remember_view(app);
   fonts.wait();
 }
 
@@ -160,6 +192,9 @@ int run() {
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();
   corvel::window::stop_toolkit(window);
+  // Workers end before the window system does: a job that finished wakes the window through
+  // it right after handing over its result, which may be while the window is being torn down.
+  (*runtime)->shutdown();
   return 0;
 }
 

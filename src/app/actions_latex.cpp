@@ -13,8 +13,15 @@ namespace corvel {
 namespace {
 
 constexpr const char* kCompiled = "Compiled PDF successfully.";
+#ifdef _WIN32
+// Both distributions are common on Windows, and either puts its programs on PATH.
+constexpr const char* kNoToolchain =
+    "Compile failed: no local LaTeX toolchain was found. Install TeX Live or MiKTeX, then "
+    "refresh tools.";
+#else
 constexpr const char* kNoToolchain =
     "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh tools.";
+#endif
 constexpr const char* kCompileStopped = "Compile stopped.";
 
 }  // namespace
@@ -62,6 +69,9 @@ std::string compile_status(const CompileOutcome& outcome) {
 void finish_compile(CorvelApp& app, CompileOutcome outcome) {
   app.latex_tools = outcome.tools;
   app.last_compile = verdict_of(outcome);
+  app.last_failed_step = *app.last_compile == CompileVerdict::Failed
+                             ? std::move(outcome.result.failed_step)
+                             : std::nullopt;
   LatexProject& project = app.document.latex_project;
   project.last_status = compile_status(outcome);
   project.compile_log = std::move(outcome.result.log);

@@ -2,6 +2,7 @@
 
 #include "app/chat.hpp"
 #include "app/send_audit.hpp"
+#include "app/status.hpp"
 
 namespace corvel {
 
@@ -28,7 +29,12 @@ bool poll_ai(CorvelApp& app) {
         ChatMessage{"AI error: " + *session.error, ChatRole::Assistant, true});
   }
 
-  if (session.error) report_error(app, "AI error: " + *session.error);
+  if (session.error) {
+    report_error(app, "AI error: " + *session.error);
+  } else if (ended && app.status.serial() == app.streaming_status) {
+    // The line still says "Streaming...": say that it ended.
+    report(app, "Answer ready: review it, then apply it to the section.", Severity::Success);
+  }
   return streaming;
 }
 

@@ -70,4 +70,18 @@ std::string answer_for_screen(const CorvelApp& app) {
   return app.ai_session.output;
 }
 
+const std::string& review_answer_on_screen(CorvelApp& app) {
+  const std::string& output = app.ai_session.output;
+  if (!app.review_request) return output;
+  const std::vector<std::string>& masked = app.review_request->masked_items;
+  AnswerOnScreen& shown = app.review_on_screen;
+  // Comparing the answer costs far less than laying it out, which the tab does every frame.
+  if (shown.from != output || shown.masked_items != masked) {
+    shown.text = restore_masked_text(output, masked);
+    shown.from = output;
+    shown.masked_items = masked;
+  }
+  return shown.text;
+}
+
 }  // namespace corvel

@@ -27,5 +27,7 @@ void send_chat_message(CorvelApp& app);
 
 // The session's answer as the researcher reads it: the masked names put back.
 std::string answer_for_screen(const CorvelApp& app);
+// The review answer as the Review tab shows it, restored once per change of the answer.
+const std::string& review_answer_on_screen(CorvelApp& app);
 
 }  // namespace corvel

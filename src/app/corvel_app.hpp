@@ -21,6 +21,7 @@
 #include "app/view_state.hpp"
 #include "app/views.hpp"
 #include "config/app_config.hpp"
+#include "latex/failed_step.hpp"
 #include "latex/toolchain.hpp"
 #include "model/document.hpp"
 #include "platform/file_lock.hpp"
@@ -68,6 +69,14 @@ struct Job {
 // box shows by then, and puts back what the preview masked.
 struct ReviewRequest {
   ReviewAction action = ReviewAction::RewriteFormal;
+  std::vector<std::string> masked_items;
+};
+
+// The review answer as the Review tab shows it (placeholders restored), and the answer and
+// masked items it was made from.
+struct AnswerOnScreen {
+  std::string text;
+  std::string from;
   std::vector<std::string> masked_items;
 };
 
@@ -133,12 +142,16 @@ struct CorvelApp {
   AiSession ai_session;
   std::vector<ChatMessage> chat_messages;
   LatexToolStatus latex_tools;
-  // The last compile of this run, if any.
+  // The last compile of this run, if any, and the step it failed at.
   std::optional<CompileVerdict> last_compile;
+  std::optional<FailedStep> last_failed_step;
   // Set when a review request starts; cleared whenever the session is reset.
   std::optional<ReviewRequest> review_request;
+  AnswerOnScreen review_on_screen;
   // Set when a chat request starts; cleared whenever the session is reset.
   std::optional<ChatRequest> chat_request;
+  // The status line that says a review answer is streaming, until the next report replaces it.
+  std::uint64_t streaming_status = 0;
   // The privacy-history entry of the request the session runs, until its outcome is known.
   std::optional<std::size_t> sent_event;
   // Where "Export AI-use statement" writes; empty until the first export picks the default.

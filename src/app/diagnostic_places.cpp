@@ -43,19 +43,4 @@ void open_draft_place(CorvelApp& app, const DraftPlace& place) {
   report(app, text + ".");
 }
 
-std::optional<std::string> last_compile_if_changed(const CorvelDocument& document) {
-  const auto& snapshots = document.snapshots;
-  const auto compiled = std::find_if(snapshots.rbegin(), snapshots.rend(), [](const auto& s) {
-    return s.reason == "Before LaTeX compile";
-  });
-  if (compiled == snapshots.rend()) return std::nullopt;
-  const LatexProject& then = compiled->latex_project;
-  const LatexProject& now = document.latex_project;
-  if (then.main_tex == now.main_tex && then.bibliography == now.bibliography) return std::nullopt;
-  // "2026-03-04T09:15:02.123+00:00" -> "2026-03-04 09:15 UTC"
-  const std::string& at = compiled->created_at;
-  if (at.size() < 16) return at;
-  return at.substr(0, 10) + " " + at.substr(11, 5) + " UTC";
-}
-
 }  // namespace corvel

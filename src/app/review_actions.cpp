@@ -44,6 +44,7 @@ void send_review(CorvelApp& app) {
   report(app, "Streaming " + std::string(label_of(preview.action)) + " via " +
                   std::string(label_of(app.config.active_provider)) + " / " + settings->model +
                   "...");
+  app.streaming_status = app.status.serial();
 }
 
 void cancel_review(CorvelApp& app) {

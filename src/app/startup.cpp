@@ -5,6 +5,7 @@
 #include "app/recovery.hpp"
 #include "app/statement_export.hpp"
 #include "app/status.hpp"
+#include "app/view_memory.hpp"
 #include "model/sample.hpp"
 #include "platform/files.hpp"
 #include "platform/utf8_path.hpp"
@@ -65,6 +66,7 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
   find_recovery(app);
   app.config = AppConfig::load(config);
   app.config_file = config;
+  recall_view(app);
   if (app.config.unreadable_file) {
     // Stored keys may be in that file: say so now, and keep it when the settings are saved.
     std::string text = app.status.text();

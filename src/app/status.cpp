@@ -9,6 +9,7 @@ void report(CorvelApp& app, std::string text, Severity severity) {
   status.text_ = std::move(text);
   status.severity_ = severity;
   status.undo_token_ = 0;
+  ++status.serial_;
 }
 
 void report_error(CorvelApp& app, std::string text) {

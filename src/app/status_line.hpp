@@ -20,6 +20,8 @@ class Status {
   bool is_error() const { return severity_ == Severity::Error; }
   // Non-zero while the line offers the Undo with this token.
   std::uint64_t undo_token() const { return undo_token_; }
+  // Changes with every report: tells whether the line is still the one a caller wrote.
+  std::uint64_t serial() const { return serial_; }
 
  private:
   friend void report(CorvelApp& app, std::string text, Severity severity);
@@ -29,6 +31,7 @@ class Status {
   Severity severity_ = Severity::Info;
   std::uint64_t undo_token_ = 0;
   std::uint64_t last_token_ = 0;
+  std::uint64_t serial_ = 0;
 };
 
 // Replaces the status line. Any Undo the previous line offered is gone with it.

@@ -19,6 +19,8 @@ struct ViewState {
   bool show_start_dialog = false;
   bool show_chat = false;
   std::string palette_query;
+  // The compile log panel's height in points, as the researcher dragged it.
+  float compile_log_height = 220.0F;
   // The listed command Enter runs, counted in the filtered list.
   std::size_t palette_selected = 0;
   // The main.tex editor's cursor, and the jumps and insertions asked of it.

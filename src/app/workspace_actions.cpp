@@ -2,6 +2,7 @@
 
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
+#include "latex/engine_preflight.hpp"
 #include "latex/toolchain.hpp"
 #include "model/history.hpp"
 
@@ -63,6 +64,13 @@ void choose_latex_engine(CorvelApp& app, LatexEngine engine) {
   if (current == engine) return;
   current = engine;
   app.save.edited();
+}
+
+void use_engine_fix(CorvelApp& app, LatexEngine engine) {
+  if (!use_engine(app.document.latex_project, engine)) return;
+  app.save.edited();
+  report(app, "The engine is now " + std::string(engine_display_name(engine)) +
+                  ": recompile to typeset with it.");
 }
 
 void show_diagnostic_line(CorvelApp& app, std::uint64_t line, DiagnosticFile file) {

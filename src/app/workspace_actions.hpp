@@ -36,6 +36,8 @@ void show_diagnostic_line(CorvelApp& app, std::uint64_t line,
 
 // Sets the engine main.tex is built with; a change is an edit of the document.
 void choose_latex_engine(CorvelApp& app, LatexEngine engine);
+// Takes the engine a diagnostic suggests ("Use XeLaTeX") and says so.
+void use_engine_fix(CorvelApp& app, LatexEngine engine);
 // How emptying the build folder ended (start_build_clean): on success the PDF and log that
 // lived there are forgotten.
 void finish_build_clean(CorvelApp& app, const std::expected<void, std::string>& cleaned);

@@ -18,6 +18,7 @@
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
+#include "latex/compile_inputs.hpp"
 #include "latex/toolchain.hpp"
 #include "ui/fonts.hpp"
 #include "ui/spelling_ui.hpp"
@@ -31,7 +32,9 @@ namespace {
 
 constexpr std::size_t kDiagnosticsShown = 10;
 constexpr std::size_t kSnapshotsShown = 8;
-constexpr float kLogMaxHeight = 220.0F;
+constexpr float kLogMinHeight = 60.0F;
+constexpr float kLogMaxHeight = 900.0F;
+constexpr float kLogGripHeight = 6.0F;
 
 void engine_combo(CorvelApp& app) {
   LatexEngine engine = app.document.latex_project.engine;
@@ -65,19 +68,22 @@ void tool_row(CorvelApp& app) {
 
 void diagnostics_list(CorvelApp& app) {
   const auto& diagnostics = diagnostics_of(app.document.latex_project);
+  const LatexProject& project = app.document.latex_project;
+  if (!project.compile_log.empty() && !compile_log_is_current(project)) {
+    text_label(
+        "The compile log's entries are not listed: main.tex or references.bib changed since the "
+        "last compile. Recompile to check them again.",
+        10.5F, kGrey);
+    space(2.0F);
+  }
   if (diagnostics.empty()) {
     shown_label("No local diagnostics.", 11.0F, kGrey);
     return;
   }
-  if (const auto compiled = last_compile_if_changed(app.document)) {
-    text_label("Compile-log entries are from the last compile (" + *compiled +
-                   "); the text has changed since.",
-               10.5F, kGrey);
-    space(2.0F);
-  }
   const std::size_t shown = std::min(diagnostics.size(), kDiagnosticsShown);
   std::optional<std::pair<std::uint64_t, DiagnosticFile>> jump;
   std::optional<DraftPlace> draft_jump;
+  std::optional<LatexEngine> engine_fix;
   for (std::size_t i = 0; i < shown; ++i) {
     const LatexDiagnostic& diagnostic = diagnostics[i];
     ImGui::PushID(static_cast<int>(i));
@@ -99,12 +105,48 @@ void diagnostics_list(CorvelApp& app) {
       }
     }
     text_label(diagnostic.message, 10.5F, severity_colour(diagnostic.severity));
+    if (diagnostic.engine_fix && *diagnostic.engine_fix != project.engine) {
+      const std::string label = "Use " + std::string(engine_display_name(*diagnostic.engine_fix));
+      if (small_button(label + "##engine_fix" + std::to_string(i)))
+        engine_fix = diagnostic.engine_fix;
+    }
     ImGui::PopID();
   }
   // The list is cached by the project's texts, which the jumps do not change; applied after
   // the loop all the same, like every per-row action.
   if (jump) show_diagnostic_line(app, jump->first, jump->second);
   if (draft_jump) open_draft_place(app, *draft_jump);
+  if (engine_fix) use_engine_fix(app, *engine_fix);
+}
+
+// The log in a panel the researcher makes taller or shorter by dragging its lower edge.
+void compile_log_panel(CorvelApp& app) {
+  const std::string& log = app.document.latex_project.compile_log;
+  if (log.empty()) {
+    shown_label("No compile log yet.", 10.5F, kGrey);
+    return;
+  }
+  float& height = app.view.compile_log_height;
+  height = std::clamp(height, kLogMinHeight, kLogMaxHeight);
+  ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
+  ImGui::BeginChild("##compile_log", ImVec2(0.0F, pt(height)), true,
+                    ImGuiWindowFlags_HorizontalScrollbar);
+  mono_label(log, 10.5F, kText);
+  ImGui::EndChild();
+  ImGui::PopStyleColor();
+  ImGui::InvisibleButton("##compile_log_grip",
+                         ImVec2(ImGui::GetContentRegionAvail().x, pt(kLogGripHeight)));
+  record_last_item("##compile_log_grip");
+  const bool hovered = ImGui::IsItemHovered();
+  if (ImGui::IsItemActive()) height += ImGui::GetIO().MouseDelta.y / pt(1.0F);
+  if (hovered || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeNS);
+  const ImVec2 min = ImGui::GetItemRectMin();
+  const ImVec2 max = ImGui::GetItemRectMax();
+  const float middle = (min.y + max.y) * 0.5F;
+  const float half = pt(16.0F);
+  const float centre = (min.x + max.x) * 0.5F;
+  ImGui::GetWindowDrawList()->AddLine(ImVec2(centre - half, middle), ImVec2(centre + half, middle),
+                                      ImGui::GetColorU32(hovered ? kGrey : kBorder), pt(2.0F));
 }
 
 void snapshot_saver(CorvelApp& app) {
@@ -154,6 +196,7 @@ void draw_build_tab(CorvelApp& app) {
   const LatexProject& project = app.document.latex_project;
   section_heading("PDF Build");
   text_label(project.last_status, 11.5F, kGrey);
+  if (app.last_failed_step) text_label(failed_step_text(*app.last_failed_step), 11.0F, kErrorText);
   if (project.output_pdf) text_label(*project.output_pdf, 10.5F, kGrey);
   text_label(vault_state_text(app), 10.5F, kGrey);
   if (const std::string progress = compile_progress_text(app); !progress.empty()) {
@@ -178,17 +221,7 @@ void draw_build_tab(CorvelApp& app) {
   if (collapsing_section("Toolchain")) {
     text_label(latex_tool_summary(app.latex_tools), 10.5F, kGrey);
   }
-  if (collapsing_section("Compile log")) {
-    const std::string& log = app.document.latex_project.compile_log;
-    ImGui::PushFont(mono_font(10.5F));
-    const float lines = ImGui::GetTextLineHeightWithSpacing() *
-                        static_cast<float>(std::count(log.begin(), log.end(), '\n') + 1);
-    ImGui::PopFont();
-    ImGui::BeginChild("##compile_log", ImVec2(0.0F, std::min(lines + pt(8.0F), pt(kLogMaxHeight))),
-                      false, ImGuiWindowFlags_HorizontalScrollbar);
-    mono_label(log, 10.5F, kText);
-    ImGui::EndChild();
-  }
+  if (collapsing_section("Compile log")) compile_log_panel(app);
   if (collapsing_section("Local snapshots")) snapshot_list(app);
 }
 

@@ -67,6 +67,7 @@ bool bar_field(FindBarState& bar, const char* id, std::string& value, const char
   if (ImGui::IsItemDeactivated() && key_pressed(ImGuiKey_Escape, false)) {
     escaped = true;
   }
+  if (ImGui::IsItemActive()) bar.field_active = true;
   return entered;
 }
 
@@ -117,6 +118,7 @@ FindBarRequest draw_find_bar(FindBarState& bar, std::string_view text, std::uint
   ImGui::Dummy(ImVec2(pt(4.0F), 0.0F));
   ImGui::SameLine();
   bool escaped = false;
+  bar.field_active = false;
   const int focus_field = bar.mode == BarMode::GoToLine ? kLineField : kQueryField;
   if (bar.mode == BarMode::GoToLine) {
     ImGui::AlignTextToFramePadding();
@@ -138,6 +140,13 @@ FindBarRequest draw_find_bar(FindBarState& bar, std::string_view text, std::uint
       bar.focus = true;
     }
   } else {
+    // Opens or closes the replace row without the keyboard.
+    const bool replacing = bar.mode == BarMode::Replace;
+    if (selectable_button("Replace\u2026##replace_toggle", replacing, kBarTextSize)) {
+      bar.mode = replacing ? BarMode::Find : BarMode::Replace;
+    }
+    tooltip(replacing ? "Hide the replace field (Ctrl+F)" : "Show the replace field (Ctrl+H)");
+    ImGui::SameLine();
     const bool entered =
         bar_field(bar, "##find_query", bar.query, "Find", kQueryField, focus_field, escaped);
     refresh_matches(bar, text, version, selection_begin, request);
@@ -192,6 +201,13 @@ FindBarRequest draw_find_bar(FindBarState& bar, std::string_view text, std::uint
       request.replacement = text::replace_matches(text, bar.matches, bar.replacement);
       request.select.reset();
     }
+  }
+  // Ctrl+H and Ctrl+F switch the bar's mode while one of its fields has the keyboard, as they
+  // open it from the text.
+  const bool ctrl = io.KeyCtrl && !io.KeyAlt;
+  if (bar.field_active && ctrl && bar.mode != BarMode::GoToLine) {
+    if (letter_pressed('H')) bar.mode = BarMode::Replace;
+    if (letter_pressed('F')) bar.mode = BarMode::Find;
   }
   ImGui::SameLine();
   if (button("Close##find_bar", kBarTextSize) || escaped) {

@@ -29,6 +29,8 @@ struct FindBarState {
   bool matched = false;
   // The bar's first field takes the keyboard in the next frame.
   bool focus = false;
+  // One of the bar's fields had the keyboard in the last frame.
+  bool field_active = false;
   FocusOnOpen keyboard;
 };
 

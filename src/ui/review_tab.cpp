@@ -6,6 +6,7 @@
 #include <imgui_stdlib.h>
 
 #include "app/actions.hpp"
+#include "app/chat.hpp"
 #include "app/workspace_actions.hpp"
 #include "provider/loopback_url.hpp"
 #include "ui/fonts.hpp"
@@ -141,15 +142,18 @@ void summary_card(CorvelApp& app) {
 void response_area(CorvelApp& app) {
   const AiSession& session = app.ai_session;
   if (!session.output.empty()) {
+    // The researcher's own words where the model wrote placeholders; the answer itself stays as
+    // it arrived, and Apply restores it the same way.
+    const std::string& answer = review_answer_on_screen(app);
     // As tall as the answer, at most 220 points; a longer answer scrolls inside.
     ImFont* font = text_font(11.5F);
     const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
-    const float text_height = font->CalcTextSizeA(font->FontSize, 1e9F, wrap, session.output.data(),
-                                                  session.output.data() + session.output.size())
+    const float text_height = font->CalcTextSizeA(font->FontSize, 1e9F, wrap, answer.data(),
+                                                  answer.data() + answer.size())
                                   .y;
     const float height = std::min(text_height + pt(4.0F), pt(kResponseMaxHeight));
     ImGui::BeginChild("##review_response", ImVec2(0.0F, height), false);
-    text_label(session.output, 11.5F, kText);
+    text_label(answer, 11.5F, kText);
     ImGui::EndChild();
     if (session.streaming) {
       spinner();

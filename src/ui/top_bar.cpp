@@ -1,4 +1,5 @@
-#include <array>
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include <imgui.h>
@@ -56,23 +57,32 @@ void draw_top_bar(CorvelApp& app) {
                           : app.vault_stamp    ? "Saved"
                                                : "Not saved yet";
   const char* chat_text = app.view.show_chat ? "Close chat" : "Chat";
-  const std::array<std::string, 6> texts = {"Recompile##top", save_text, "AI Review",
-                                            chat_text,        "Command", "Settings"};
+  // The save and chat buttons take the width of their longest text, so no button moves when
+  // their texts change.
+  const auto widest = [](std::initializer_list<const char*> texts) {
+    float width = 0.0F;
+    for (const char* text : texts) width = std::max(width, sized_button_width(text, 12.0F));
+    return width;
+  };
+  const float save_width = widest({"Read-only", "Save changes", "Saved", "Not saved yet"});
+  const float chat_width = widest({"Close chat", "Chat"});
   const float gap = ImGui::GetStyle().ItemSpacing.x;
-  float width = pt(12.0F) - gap;
-  for (const std::string& text : texts) width += sized_button_width(text, 12.0F) + gap;
+  float width = pt(12.0F) - gap + save_width + chat_width + 2.0F * gap;
+  for (const char* text : {"Recompile##top", "AI Review", "Command", "Settings"}) {
+    width += sized_button_width(text, 12.0F) + gap;
+  }
   align_right(width);
 
   if (primary_button("Recompile##top", 12.0F)) run_command(app, Command::Compile);
   tooltip("Compile LaTeX");
   ImGui::SameLine();
-  if (button(save_text, 12.0F)) run_command(app, Command::Save);
+  if (button(save_text, 12.0F, save_width)) run_command(app, Command::Save);
   tooltip("Save vault");
   ImGui::SameLine();
   if (button("AI Review", 12.0F)) run_command(app, Command::OpenReview);
   tooltip("Open the review tools");
   ImGui::SameLine();
-  if (button(chat_text, 12.0F)) run_command(app, Command::ToggleChat);
+  if (button(chat_text, 12.0F, chat_width)) run_command(app, Command::ToggleChat);
   ImGui::SameLine();
   if (button("Command", 12.0F)) run_command(app, Command::OpenPalette);
   tooltip("Open command palette");

@@ -54,9 +54,9 @@ void wrapped_label(std::string_view text, float size, const ImVec4& colour, bool
   ImGui::PopFont();
 }
 
-bool button(const char* text, float size) {
+bool button(const char* text, float size, float width) {
   ImGui::PushFont(text_font(size));
-  const bool clicked = ImGui::Button(text);
+  const bool clicked = ImGui::Button(text, ImVec2(width, 0.0F));
   ImGui::PopFont();
   record_last_item(text);
   return clicked;

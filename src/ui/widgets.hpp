@@ -28,8 +28,9 @@ void label(std::string_view text, float size, const ImVec4& colour, bool strong 
 // A label that wraps at the right edge of the current window.
 void wrapped_label(std::string_view text, float size, const ImVec4& colour, bool strong = false);
 
-// Buttons return true in the frame they are clicked.
-bool button(const char* text, float size = 12.0F);
+// Buttons return true in the frame they are clicked. A width in pixels keeps a button whose
+// text changes from moving its neighbours; 0 fits the text.
+bool button(const char* text, float size = 12.0F, float width = 0.0F);
 // The width button() will take for this text, for laying out right-aligned groups.
 float button_width(const char* text, float size = 12.0F);
 // Shows a tooltip over the last item while it is hovered.

@@ -820,6 +820,11 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
     }
 
     bool active = active_id() == item_id;
+    // Ctrl+H reaches the workspace's editor from anywhere no other field takes the keyboard.
+    if (!active && features.link != nullptr && !state.bar.field_active && active_id() == 0 &&
+        !io.WantTextInput && io.KeyCtrl && !io.KeyAlt && letter_pressed('H')) {
+      open_bar(state.bar, BarMode::Replace, selected(view));
+    }
     if (active) note_wide_keyboard(ImGui::GetFrameCount());
     state.had_focus = active || (state.had_focus && active_id() == scroll_bar);
     // The key that closed the bar (Enter, Escape) was the bar's, not the text's.

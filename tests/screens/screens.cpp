@@ -2,6 +2,7 @@
 // Draws the sample workspace in a real GLFW window, one state after another (each editor view,
 // each inspector tab), and writes each frame as OUTPUT_DIR/<name>.ppm.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -242,7 +243,12 @@ int main(int argc, char** argv) {
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);  // the font texture's swizzle
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-  GLFWwindow* window = glfwCreateWindow(1440, 920, "Corvel", nullptr, nullptr);
+  // CORVEL_SCREENS_SIZE=WIDTHxHEIGHT draws a smaller or larger window than the default.
+  int width = 1440, height = 920;
+  if (const char* size = std::getenv("CORVEL_SCREENS_SIZE")) {
+    std::sscanf(size, "%dx%d", &width, &height);
+  }
+  GLFWwindow* window = glfwCreateWindow(width, height, "Corvel", nullptr, nullptr);
   if (window == nullptr) {
     std::fprintf(stderr, "Error: no window\n");
     return 1;

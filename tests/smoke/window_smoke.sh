@@ -43,6 +43,10 @@ check_window_icon "$window"
 
 shot="$out/window.png"
 screenshot_with_content "$window" "$shot"
+# Once drawn, the title names the document (the sample, in a fresh data folder).
+title=$(xdotool getwindowname "$window")
+[[ "$title" == "Corvel — Sleep, attention, and adaptive study planning" ]] ||
+  fail "window title is \"$title\""
 
 kill -0 "$app_pid" 2>/dev/null || fail "Corvel died after drawing: $(cat "$out/corvel.err")"
 # An idle window keeps running; nothing was written to the console.

@@ -21,7 +21,7 @@ wait_for_window() {
   local pid=$1 errfile=$2
   window=""
   for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
+    window=$(xdotool search --onlyvisible --name '^Corvel( .*)?$' 2>/dev/null | head -n1 || true)
     [[ -n "$window" ]] && return 0
     kill -0 "$pid" 2>/dev/null || fail "Corvel exited early: $(cat "$errfile")"
     sleep 0.1

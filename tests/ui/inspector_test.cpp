@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/action_steps.hpp"
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
+#include "latex/compile_inputs.hpp"
 #include "model/history.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
@@ -129,6 +131,60 @@ TEST(BuildTab, ListsTenDiagnosticsPreflightFirst) {
   EXPECT_EQ(app.view.editor_view, EditorView::Source);
   EXPECT_EQ(app.view.pdf_layout, PdfLayout::SourceOnly);
   EXPECT_EQ(app.status.text(), "Open main.tex and inspect line 42.");
+}
+
+TEST(BuildTab, NamesTheFailedStepAndOffersTheEngineThatTypesetsTheText) {
+  CorvelApp app = workspace_app();
+  app.view.inspector_tab = InspectorTab::Build;
+  app.document.latex_project.engine = LatexEngine::PdfLatex;
+  app.document.latex_project.main_tex =
+      "\\documentclass{article}\n\\begin{document}\n\u7761\u7720\n\\end{document}\n";
+  CompileOutcome outcome;
+  outcome.result.log = "This is BibTeX\nI couldn't open database file refs.bib\n";
+  outcome.result.failed_step = FailedStep{"bibtex", "exit code: 2"};
+  finish_compile(app, std::move(outcome));
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  EXPECT_TRUE(shown("BibTeX failed: exit code: 2"));
+  ASSERT_TRUE(harness.click("Use XeLaTeX"));
+  EXPECT_EQ(app.document.latex_project.engine, LatexEngine::XeLatex);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_EQ(app.status.text(), "The engine is now XeLaTeX: recompile to typeset with it.");
+  harness.frame();
+  EXPECT_FALSE(shown("Use XeLaTeX"));  // the engine it names is the project's now
+
+  // A compile that succeeds clears the step.
+  CompileOutcome good;
+  good.result.success = true;
+  good.result.pdf = "/tmp/main.pdf";
+  finish_compile(app, std::move(good));
+  harness.frame();
+  EXPECT_FALSE(shown("BibTeX failed: exit code: 2"));
+}
+
+TEST(BuildTab, SaysWhenTheLogNoLongerMatchesTheTextAndItsPanelResizes) {
+  CorvelApp app = workspace_app();
+  app.view.inspector_tab = InspectorTab::Build;
+  LatexProject& project = app.document.latex_project;
+  project.compile_log = undefined_sequence_log(1, 3);
+  project.compile_log_inputs = compile_inputs_fingerprint(project.main_tex, project.bibliography);
+  const std::string note =
+      "The compile log's entries are not listed: main.tex or references.bib changed since the "
+      "last compile. Recompile to check them again.";
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  EXPECT_FALSE(shown(note));
+  project.main_tex += "% edited\n";
+  harness.frame();
+  EXPECT_TRUE(shown(note));
+
+  ASSERT_TRUE(harness.click("Compile log"));
+  const ui::WidgetRecord* grip = harness.find("##compile_log_grip");
+  ASSERT_NE(grip, nullptr);
+  const float before = app.view.compile_log_height;
+  const ImVec2 from((grip->min.x + grip->max.x) / 2, (grip->min.y + grip->max.y) / 2);
+  harness.drag(from, ImVec2(from.x, from.y + 120.0F));
+  EXPECT_GT(app.view.compile_log_height, before + 60.0F);
 }
 
 TEST(BuildTab, RestoringTheTopSnapshotRestoresTheNewest) {

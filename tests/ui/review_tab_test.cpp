@@ -70,11 +70,10 @@ class TwoPieceServer {
   std::thread thread_;
 };
 
-// Frames (polling the session like the frame loop does) until `done` holds, at most ~5 s.
+// Frames (each polls the session, as the frame loop does) until `done` holds, at most ~5 s.
 template <typename Done>
-bool frames_until(ui::HeadlessUi& harness, CorvelApp& app, Done done) {
+bool frames_until(ui::HeadlessUi& harness, CorvelApp&, Done done) {
   for (int i = 0; i < 500; ++i) {
-    if (app.ai_session.streaming) app.ai_session.poll();
     harness.frame();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -163,11 +162,16 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   EXPECT_TRUE(app.ai_session.streaming);
   EXPECT_NE(harness.find("Cancel"), nullptr);
   EXPECT_EQ(harness.find("Apply to active draft section"), nullptr);
-  EXPECT_TRUE(shown("[PERSON_5] approved "));
+  // On screen in the researcher's own words; the answer itself keeps the placeholders.
+  EXPECT_TRUE(shown("Dr. Ilse Brandt approved "));
+  EXPECT_FALSE(shown("[PERSON_5] approved "));
 
   server.release();
   ASSERT_TRUE(frames_until(harness, app, [&] { return !app.ai_session.streaming; }));
   EXPECT_EQ(app.ai_session.output, "[PERSON_5] approved the protocol [DATASET_4].");
+  EXPECT_EQ(app.status.text(), "Answer ready: review it, then apply it to the section.");
+  harness.frame();
+  EXPECT_TRUE(shown("Dr. Ilse Brandt approved the protocol IRB-7712."));
   EXPECT_EQ(harness.find("Cancel"), nullptr);
   EXPECT_EQ(server.requests(), 1);
   EXPECT_NE(server.last_body().find("[PERSON_5]"), std::string::npos);

@@ -282,22 +282,20 @@ TEST(DiagnosticJump, DraftButtonOpensTheSectionAtTheParagraph) {
   EXPECT_EQ(harness.find("Draft##diagnostic_draft0"), nullptr);
 }
 
-TEST(DiagnosticJump, SaysWhenTheLogIsOlderThanTheText) {
+TEST(DiagnosticJump, ALogOfUnknownOriginIsListedAsItStands) {
+  // Kept before logs carried the fingerprint of their texts: listed as it is, with no note,
+  // whatever the texts are now.
   CorvelApp app = workspace_app();
   app.view.inspector_tab = InspectorTab::Build;
   app.document.latex_project.compile_log = "./main.tex:5: Undefined control sequence.\n";
-  DocumentSnapshot compiled{"2026-03-04T09:15:02.123+00:00", "Before LaTeX compile",
-                            app.document.sections, app.document.latex_project};
-  app.document.snapshots.push_back(compiled);
+  app.document.latex_project.compile_log_inputs.reset();
+  app.document.latex_project.main_tex += "% edited\n";
   ui::HeadlessUi harness(app);
   harness.frame();
-  const std::string note =
-      "Compile-log entries are from the last compile (2026-03-04 09:15 UTC); the text has "
-      "changed since.";
-  EXPECT_FALSE(shown(note));
-  app.document.latex_project.main_tex += "% edited\n";
-  harness.frame();
-  EXPECT_TRUE(shown(note));
+  EXPECT_NE(harness.find("Line 5##diagnostic0"), nullptr);
+  EXPECT_FALSE(shown(
+      "The compile log's entries are not listed: main.tex or references.bib changed since the "
+      "last compile. Recompile to check them again."));
 }
 
 }  // namespace

@@ -52,6 +52,28 @@ TEST(UiShell, SaveButtonSavesTheVault) {
   EXPECT_NE(harness.find("Saved"), nullptr);
 }
 
+TEST(UiShell, TopBarButtonsKeepTheirPlacesWhenTheSaveAndChatTextsChange) {
+  TempHome home;
+  CorvelApp app = load_app(home.vault(), home.config());
+  app.view.show_start_dialog = false;
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  const auto left_of = [&](const char* label) {
+    const ui::WidgetRecord* record = harness.find(label);
+    return record != nullptr ? record->min.x : -1.0F;
+  };
+  const float review = left_of("AI Review"), command = left_of("Command");
+  ASSERT_GT(review, 0.0F);
+  app.save.edited();
+  harness.frame();
+  ASSERT_NE(harness.find("Save changes"), nullptr);
+  EXPECT_EQ(left_of("AI Review"), review);
+  app.view.show_chat = true;
+  harness.frame();
+  ASSERT_NE(harness.find("Close chat"), nullptr);
+  EXPECT_EQ(left_of("Command"), command);
+}
+
 TEST(UiShell, ClosingWithUnsavedEditsAsksFirst) {
   struct Case {
     const char* button;

@@ -153,6 +153,33 @@ TEST_F(SourceEditor, ReplaceOneThenAllUndoneInOneStep) {
   EXPECT_EQ(tex(), original);
 }
 
+TEST_F(SourceEditor, CtrlHOpensReplaceFromAnywhereAndTheBarTogglesIt) {
+  tex() = "cat cat";
+  // Nothing has the keyboard: Ctrl+H still reaches the editor.
+  harness_.frame();
+  harness_.press_key('H', kCtrl);
+  harness_.settle();
+  ASSERT_NE(harness_.find("##replace_with"), nullptr);
+  // The toggle hides the replace row and shows it again.
+  ASSERT_TRUE(harness_.click("Replace\u2026##replace_toggle"));
+  harness_.frame();
+  EXPECT_EQ(harness_.find("##replace_with"), nullptr);
+  ASSERT_NE(harness_.find("##find_query"), nullptr);
+  // With the find field holding the keyboard, Ctrl+H opens the replace row there too.
+  ASSERT_TRUE(harness_.click("##find_query"));
+  harness_.press_key('H', kCtrl);
+  harness_.frame();
+  EXPECT_NE(harness_.find("##replace_with"), nullptr);
+  harness_.press_key('F', kCtrl);
+  harness_.frame();
+  EXPECT_EQ(harness_.find("##replace_with"), nullptr);
+  ASSERT_TRUE(harness_.click("Replace\u2026##replace_toggle"));
+  ASSERT_TRUE(harness_.type_into("##find_query", "cat"));
+  ASSERT_TRUE(harness_.type_into("##replace_with", "dog"));
+  ASSERT_TRUE(harness_.click("Replace all"));
+  EXPECT_EQ(tex(), "dog dog");
+}
+
 TEST_F(SourceEditor, FindBarInTheDraftEditorToo) {
   app_.view.editor_view = EditorView::Draft;
   app_.document.sections[0].content = "one two one";

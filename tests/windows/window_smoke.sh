@@ -35,7 +35,7 @@ app_pid=$!
 
 window=""
 for _ in $(seq 600); do
-  window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
+  window=$(xdotool search --onlyvisible --name '^Corvel( .*)?$' 2>/dev/null | head -n1 || true)
   [[ -n "$window" ]] && break
   kill -0 "$app_pid" 2>/dev/null || fail "corvel.exe exited early: $(cat "$out/corvel.err")"
   sleep 0.1
