@@ -1,7 +1,7 @@
 // Spelling on a worker: the full check of the large paper's main.tex (about 320 KB) and of a
 // 1 MB main.tex, cold (the first check after the dictionary loads) and warm (the check after an
-// edit, when most words were seen before); the prose scanner alone; and the memory the loaded
-// en-US dictionary takes.
+// edit: only the edited paragraph is read again); the prose scanner alone; and the memory the
+// loaded en-US dictionary takes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,12 +12,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "spelling/checker.hpp"
 #include "spelling/dictionaries.hpp"
 #include "spelling/findings.hpp"
 #include "spelling/scanners.hpp"
+#include "text/splice.hpp"
 
 namespace {
 
@@ -84,23 +86,27 @@ void BM_FullCheckCold(benchmark::State& state) {
 }
 BENCHMARK(BM_FullCheckCold)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// What a check after a one-word edit costs: the text is read again, and only the edited word is
-// new to the checker.
+// What the check after a one-word edit costs on its worker, as the app runs it: the change found
+// by comparing the texts, the edited paragraph read again, its words looked up.
 void BM_RecheckAfterOneWordEdit(benchmark::State& state) {
-  std::string text = source(static_cast<int>(state.range(0)));
+  const std::string& original = source(static_cast<int>(state.range(0)));
   auto checker = Checker::open(en_us()).value();
-  misspellings(text, TextKind::Latex, *checker, {});
-  const std::size_t at = text.find(" the ", text.size() / 2) + 1;
+  const LatexScan scan = scan_latex(original);
+  misspelt_among(scan.words, *checker, {});
+  const std::size_t at = original.find(" the ", original.size() / 2) + 1;
+  std::string edited = original;
   int edit = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string word = "wrod" + std::string(1, static_cast<char>('a' + edit++ % 26));
-    text.replace(at, 4, word.substr(0, 4));
+    edited.replace(at, 3, std::string(1, static_cast<char>('a' + edit++ % 26)) + "he");
     state.ResumeTiming();
-    benchmark::DoNotOptimize(misspellings(text, TextKind::Latex, *checker, {}));
+    const corvel::text::Splice splice = corvel::text::splice_between(original, edited);
+    const LatexRescan rescan =
+        rescan_latex(scan.resume_points, edited, splice.pos, splice.removed, splice.inserted);
+    benchmark::DoNotOptimize(misspelt_among(rescan.words, *checker, {}));
   }
 }
-BENCHMARK(BM_RecheckAfterOneWordEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecheckAfterOneWordEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 std::int64_t resident_bytes() {
   std::ifstream statm("/proc/self/statm");

@@ -1,6 +1,7 @@
 #include "app/spelling.hpp"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "app/job_runner.hpp"
@@ -52,6 +53,7 @@ spelling::AcceptedWords accepted_words(const CorvelApp& app) {
 
 // Drops the findings of a word accepted just now and checks every text again (other forms of it).
 void word_accepted(CorvelApp& app, const std::string& word) {
+  ++app.spelling.accepted_generation;
   const std::string folded = unicode::fold_case(word);
   for (auto& [target, text] : app.spelling.texts) {
     std::erase_if(text.findings, [&](const spelling::WordSpan& found) {
@@ -65,43 +67,96 @@ struct CheckRequest {
   SpellingTarget target;
   std::shared_ptr<const std::string> text;
   std::uint64_t edits = 0;
+  // main.tex: the last scan to start from, with the text it was of and what it found there.
+  std::shared_ptr<const std::vector<std::size_t>> scan;
+  std::shared_ptr<const std::string> scanned;
+  std::vector<spelling::WordSpan> scanned_findings;
 };
 
 struct CheckResult {
   SpellingTarget target;
   std::uint64_t edits = 0;
   std::vector<spelling::WordSpan> findings;
+  std::shared_ptr<const std::vector<std::size_t>> scan;
+  std::shared_ptr<const std::string> text;
 };
+
+// main.tex checked again after an edit: only the paragraphs the rescan read are looked at, the
+// findings elsewhere are the old ones (moved along after the edit).
+CheckResult recheck_source(const CheckRequest& request, spelling::Checker& checker,
+                           const spelling::AcceptedWords& accepted) {
+  const std::string& text = *request.text;
+  const text::Splice splice = text::splice_between(*request.scanned, text);
+  spelling::LatexRescan rescan =
+      spelling::rescan_latex(*request.scan, text, splice.pos, splice.removed, splice.inserted);
+  CheckResult result{request.target, request.edits, {}, nullptr, request.text};
+  for (const spelling::WordSpan& word : request.scanned_findings) {
+    if (word.begin >= rescan.from) break;
+    result.findings.push_back(word);
+  }
+  for (spelling::WordSpan& word : spelling::misspelt_among(rescan.words, checker, accepted)) {
+    result.findings.push_back(std::move(word));
+  }
+  if (rescan.old_to) {
+    for (const spelling::WordSpan& word : request.scanned_findings) {
+      if (word.begin < *rescan.old_to) continue;
+      result.findings.push_back({word.begin - splice.removed + splice.inserted,
+                                 word.end - splice.removed + splice.inserted, word.word});
+    }
+  }
+  result.scan = std::make_shared<const std::vector<std::size_t>>(std::move(rescan.resume_points));
+  return result;
+}
+
+CheckResult check(const CheckRequest& request, spelling::Checker& checker,
+                  const spelling::AcceptedWords& accepted) {
+  if (request.target.place != SpellingPlace::Source) {
+    return {request.target, request.edits,
+            spelling::misspellings(*request.text, kind_of(request.target), checker, accepted),
+            nullptr, request.text};
+  }
+  if (request.scan) return recheck_source(request, checker, accepted);
+  spelling::LatexScan scan = spelling::scan_latex(*request.text);
+  return {request.target, request.edits, spelling::misspelt_among(scan.words, checker, accepted),
+          std::make_shared<const std::vector<std::size_t>>(std::move(scan.resume_points)),
+          request.text};
+}
 
 void start_check(CorvelApp& app) {
   std::vector<CheckRequest> requests;
   for (auto& [target, text] : app.spelling.texts) {
     if (text.edits == text.checked || text.asked) continue;
     text.asked = true;
-    requests.push_back({target, text.text, text.edits});
+    CheckRequest request{target, text.text, text.edits, nullptr, nullptr, {}};
+    if (text.scan && text.generation == app.spelling.accepted_generation) {
+      request.scan = text.scan;
+      request.scanned = text.scanned;
+      request.scanned_findings = text.scanned_findings;
+    }
+    requests.push_back(std::move(request));
   }
   if (requests.empty()) return;
   run_job(app, JobKind::SpellingCheck, "Checking spelling...",
           [requests = std::move(requests), checker = app.spelling.checker,
-           accepted = accepted_words(app)]() -> JobFinish {
+           accepted = accepted_words(app),
+           generation = app.spelling.accepted_generation]() -> JobFinish {
             std::vector<CheckResult> results;
             for (const CheckRequest& request : requests) {
-              results.push_back({request.target, request.edits,
-                                 spelling::misspellings(*request.text, kind_of(request.target),
-                                                        *checker, accepted)});
+              results.push_back(check(request, *checker, accepted));
             }
-            return finish_with([results = std::move(results), checker](CorvelApp& app) mutable {
-              for (auto& [target, text] : app.spelling.texts) text.asked = false;
-              // Checked with a dictionary since replaced: the next frame checks again.
-              if (app.spelling.checker != checker) return;
-              for (CheckResult& result : results) {
-                const auto text = app.spelling.texts.find(result.target);
-                if (text == app.spelling.texts.end() || text->second.edits != result.edits)
-                  continue;
-                text->second.findings = std::move(result.findings);
-                text->second.checked = result.edits;
-              }
-            });
+            return finish_with(
+                [results = std::move(results), checker, generation](CorvelApp& app) mutable {
+                  for (auto& [target, text] : app.spelling.texts) text.asked = false;
+                  // Checked with a dictionary since replaced: the next frame checks again.
+                  if (app.spelling.checker != checker) return;
+                  for (CheckResult& result : results) {
+                    const auto text = app.spelling.texts.find(result.target);
+                    if (text == app.spelling.texts.end() || text->second.edits != result.edits)
+                      continue;
+                    text->second.findings = std::move(result.findings);
+                    text->second.checked = result.edits;
+                  }
+                });
           });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "spelling/checker.hpp"
+#include "spelling/scanners.hpp"
 #include "spelling/word.hpp"
 #include "spelling/word_list.hpp"
 
@@ -35,6 +36,13 @@ struct SpellingText {
   std::uint64_t edits = 0;
   std::uint64_t checked = 0;
   bool asked = false;  // a check of the current edits runs
+  // main.tex's last scan, of the text `scanned` with `scanned_findings` in it, so that the check
+  // after an edit reads again only the paragraphs it changed. Made under the accepted words of
+  // `generation`.
+  std::shared_ptr<const std::vector<std::size_t>> scan;  // its resume points
+  std::shared_ptr<const std::string> scanned;
+  std::vector<spelling::WordSpan> scanned_findings;
+  std::uint64_t generation = 0;
 };
 
 // The right-click menu on a misspelt word.
@@ -57,6 +65,8 @@ struct SpellingState {
   bool personal_loaded = false;
   // "Ignore in this document": for this run only, never saved.
   std::set<std::string> ignored;
+  // Counts the changes of the words accepted (added, ignored): a scan made before is checked whole.
+  std::uint64_t accepted_generation = 0;
   std::map<SpellingTarget, SpellingText> texts;
   std::optional<SpellingMenu> menu;
 };

@@ -27,14 +27,19 @@ std::vector<WordSpan> words_of(std::string_view text, TextKind kind) {
   return {};
 }
 
-std::vector<WordSpan> misspellings(std::string_view text, TextKind kind, Checker& checker,
-                                   const AcceptedWords& accepted) {
+std::vector<WordSpan> misspelt_among(std::span<const WordSpan> words, Checker& checker,
+                                     const AcceptedWords& accepted) {
   std::vector<WordSpan> found;
-  for (WordSpan& word : words_of(text, kind)) {
+  for (const WordSpan& word : words) {
     if (checker.correct(word.word) || accepted.accepts(word.word)) continue;
-    found.push_back(std::move(word));
+    found.push_back(word);
   }
   return found;
+}
+
+std::vector<WordSpan> misspellings(std::string_view text, TextKind kind, Checker& checker,
+                                   const AcceptedWords& accepted) {
+  return misspelt_among(words_of(text, kind), checker, accepted);
 }
 
 }  // namespace corvel::spelling

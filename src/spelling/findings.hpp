@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -28,6 +29,10 @@ enum class TextKind { Draft, Latex, Bibliography };
 
 // The words of a text that its scanner reads as prose.
 std::vector<WordSpan> words_of(std::string_view text, TextKind kind);
+
+// The misspelt words among `words`, in their order.
+std::vector<WordSpan> misspelt_among(std::span<const WordSpan> words, Checker& checker,
+                                     const AcceptedWords& accepted);
 
 // The misspelt words of a text, in text order.
 std::vector<WordSpan> misspellings(std::string_view text, TextKind kind, Checker& checker,

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "spelling/latex_prose.hpp"
@@ -161,6 +162,20 @@ class LatexScanner {
     words_.finish();
   }
 
+  // Runs like run(), telling `at_paragraph` of every paragraph start it reaches outside any
+  // construct: from there on, what it finds depends on the text from there on alone (no rule
+  // looks back, and none looks ahead past a blank line without skipping to what it found). When
+  // `at_paragraph` returns false the scan stops there; returns where it stopped.
+  template <class AtParagraph>
+  std::size_t run_from_paragraphs(AtParagraph at_paragraph) {
+    while (pos_ < text_.size()) {
+      if (!words_.in_word() && starts_paragraph(pos_) && !at_paragraph(pos_)) return pos_;
+      step();
+    }
+    words_.finish();
+    return text_.size();
+  }
+
  private:
   char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
 
@@ -189,6 +204,15 @@ class LatexScanner {
     const utf8::Decoded step = utf8::decode(text_, pos_);
     words_.character(step.code_point, pos_, step.length);
     pos_ += step.length;
+  }
+
+  // Whether `pos` starts a line after a blank one (or the text).
+  bool starts_paragraph(std::size_t pos) const {
+    if (pos == 0) return true;
+    if (text_[pos - 1] != '\n' || pos < 2) return false;
+    std::size_t before = pos - 1;
+    while (before > 0 && (is_blank(text_[before - 1]) || text_[before - 1] == '\r')) --before;
+    return before == 0 || text_[before - 1] == '\n';
   }
 
   std::size_t line_end(std::size_t pos) const {
@@ -428,6 +452,46 @@ std::vector<WordSpan> latex_words(std::string_view text) {
   std::vector<WordSpan> words;
   latex_words_in(text, 0, text.size(), words);
   return words;
+}
+
+LatexScan scan_latex(std::string_view text) {
+  LatexScan scan;
+  LatexScanner scanner(text, 0, text.size(), scan.words);
+  scanner.run_from_paragraphs([&](std::size_t pos) {
+    scan.resume_points.push_back(pos);
+    return true;
+  });
+  return scan;
+}
+
+LatexRescan rescan_latex(const std::vector<std::size_t>& before, std::string_view after,
+                         std::size_t pos, std::size_t removed, std::size_t inserted) {
+  LatexRescan result;
+  // From the last paragraph start at or before the change, where the text before is as it was.
+  const auto first = std::upper_bound(before.begin(), before.end(), pos);
+  const auto kept = first == before.begin() ? first : first - 1;
+  result.from = kept == before.end() ? 0 : *kept;
+  result.resume_points.assign(before.begin(), kept);
+  // Until a paragraph start past the change that the old scan also stood at: from there the
+  // text is the old one moved, and so is everything found in it.
+  LatexScanner scanner(after, result.from, after.size(), result.words);
+  result.to = scanner.run_from_paragraphs([&](std::size_t at) {
+    if (at >= pos + inserted && at != result.from) {
+      const std::size_t old_at = at - inserted + removed;
+      if (std::binary_search(before.begin(), before.end(), old_at)) {
+        result.old_to = old_at;
+        return false;
+      }
+    }
+    result.resume_points.push_back(at);
+    return true;
+  });
+  if (!result.old_to) return result;
+  for (auto at = std::lower_bound(before.begin(), before.end(), *result.old_to); at != before.end();
+       ++at) {
+    result.resume_points.push_back(*at - removed + inserted);
+  }
+  return result;
 }
 
 }  // namespace corvel::spelling

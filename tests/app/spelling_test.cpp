@@ -13,6 +13,7 @@
 #include "app/spelling.hpp"
 #include "concurrency/runtime.hpp"
 #include "model/sample.hpp"
+#include "spelling/findings.hpp"
 #include "support/temp_home.hpp"
 
 namespace corvel {
@@ -92,6 +93,34 @@ TEST(Spelling, ChecksOnAWorkerAndFollowsEdits) {
   settle(app);
   EXPECT_EQ(words(spelling_findings(app, kSource)), (std::vector<std::string>{"teh"}));
   EXPECT_EQ(tex.substr(spelling_findings(app, kSource).front().begin, 3), "teh");
+}
+
+TEST(Spelling, ChecksAfterEditsFindWhatAWholeCheckFinds) {
+  TempHome home;
+  CorvelApp app = app_with(
+      "\\section{Intro}\nWe recieve data.\n\nA paragraf with $x$ here.\n\n"
+      "\\begin{itemize}\n\\item Teh list\n\\end{itemize}\n\nLast wrod.\n");
+  settle(app);
+  std::string& tex = app.document.latex_project.main_tex;
+  const struct {
+    const char* anchor;
+    std::size_t removed;
+    const char* insertion;
+  } edits[] = {
+      {"A paragraf", 0, "$"},           // math now runs over "A paragraf"
+      {"$A paragraf", 1, ""},           // and no more
+      {"Teh", 0, "\\begin{verbatim}"},  // hides the list up to the end of the text
+      {"\\begin{verbatim}", 16, "mispeld "},
+      {"\n\nLast", 2, " "},  // two paragraphs become one
+      {"We", 0, "Anothr line.\n\n"},
+  };
+  for (const auto& edit : edits) {
+    tex.replace(tex.find(edit.anchor), edit.removed, edit.insertion);
+    settle(app);
+    const auto whole = spelling::misspellings(tex, spelling::TextKind::Latex, *app.spelling.checker,
+                                              spelling::AcceptedWords{});
+    EXPECT_EQ(spelling_findings(app, kSource), whole) << tex;
+  }
 }
 
 TEST(Spelling, SuggestionsComeForTheClickedWord) {

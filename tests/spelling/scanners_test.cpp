@@ -140,3 +140,108 @@ TEST(BibTitles, OnlyTitleFieldsAreRead) {
 
 }  // namespace
 }  // namespace corvel::spelling
+
+namespace corvel::spelling {
+namespace {
+
+// A scan taken up again after an edit must find exactly what a scan of the whole new text finds.
+void expect_rescan_matches(const std::string& before, std::size_t pos, std::size_t removed,
+                           const std::string& insertion) {
+  std::string after = before;
+  after.replace(pos, removed, insertion);
+  const LatexScan old = scan_latex(before);
+  const LatexRescan rescan = rescan_latex(old.resume_points, after, pos, removed, insertion.size());
+  // The old words before the part read again, the fresh ones, the old ones after it moved.
+  std::vector<WordSpan> words;
+  for (const WordSpan& word : old.words) {
+    if (word.begin < rescan.from) words.push_back(word);
+  }
+  words.insert(words.end(), rescan.words.begin(), rescan.words.end());
+  for (const WordSpan& word : old.words) {
+    if (rescan.old_to && word.begin >= *rescan.old_to) {
+      words.push_back({word.begin - removed + insertion.size(),
+                       word.end - removed + insertion.size(), word.word});
+    }
+  }
+  const LatexScan whole = scan_latex(after);
+  ASSERT_EQ(words, whole.words) << "edit at " << pos << " of " << before;
+  ASSERT_EQ(rescan.resume_points, whole.resume_points) << "edit at " << pos;
+}
+
+const std::string kPaper =
+    "\\section{Intro}\nWe recieve data.\n\nA second paragraph with $x$ and \\cite{k1}.\n\n"
+    "\\begin{equation}\n  a = b\n\\end{equation}\n\nThen \\item[Label text] more words\n"
+    "over two lines.\n\n% a comment line\nPlain prose here.\n\n\\begin{verbatim}\nraw\n"
+    "\\end{verbatim}\n\nLast paragraph.\n";
+
+TEST(LatexRescan, MatchesAWholeScanAfterEditsThatChangeWhatFollows) {
+  const struct {
+    const char* anchor;  // the edit goes before the first occurrence
+    std::size_t removed;
+    const char* insertion;
+  } edits[] = {
+      {"A second", 0, "$"},                     // opens math that runs to the paragraph's end
+      {"Plain prose", 0, "\\begin{verbatim}"},  // hides everything up to the old \end
+      {"Label text]", 11, "Label text"},        // an option list that no longer closes
+      {"\n\nA second", 1, ""},                  // two paragraphs become one
+      {"We recieve", 0, "\n\n"},                // one becomes two
+      {"raw", 3, "\\end{verbatim} free words"},
+      {"Last", 0, "\\["},  // display math to the end
+      {"We", 2, "Wee"},
+  };
+  for (const auto& edit : edits) {
+    const std::size_t at = kPaper.find(edit.anchor);
+    ASSERT_NE(at, std::string::npos) << edit.anchor;
+    expect_rescan_matches(kPaper, at, edit.removed, edit.insertion);
+  }
+}
+
+TEST(LatexRescan, MatchesAWholeScanAfterManySmallEdits) {
+  // A fixed sequence of one-character edits anywhere, with the characters that open and close
+  // constructs among them.
+  const std::string pieces[] = {"$",
+                                "{",
+                                "}",
+                                "[",
+                                "]",
+                                "\\",
+                                "%",
+                                "\n",
+                                "\n\n",
+                                "a",
+                                " ",
+                                "\\[",
+                                "\\begin{equation}",
+                                "\\end{equation}",
+                                "e"};
+  std::string text = kPaper;
+  unsigned state = 12345;
+  const auto next = [&state](unsigned bound) {
+    state = state * 1103515245U + 12345U;
+    return (state >> 8) % bound;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const std::size_t pos = next(static_cast<unsigned>(text.size() + 1));
+    const std::size_t removed = std::min<std::size_t>(next(3), text.size() - pos);
+    const std::string& insertion = pieces[next(std::size(pieces))];
+    expect_rescan_matches(text, pos, removed, insertion);
+    if (::testing::Test::HasFatalFailure()) return;
+    text.replace(pos, removed, insertion);
+  }
+}
+
+TEST(LatexRescan, ReadsOnlyTheEditedParagraphsOfALongText) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i)
+    text += "Paragraph " + std::string(1, 'a' + i % 26) + "bc words.\n\n";
+  const std::size_t pos = text.size() / 2;
+  std::string after = text;
+  after.insert(pos, "x");
+  expect_rescan_matches(text, pos, 0, "x");
+  const LatexRescan rescan = rescan_latex(scan_latex(text).resume_points, after, pos, 0, 1);
+  EXPECT_LT(rescan.to - rescan.from, 64U);
+  EXPECT_LE(rescan.words.size(), 4U);
+}
+
+}  // namespace
+}  // namespace corvel::spelling
