@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/corvel_app.hpp"
+#include "app/jobs.hpp"
+#include "entered_runtime.hpp"
 #include "model/sample.hpp"
 #include "ui/fonts.hpp"
 #include "ui/headless.hpp"
@@ -35,19 +37,25 @@ corvel::CorvelApp draft_app(std::size_t bytes) {
 }
 
 void BM_DraftEditorIdleFrame(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = draft_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   harness.click("##draft_editor");
   harness.settle();
+  // The dictionary loaded and the section checked, as a moment after opening it.
+  while (corvel::poll_jobs(app)) harness.frame();
   for (auto _ : state) harness.frame();
 }
 BENCHMARK(BM_DraftEditorIdleFrame)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_DraftEditorTypingFrame(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = draft_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   harness.click("##draft_editor");
   harness.settle();
+  // The dictionary loaded and the section checked, as a moment after opening it.
+  while (corvel::poll_jobs(app)) harness.frame();
   bool add = true;
   for (auto _ : state) {
     // Type a letter, then take it back: the text keeps its size.

@@ -1,10 +1,14 @@
 // CPU time of frames with the main.tex editor on a 1 MB source, with colours and line numbers,
-// without a renderer: idle, typing one character a frame, and colouring the whole text.
+// without a renderer: idle, typing one character a frame (with spelling on, as it is by default,
+// and off), and colouring the whole text. The runtime is entered as in the program, so spelling
+// checks run on its workers and the frames measure the window's thread.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "app/corvel_app.hpp"
+#include "app/jobs.hpp"
+#include "entered_runtime.hpp"
 #include "latex/syntax_colours.hpp"
 #include "model/sample.hpp"
 #include "text/line_index.hpp"
@@ -47,12 +51,15 @@ corvel::CorvelApp source_app(std::size_t bytes) {
 // The cursor in the middle of the text, so the frame draws and edits there.
 void open_in_middle(corvel::ui::HeadlessUi& harness, corvel::CorvelApp& app) {
   harness.click("##source_editor");
+  // The dictionary loaded and the whole text checked, as a moment after opening it.
+  while (corvel::poll_jobs(app)) harness.frame();
   const std::size_t lines = corvel::text::LineIndex(app.document.latex_project.main_tex).count();
   app.view.source_editor.go_to_line = lines / 2;
   harness.settle(200);
 }
 
 void BM_SourceEditorIdleFrame(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   open_in_middle(harness, app);
@@ -61,6 +68,7 @@ void BM_SourceEditorIdleFrame(benchmark::State& state) {
 BENCHMARK(BM_SourceEditorIdleFrame)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 void BM_SourceEditorTypingFrame(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   open_in_middle(harness, app);
@@ -69,8 +77,19 @@ void BM_SourceEditorTypingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_SourceEditorTypingFrame)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
+void BM_SourceEditorTypingFrameSpellingOff(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
+  corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
+  app.config.spelling_dictionary = corvel::kSpellingOff;
+  corvel::ui::HeadlessUi harness(app);
+  open_in_middle(harness, app);
+  for (auto _ : state) harness.type("x");
+}
+BENCHMARK(BM_SourceEditorTypingFrameSpellingOff)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
 // Each "$" opens or closes inline math: the rest of its paragraph is recoloured every frame.
 void BM_SourceEditorTypingDollarFrame(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = source_app(static_cast<std::size_t>(state.range(0)) * 1024);
   corvel::ui::HeadlessUi harness(app);
   open_in_middle(harness, app);

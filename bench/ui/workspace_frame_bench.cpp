@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/corvel_app.hpp"
+#include "app/jobs.hpp"
+#include "entered_runtime.hpp"
 #include "model/sample.hpp"
 #include "ui/headless.hpp"
 
@@ -56,9 +58,11 @@ corvel::CorvelApp large_project() {
 }
 
 void BM_BuildTabFrameLargeProject(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = large_project();
   corvel::ui::HeadlessUi harness(app);
   harness.settle();
+  while (corvel::poll_jobs(app)) harness.frame();
   if (state.range(0) != 0) {
     // Every collapsible section of the tab open, the whole log in its scroll area.
     harness.click("Toolchain");
@@ -71,9 +75,11 @@ BENCHMARK(BM_BuildTabFrameLargeProject)->Arg(0)->Arg(1)->Unit(benchmark::kMicros
 
 // The same frame when the texts change every frame (typing): every derived view recomputed.
 void BM_BuildTabFrameLargeProjectEdited(benchmark::State& state) {
+  corvel::bench::EnteredRuntime runtime;
   corvel::CorvelApp app = large_project();
   corvel::ui::HeadlessUi harness(app);
   harness.settle();
+  while (corvel::poll_jobs(app)) harness.frame();
   for (auto _ : state) {
     app.document.latex_project.main_tex.back() =
         app.document.latex_project.main_tex.back() == '\n' ? ' ' : '\n';

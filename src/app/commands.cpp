@@ -5,6 +5,7 @@
 
 #include "app/jobs.hpp"
 #include "app/project_transfer.hpp"
+#include "app/spelling.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "text/unicode.hpp"
@@ -105,6 +106,9 @@ void run_command(CorvelApp& app, Command command) {
     case Command::CheckBeforeSubmitting:
       app.view.show_submission_check = true;
       start_submission_check(app);
+      break;
+    case Command::NextMisspelling:
+      next_misspelling(app);
       break;
   }
 }

@@ -33,17 +33,18 @@ enum class Command {
   ImportProject,
   ExportProject,
   CheckBeforeSubmitting,
+  NextMisspelling,
 };
 
 struct CommandInfo {
   Command command;
   std::string_view label;
   std::string_view detail;
-  std::string_view shortcut;  // "Ctrl+" and a capital letter, or empty
+  std::string_view shortcut;  // "Ctrl+" and a capital letter, a function key ("F7"), or empty
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 18> kCommands = {{
+inline constexpr std::array<CommandInfo, 19> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -66,6 +67,7 @@ inline constexpr std::array<CommandInfo, 18> kCommands = {{
      "Write the project as a folder or .zip for a journal or arXiv", "", true},
     {Command::CheckBeforeSubmitting, "Check before submitting",
      "Anonymity, limits, references and hidden text, offline", "", true},
+    {Command::NextMisspelling, "Next misspelling", "Move to the next misspelt word", "F7", false},
 }};
 
 const CommandInfo& info_of(Command command);

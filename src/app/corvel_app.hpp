@@ -16,6 +16,7 @@
 #include "ai/chat.hpp"
 #include "app/editor_link.hpp"
 #include "app/save_flow.hpp"
+#include "app/spelling_state.hpp"
 #include "app/status_line.hpp"
 #include "app/thumbnails.hpp"
 #include "app/transfer_flows.hpp"
@@ -51,7 +52,11 @@ enum class JobKind {
   Import,
   ProjectExport,
   SubmissionCheck,
-  SubmissionExport
+  SubmissionExport,
+  SpellingLoad,
+  SpellingCheck,
+  SpellingSuggestions,
+  WordListSave,
 };
 
 // A job's result, applied to the app on the window's thread.
@@ -207,6 +212,7 @@ struct CorvelApp {
   // The system offered no file dialog: the windows that need a path show a field for it.
   bool file_dialog_unavailable = false;
   SubmissionState submission;
+  SpellingState spelling;
 };
 
 }  // namespace corvel

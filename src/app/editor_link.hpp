@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace corvel {
 
@@ -23,6 +24,21 @@ struct EditorLink {
     std::size_t length = 0;
   };
   std::optional<Insertion> inserted;
+  // Bytes [pos, pos + length) are to become `text` (a spelling suggestion), taken by the editor as
+  // one undo step when it is next drawn, provided they still hold `expected`.
+  struct Replacement {
+    std::size_t pos = 0;
+    std::size_t length = 0;
+    std::string expected;
+    std::string text;
+  };
+  std::optional<Replacement> replace;
+  // Set by the editor: a right-click on the marked word at bytes [begin, end).
+  struct WordClick {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+  std::optional<WordClick> word_menu;
 };
 
 }  // namespace corvel

@@ -124,6 +124,12 @@ bool job_running(const CorvelApp& app, JobKind kind) {
   return app.jobs.contains(kind);
 }
 
+bool background_job(JobKind kind) {
+  return kind == JobKind::Thumbnail || kind == JobKind::SpellingLoad ||
+         kind == JobKind::SpellingCheck ||
+         kind == JobKind::SpellingSuggestions || kind == JobKind::WordListSave;
+}
+
 void start_compile(CorvelApp& app) {
   if (job_running(app, JobKind::Compile)) {
     report(app, "A compile is already running: stop it or wait for it to end.", Severity::Warning);
@@ -347,7 +353,9 @@ bool poll_jobs(CorvelApp& app) {
 
 std::optional<double> seconds_until_wake(const CorvelApp& app) {
   std::optional<double> wait;
-  if (!app.jobs.empty()) wait = 0.25;
+  const bool watched =
+      std::ranges::any_of(app.jobs, [](const auto& job) { return !background_job(job.first); });
+  if (watched) wait = 0.25;
   if (app.recovery_due) {
     const double due = std::chrono::duration<double>(*app.recovery_due - Clock::now()).count();
     wait = std::min(wait.value_or(due), std::max(due, 0.0));

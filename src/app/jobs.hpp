@@ -58,6 +58,9 @@ void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files,
 void start_thumbnail(CorvelApp& app, const std::shared_ptr<const std::string>& bytes);
 
 bool job_running(const CorvelApp& app, JobKind kind);
+// Spelling's jobs: they show no note, and the window need not draw while they run (each wakes it
+// when it ends).
+bool background_job(JobKind kind);
 // The running compile's program and how long it has run, for the Build tab.
 struct CompileProgress {
   std::string program;  // empty while no program runs (writing files, between steps)

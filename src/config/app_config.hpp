@@ -13,6 +13,8 @@
 
 namespace corvel {
 
+inline constexpr const char* kSpellingOff = "off";
+
 // "config.json" in the "Corvel" folder of the per-user data folder, or "Corvel/config.json"
 // under the working folder when there is none.
 std::filesystem::path config_path();
@@ -52,6 +54,8 @@ struct AppConfig {
   // only when changed from the default.
   std::uint64_t import_limit_mb = kDefaultImportLimitMb;
   static constexpr std::uint64_t kDefaultImportLimitMb = 200;
+  // The spelling dictionary by name ("en_GB"); empty for the usual choice, kSpellingOff for none.
+  std::string spelling_dictionary;
 
   // Four providers with factory settings, Anthropic active (`default` is a keyword here).
   static AppConfig default_config() { return AppConfig{}; }

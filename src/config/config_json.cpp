@@ -88,6 +88,11 @@ std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
     if (!settings) return std::unexpected(settings.error());
     config.submission_check = *settings;
   }
+  // Files written before spelling came have no such member.
+  if (auto spelling = value->find("spelling_dictionary"); spelling != value->end()) {
+    if (!spelling->is_string()) return std::unexpected("non-text field `spelling_dictionary`");
+    config.spelling_dictionary = spelling->get<std::string>();
+  }
   config.providers.clear();
   for (const auto& [label, entry] : providers->items()) {
     auto provider = provider_config_from_json(entry);
@@ -116,6 +121,7 @@ std::string config_to_json(const AppConfig& config) {
   if (config.submission_check != SubmissionCheckSettings{}) {
     out["submission_check"] = submission_check_to_json(config.submission_check);
   }
+  out["spelling_dictionary"] = config.spelling_dictionary;
   return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -130,7 +136,8 @@ std::map<std::string, ProviderConfig> AppConfig::factory_providers() {
 bool AppConfig::operator==(const AppConfig& other) const {
   return active_provider == other.active_provider && providers == other.providers &&
          unopened_keys == other.unopened_keys && import_limit_mb == other.import_limit_mb &&
-         submission_check == other.submission_check;
+         submission_check == other.submission_check &&
+         spelling_dictionary == other.spelling_dictionary;
 }
 
 const ProviderConfig& AppConfig::active_config() const {

@@ -47,14 +47,6 @@ bool is_key_char(char c) {
          c == ':' || c == '_';
 }
 
-// 1 to 64 characters of letters, digits, "-", ":" and "_", with at least one digit. A masking
-// placeholder left in the draft stays visible as written rather than becoming a broken \cite.
-bool is_citation_key(std::string_view text) {
-  if (text.empty() || utf8::char_count(text) > 64 || looks_like_placeholder(text)) return false;
-  return std::ranges::all_of(text, is_key_char) &&
-         std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 void append_content(std::string& out, std::string_view content) {
   std::size_t pos = 0;
   while (true) {
@@ -81,6 +73,12 @@ void append_content(std::string& out, std::string_view content) {
 }
 
 }  // namespace
+
+bool is_citation_key(std::string_view text) {
+  if (text.empty() || utf8::char_count(text) > 64 || looks_like_placeholder(text)) return false;
+  return std::ranges::all_of(text, is_key_char) &&
+         std::ranges::any_of(text, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 std::string escape_tex(std::string_view text) {
   std::string out;

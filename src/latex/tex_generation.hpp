@@ -14,6 +14,11 @@ namespace corvel {
 // (section title, section content), in draft order.
 using TexSection = std::pair<std::string, std::string>;
 
+// 1 to 64 characters of letters, digits, "-", ":" and "_", with at least one digit: what a
+// draft writes in square brackets to cite. A masking placeholder left in the draft is no key, so
+// it stays visible as written rather than becoming a broken \cite.
+bool is_citation_key(std::string_view text);
+
 // A complete, compilable main.tex for the draft; bracketed citation keys become \cite{...}.
 std::string generate_tex_from_sections(std::string_view title,
                                        const std::vector<TexSection>& sections);

@@ -27,6 +27,13 @@ bool is_numeric(char32_t cp) {
          category == U_OTHER_NUMBER;
 }
 
+bool is_mark(char32_t cp) {
+  if (cp < 0x300) return false;
+  const auto category = u_charType(static_cast<UChar32>(cp));
+  return category == U_NON_SPACING_MARK || category == U_COMBINING_SPACING_MARK ||
+         category == U_ENCLOSING_MARK;
+}
+
 bool is_alphanumeric(char32_t cp) {
   return is_alphabetic(cp) || is_numeric(cp);
 }

@@ -14,6 +14,9 @@ bool is_alphabetic(char32_t code_point);
 // General categories Nd, Nl and No.
 bool is_numeric(char32_t code_point);
 
+// General categories Mn, Mc and Me: combining marks, as in a decomposed (NFD) accent.
+bool is_mark(char32_t code_point);
+
 // Alphabetic or numeric, as above.
 bool is_alphanumeric(char32_t code_point);
 

@@ -22,6 +22,7 @@
 #include "latex/compile_inputs.hpp"
 #include "latex/toolchain.hpp"
 #include "ui/fonts.hpp"
+#include "ui/spelling_ui.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
@@ -226,6 +227,9 @@ void draw_build_tab(CorvelApp& app) {
   space(10.0F);
   section_heading("Diagnostics");
   diagnostics_list(app);
+  space(10.0F);
+  section_heading("Spelling");
+  draw_spelling_list(app);
   space(8.0F);
   if (collapsing_section("Toolchain")) {
     text_label(latex_tool_summary(app.latex_tools), 10.5F, kGrey);

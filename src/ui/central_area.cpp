@@ -12,9 +12,11 @@
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
 #include "app/project_files.hpp"
+#include "app/spelling.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
+#include "ui/spelling_ui.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
@@ -30,8 +32,10 @@ constexpr float kToolbarEdge = 12.0F;
 // The monospace editor on a white frame. It shows at least `rows` lines and otherwise fills the
 // height left, so the page never ends in a strip of background under the text. Long lines wrap
 // at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
+// Project files other than main.tex have no spelling target: they are not checked.
 bool text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
-                 const EditorFeatures& features = {}) {
+                 EditorFeatures features, const SpellingTarget* spelling = nullptr) {
+  if (spelling != nullptr) features.misspelt = &spelling_findings(app, *spelling);
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -49,6 +53,7 @@ bool text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
   ImGui::PopFont();
   record_last_item(id);
   if (changed) app.save.edited();
+  if (spelling != nullptr) spelling_menu(app, *spelling);
   return changed;
 }
 
@@ -110,7 +115,8 @@ void source_editor(CorvelApp& app) {
     if (text_editor(app, id.c_str(), *text, 40.0F, features)) open_file_edited(app);
     return;
   }
-  text_editor(app, "##source_editor", project.main_tex, 40.0F, features);
+  const SpellingTarget source{SpellingPlace::Source, 0};
+  text_editor(app, "##source_editor", project.main_tex, 40.0F, features, &source);
 }
 
 // Which file the source editor shows: main.tex or one of the project's text files.
@@ -147,8 +153,9 @@ void draw_draft(CorvelApp& app) {
   if (valid) {
     EditorFeatures features;
     features.link = &app.view.draft_editor;
+    const SpellingTarget draft{SpellingPlace::Draft, app.active_section};
     text_editor(app, "##draft_editor", app.document.sections[app.active_section].content, 36.0F,
-                features);
+                features, &draft);
   }
 }
 
@@ -211,7 +218,9 @@ void draw_bibliography(CorvelApp& app) {
   features.line_numbers = true;
   features.syntax = SyntaxLanguage::Bibtex;
   features.link = &app.view.bibliography_editor;
-  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F, features);
+  const SpellingTarget bibliography{SpellingPlace::Bibliography, 0};
+  text_editor(app, "##bib_editor", app.document.latex_project.bibliography, 36.0F, features,
+              &bibliography);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/commands.hpp"
 #include "app/jobs.hpp"
 #include "app/recovery.hpp"
+#include "app/spelling.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/panels.hpp"
 #include "ui/parts.hpp"
@@ -33,12 +34,13 @@ bool had_input() {
 }
 
 void handle_shortcuts(CorvelApp& app) {
-  if (!ImGui::GetIO().KeyCtrl) return;
+  const bool ctrl = ImGui::GetIO().KeyCtrl;
   for (const CommandInfo& info : kCommands) {
     const std::string_view keys = info.shortcut;
-    if (keys.size() == 6 && keys.starts_with("Ctrl+") && letter_pressed(keys[5])) {
+    if (ctrl && keys.size() == 6 && keys.starts_with("Ctrl+") && letter_pressed(keys[5])) {
       run_command(app, info.command);
     }
+    if (!ctrl && keys == "F7" && backend_key_pressed(keys::kF7)) run_command(app, info.command);
   }
 }
 
@@ -99,6 +101,7 @@ bool ui(CorvelApp& app) {
   frame_requested() = false;
   // Jobs that ended since the last frame fold their results in before anything is drawn.
   poll_jobs(app);
+  update_spelling(app);
   tick_recovery(app);
   const bool again = poll_ai(app);
   handle_shortcuts(app);

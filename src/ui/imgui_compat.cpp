@@ -39,6 +39,10 @@ bool letter_pressed(char capital, bool repeat) {
   return ImGui::IsKeyPressed(capital, repeat);
 }
 
+bool backend_key_pressed(int key, bool repeat) {
+  return ImGui::IsKeyPressed(key, repeat);
+}
+
 bool taking_keyboard_by_request(ImGuiID id) {
   const ImGuiContext& g = context();
   return g.NavActivateInputId == id && g.ActiveId != id;

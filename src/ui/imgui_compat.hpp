@@ -14,13 +14,15 @@ namespace corvel::ui {
 namespace keys {
 inline constexpr int kEscape = 256, kEnter = 257, kTab = 258, kBackspace = 259, kInsert = 260,
                      kDelete = 261, kRight = 262, kLeft = 263, kDown = 264, kUp = 265,
-                     kPageUp = 266, kPageDown = 267, kHome = 268, kEnd = 269, kLeftControl = 341,
-                     kRightControl = 345;
+                     kPageUp = 266, kPageDown = 267, kHome = 268, kEnd = 269, kF7 = 296,
+                     kLeftControl = 341, kRightControl = 345;
 }  // namespace keys
 
 // The key as the GLFW backend reports it: letters by their ASCII capitals.
 bool key_pressed(ImGuiKey key, bool repeat = true);
 bool letter_pressed(char capital, bool repeat = false);
+// Any other key by its GLFW code (keys::kF7).
+bool backend_key_pressed(int key, bool repeat = false);
 
 // Where the system's input-method window should appear: at the caret.
 void set_input_method_position(ImVec2 position);

@@ -10,6 +10,7 @@
 #include "app/settings_actions.hpp"
 #include "ui/floating_window.hpp"
 #include "ui/parts.hpp"
+#include "ui/spelling_ui.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 
@@ -131,6 +132,8 @@ void draw_settings_window(CorvelApp& app) {
 
       space(12.0F);
       draw_toolchain_section(app);
+      space(12.0F);
+      draw_spelling_settings(app);
     }
     ImGui::EndChild();
 

@@ -19,7 +19,7 @@ std::string running_note(const CorvelApp& app) {
   std::string note;
   for (const auto& [kind, job] : app.jobs) {
     // Quiet: they never keep the researcher waiting.
-    if (kind == JobKind::Recovery || kind == JobKind::Thumbnail) continue;
+    if (kind == JobKind::Recovery || background_job(kind)) continue;
     if (!note.empty()) note += "  |  ";
     note += kind == JobKind::Compile ? compile_progress_text(app) : job.note;
   }

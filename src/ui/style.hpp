@@ -22,6 +22,8 @@ inline const ImVec4 kEditorFill = rgb(255, 255, 253);
 inline const ImVec4 kCentralFill = rgb(244, 245, 242);
 inline const ImVec4 kWarning = rgb(200, 120, 20);
 inline const ImVec4 kError = rgb(200, 50, 50);
+// The wavy line under a misspelt word.
+inline const ImVec4 kMisspeltLine = rgb(214, 40, 40);
 
 // Fixed sizes of the frame, in points.
 inline constexpr float kTopBarHeight = 50.0F;

@@ -90,6 +90,8 @@ struct View {
   bool typed = false;
   // The completion list took the arrows, Enter, Tab and Escape this frame.
   bool keys_taken = false;
+  // The misspelt words moved along with this frame's edits, once there were any.
+  std::optional<std::vector<spelling::WordSpan>> misspelt = std::nullopt;
 };
 
 // Brings the line index and the colours up to date with a change of the text.
@@ -224,6 +226,12 @@ void changed(View& view, const TextSplice& splice) {
   state.upstream = false;
   state.preferred_x = -1.0F;
   view.changed = view.moved = true;
+  if (view.features.misspelt != nullptr) {
+    if (!view.misspelt) view.misspelt = *view.features.misspelt;
+    spelling::follow_change(*view.misspelt, splice.pos, splice.removed, splice.inserted);
+    // The check of the changed text starts in the next frame.
+    request_frame();
+  }
 }
 
 void edit(View& view, std::size_t begin, std::size_t end, std::string_view insertion,
@@ -459,6 +467,57 @@ void draw_coloured_row(View& view, ImDrawList* draw_list, const WrappedLine& row
   run(row.end, ink);
 }
 
+// The misspelt word at a character position (its end included, where a click on its last letter's
+// right half lands).
+const std::vector<spelling::WordSpan>& misspelt_words(const View& view) {
+  return view.misspelt ? *view.misspelt : *view.features.misspelt;
+}
+
+std::optional<spelling::WordSpan> misspelt_at(const View& view, std::size_t pos) {
+  const std::vector<spelling::WordSpan>& words = misspelt_words(view);
+  const auto word = std::lower_bound(
+      words.begin(), words.end(), pos,
+      [](const spelling::WordSpan& each, std::size_t at) { return each.end < at; });
+  if (word == words.end() || word->begin > pos || word->end > view.text.size()) return std::nullopt;
+  return *word;
+}
+
+// Wavy red lines under the misspelt words on the visible rows [first, last).
+void draw_misspellings(View& view, ImDrawList* draw_list, std::size_t first, std::size_t last) {
+  if (view.features.misspelt == nullptr || first >= last) return;
+  const std::vector<WrappedLine>& lines = layout(view);
+  const std::vector<spelling::WordSpan>& words = misspelt_words(view);
+  const ImU32 colour = ImGui::GetColorU32(kMisspeltLine);
+  const float wave = std::max(1.0F, std::floor(pt(1.5F)));
+  const float step = wave * 2.0F;
+  auto word = std::lower_bound(
+      words.begin(), words.end(), lines[first].begin,
+      [](const spelling::WordSpan& each, std::size_t at) { return each.end <= at; });
+  ImVector<ImVec2> points;
+  for (; word != words.end() && word->begin < lines[last - 1].end; ++word) {
+    if (word->end > view.text.size()) break;
+    for (std::size_t i = line_index(view, word->begin, false); i < last; ++i) {
+      const WrappedLine& row = lines[i];
+      if (row.begin >= word->end) break;
+      if (row.end <= word->begin) continue;
+      const float x0 =
+          view.origin.x + x_of(view.text, row, std::max(word->begin, row.begin), view.font);
+      const float x1 =
+          view.origin.x + x_of(view.text, row, std::min(word->end, row.end), view.font);
+      const float bottom = view.origin.y + static_cast<float>(i + 1) * view.line_height - pt(1.0F);
+      points.resize(0);
+      bool up = false;
+      for (float x = x0; x < x1; x += step) {
+        points.push_back(ImVec2(x, up ? bottom - wave : bottom));
+        up = !up;
+      }
+      points.push_back(ImVec2(x1, up ? bottom - wave : bottom));
+      draw_list->AddPolyline(points.Data, points.Size, colour, ImDrawFlags_None, 1.0F);
+      record_item("##misspelt_" + word->word, ImVec2(x0, bottom - wave), ImVec2(x1, bottom));
+    }
+  }
+}
+
 // The width of the line-number gutter, margin included; none without line numbers.
 float gutter_width(const EditorState& state, const EditorFeatures& features, const ImFont& font) {
   if (!features.line_numbers) return 0.0F;
@@ -583,6 +642,7 @@ void draw(View& view, bool active, float gutter) {
                          base + row.begin, base + row.end);
     }
   }
+  draw_misspellings(view, draw_list, first, last);
   if (!active) return;
   // Blanks may hang past the edge; the caret stays where it can be seen.
   const float x = std::floor(view.origin.x + std::min(caret_x(view), view.width));
@@ -737,6 +797,23 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
       view.moved = true;
     }
     if (bar_request.go_to_line) jump_to_line(view, *bar_request.go_to_line);
+    if (features.link != nullptr && features.link->replace) {
+      const EditorLink::Replacement asked = *std::exchange(features.link->replace, std::nullopt);
+      // Only over the word it was asked for: the text may have moved on since.
+      if (asked.pos + asked.length <= text.size() &&
+          text.compare(asked.pos, asked.length, asked.expected) == 0) {
+        edit(view, asked.pos, asked.pos + asked.length, asked.text, EditKind::Other);
+        state.placed = true;
+        if (active_id() != item_id) take_keyboard(item_id);
+      }
+    }
+    if (hovered && io.MouseClicked[1] && features.misspelt != nullptr && features.link != nullptr) {
+      if (const auto word = misspelt_at(view, hit(view, io.MousePos).first)) {
+        move_to(view, word->begin, false);
+        state.placed = true;
+        features.link->word_menu = EditorLink::WordClick{word->begin, word->end};
+      }
+    }
     if (bar_request.closed) {
       take_keyboard(item_id);
       state.placed = true;

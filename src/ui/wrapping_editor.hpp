@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
 #include "app/editor_link.hpp"
 #include "latex/syntax_colours.hpp"
+#include "spelling/word.hpp"
 #include "ui/completion_popup.hpp"
 
 namespace corvel::ui {
@@ -26,6 +28,8 @@ struct EditorFeatures {
   EditorLink* link = nullptr;
   // Offers completions inside \cite{...}, \ref{...} and \begin{...}.
   CompletionSource completion;
+  // Misspelt words, in text order, underlined; a right-click on one is told through the link.
+  const std::vector<spelling::WordSpan>* misspelt = nullptr;
 };
 bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
                      const EditorFeatures& features = {});

@@ -237,6 +237,18 @@ TEST_F(AppConfigTest, ExtraMembersLoadAndAreDroppedOnSave) {
   EXPECT_EQ(AppConfig::load(path()), loaded);
 }
 
+TEST_F(AppConfigTest, TheSpellingDictionaryChoiceIsKeptAndMayBeAbsent) {
+  write_config(config_text("Anthropic", entry("Anthropic", "Anthropic")));
+  AppConfig loaded = AppConfig::load(path());
+  EXPECT_EQ(loaded.spelling_dictionary, "");  // a file from before the choice existed
+  loaded.spelling_dictionary = "en_GB";
+  ASSERT_TRUE(loaded.save(path()));
+  EXPECT_EQ(AppConfig::load(path()).spelling_dictionary, "en_GB");
+  write_config("{\"active_provider\": \"Anthropic\", \"providers\": {" +
+               entry("Anthropic", "Anthropic") + "}, \"spelling_dictionary\": 3}");
+  EXPECT_TRUE(AppConfig::load(path()).unreadable_file);  // a malformed choice: the default config
+}
+
 TEST_F(AppConfigTest, PlainKeyIsAcceptedAndProtectedOnTheNextSave) {
   write_config(config_text("Anthropic", entry("Anthropic", "Anthropic", "sk-ant-plain-777")));
   AppConfig loaded = AppConfig::load(path());

@@ -28,7 +28,8 @@ printf 'the user vault' >"$appdata/Corvel/vault.corveldpapi"
 printf '{"active_provider": "Anthropic"}' >"$appdata/Corvel/config.json"
 
 run "$setup" /S || fail "the installer exited with $?"
-for file in corvel.exe README.txt "Uninstall Corvel.exe"; do
+for file in corvel.exe README.txt "Uninstall Corvel.exe" dictionaries/en_US.aff dictionaries/en_US.dic \
+  dictionaries/en_GB.aff dictionaries/en_GB.dic; do
   [[ -f "$installed/$file" ]] || fail "not installed: $file"
 done
 cmp -s "$installed/corvel.exe" "$program" || fail "the installed corvel.exe is not the built one"
