@@ -14,6 +14,7 @@
 
 #include "ai/ai_session.hpp"
 #include "ai/chat.hpp"
+#include "app/change_views.hpp"
 #include "app/editor_link.hpp"
 #include "app/save_flow.hpp"
 #include "app/status_line.hpp"
@@ -31,7 +32,19 @@ namespace corvel {
 struct CorvelApp;
 
 // Work that runs off the window's thread (app/jobs.hpp).
-enum class JobKind { Compile, Save, Tools, Models, OpenPdf, Recovery, Settings, Export, Clean };
+enum class JobKind {
+  Compile,
+  Save,
+  Tools,
+  Models,
+  OpenPdf,
+  Recovery,
+  Settings,
+  Export,
+  Clean,
+  Diff,
+  ChangesPdf
+};
 
 // A job's result, applied to the app on the window's thread.
 struct JobResult {
@@ -54,6 +67,8 @@ struct Job {
 struct ReviewRequest {
   ReviewAction action = ReviewAction::RewriteFormal;
   std::vector<std::string> masked_items;
+  // Its privacy-history entry, which records how much of the answer was applied.
+  std::optional<std::size_t> event{};
 };
 
 // The small window the SECTIONS list opens to add, rename or delete a section, or to retitle
@@ -155,6 +170,12 @@ struct CorvelApp {
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
   std::optional<SectionDialog> section_dialog;
+  // "Apply" on an AI answer: its changes, waiting for the researcher's choices.
+  std::optional<ChangeReview> change_review;
+  // "Compare" on a snapshot: what differs between it and now.
+  std::optional<SnapshotCompare> snapshot_compare;
+  // The last changes PDF built ("Changes PDF since..."), for the PDF view to show.
+  std::optional<std::filesystem::path> changes_pdf;
 };
 
 }  // namespace corvel

@@ -94,6 +94,12 @@ void ask_for_save(CorvelApp& app, bool close) {
 
 }  // namespace
 
+void start_job(CorvelApp& app, JobKind kind, std::string note, JobWork work) {
+  run_job(app, kind, std::move(note), [work = std::move(work)]() mutable -> JobFinish {
+    return finish_with([apply = work()](CorvelApp& app) mutable { apply(app); });
+  });
+}
+
 bool job_running(const CorvelApp& app, JobKind kind) {
   return app.jobs.contains(kind);
 }

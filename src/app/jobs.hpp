@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,12 @@ void start_settings_save(CorvelApp& app);
 void start_statement_export(CorvelApp& app);
 // Empties the build folder (refused while a compile runs).
 void start_build_clean(CorvelApp& app);
+
+// What a job's work hands back to the window's thread, and that work, for jobs started beside
+// the ones above (comparisons of large texts, the changes PDF).
+using JobApply = std::move_only_function<void(CorvelApp&)>;
+using JobWork = std::move_only_function<JobApply()>;
+void start_job(CorvelApp& app, JobKind kind, std::string note, JobWork work);
 
 bool job_running(const CorvelApp& app, JobKind kind);
 // The running compile's program and how long it has run, for the Build tab.

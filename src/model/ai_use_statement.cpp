@@ -39,7 +39,24 @@ std::string provider_and_model(const PrivacyEvent& event) {
   return cell(event.provider) + " / " + cell(event.model);
 }
 
+// The send's outcome and, for an answer that was reviewed, how much of it was used.
+std::string outcome_of(const PrivacyEvent& event) {
+  const std::string applied = applied_phrase(event);
+  if (applied.empty()) return cell(event.outcome);
+  return event.outcome.empty() ? applied : cell(event.outcome) + ", " + applied;
+}
+
 }  // namespace
+
+std::string applied_phrase(const PrivacyEvent& event) {
+  if (!event.hunks_total || !event.hunks_accepted) return {};
+  const std::uint64_t total = *event.hunks_total;
+  const std::uint64_t accepted = *event.hunks_accepted;
+  if (total == 0 || accepted == 0) return "not applied";
+  if (accepted >= total) return "applied in full";
+  return "applied in part: " + std::to_string(accepted) + " of " + std::to_string(total) +
+         (total == 1 ? " change" : " changes");
+}
 
 std::string ai_use_statement(const std::vector<PrivacyEvent>& history) {
   std::string out = "# Statement on the use of AI assistance\n\n";
@@ -57,7 +74,7 @@ std::string ai_use_statement(const std::vector<PrivacyEvent>& history) {
   for (const PrivacyEvent& event : history) {
     for (const std::string& column :
          {date_of(event.time), provider_and_model(event), cell(event.action), cell(event.route),
-          std::to_string(event.masked_items.size()), cell(event.outcome)}) {
+          std::to_string(event.masked_items.size()), outcome_of(event)}) {
       out += "| ";
       out += column;
       out += ' ';

@@ -89,6 +89,12 @@ struct PrivacyEvent {
   std::string model{};
   std::string host{};
   std::string outcome{};  // "sent", "failed: {reason}" or "cancelled"
+  // How much of a review answer went into the draft: changes accepted of those offered, and the
+  // words they changed. Zero when sent and not applied; unset in entries that predate them (and
+  // for chat), so such documents are written back as they were read.
+  std::optional<std::uint64_t> hunks_accepted{};
+  std::optional<std::uint64_t> hunks_total{};
+  std::optional<std::uint64_t> words_changed{};
 
   bool operator==(const PrivacyEvent&) const = default;
 };

@@ -250,6 +250,17 @@ Result read_event(const json& value, const std::string& path, PrivacyEvent& out)
       if (auto r = read_string(*value, reader.path_of(key), *target); !r) return r;
     }
   }
+  for (auto [key, target] : {std::pair{"hunks_accepted", &out.hunks_accepted},
+                             std::pair{"hunks_total", &out.hunks_total},
+                             std::pair{"words_changed", &out.words_changed}}) {
+    target->reset();
+    const json* value = reader.optional(key);
+    if (value == nullptr) continue;
+    if (!value->is_number_unsigned()) {
+      return wrong_type(reader.path_of(key), "an unsigned integer", *value);
+    }
+    *target = value->get<std::uint64_t>();
+  }
   return {};
 }
 
@@ -328,6 +339,13 @@ std::string document_to_json(const CorvelDocument& document) {
     write_field(out, "model", event.model);
     write_field(out, "host", event.host);
     write_field(out, "outcome", event.outcome);
+    for (auto [key, count] : {std::pair{"hunks_accepted", &event.hunks_accepted},
+                              std::pair{"hunks_total", &event.hunks_total},
+                              std::pair{"words_changed", &event.words_changed}}) {
+      if (!*count) continue;
+      out.key(key);
+      out.number(**count);
+    }
     out.end_object();
   }
   out.end_array();
