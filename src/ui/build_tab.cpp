@@ -2,19 +2,21 @@
 #include <array>
 #include <chrono>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/changes_pdf_job.hpp"
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/diagnostic_places.hpp"
 #include "app/document_diff.hpp"
 #include "app/jobs.hpp"
 #include "app/readable_time.hpp"
+#include "app/snapshot_compare.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
@@ -127,6 +129,8 @@ void snapshot_list(CorvelApp& app) {
     return;
   }
   std::optional<std::size_t> restore;
+  std::optional<std::size_t> compare;
+  std::optional<std::size_t> changes_pdf;
   const std::size_t shown = std::min(snapshots.size(), kSnapshotsShown);
   const auto now = std::chrono::system_clock::now();
   for (std::size_t i = 0; i < shown; ++i) {
@@ -136,6 +140,11 @@ void snapshot_list(CorvelApp& app) {
     shown_label(snapshot.reason, 11.0F, kText);
     ImGui::SameLine();
     if (small_button("Restore##snapshot" + std::to_string(i))) restore = index;
+    ImGui::SameLine();
+    if (small_button("Compare##snapshot" + std::to_string(i))) compare = index;
+    ImGui::SameLine();
+    if (small_button("Changes PDF##snapshot" + std::to_string(i))) changes_pdf = index;
+    tooltip("Changes PDF since this snapshot: main.tex marked up by latexdiff, compiled");
     const std::vector<std::string> parts =
         replaced_parts(app.document, snapshot.sections, snapshot.latex_project);
     shown_label(readable_created_at(snapshot.created_at, now) + "  |  " +
@@ -145,6 +154,8 @@ void snapshot_list(CorvelApp& app) {
     space(4.0F);
   }
   if (restore) restore_snapshot_at(app, *restore);
+  if (compare) open_snapshot_compare(app, *compare);
+  if (changes_pdf) start_changes_pdf(app, *changes_pdf);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ void draw_windows(CorvelApp& app) {
   if (app.view.show_start_dialog) draw_start_dialog(app);
   if (app.view.show_palette) draw_command_palette(app);
   if (app.section_dialog) draw_section_dialog(app);
+  if (app.change_review) draw_change_review(app);
+  if (app.snapshot_compare) draw_snapshot_compare(app);
   if (app.template_prompt) draw_template_prompt(app);
   if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);
   if (app.recovery_offer) draw_recovery_offer(app);

@@ -32,4 +32,8 @@ void draw_recovery_offer(CorvelApp& app);
 // The status line, the running jobs and the offers that go with a status (Undo, Dismiss).
 void draw_status_bar(CorvelApp& app);
 
+// An AI answer's changes to accept or reject, and a snapshot compared with now.
+void draw_change_review(CorvelApp& app);
+void draw_snapshot_compare(CorvelApp& app);
+
 }  // namespace corvel::ui
