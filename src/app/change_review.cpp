@@ -69,6 +69,10 @@ void record_use(CorvelApp& app, const ChangeReview& review, std::size_t accepted
                 std::size_t words) {
   if (!review.event || *review.event >= app.document.privacy_history.size()) return;
   PrivacyEvent& event = app.document.privacy_history[*review.event];
+  // A second review of an answer already applied (nothing left to offer, or all of what is left
+  // rejected) does not make it "not applied".
+  const bool applied_before = event.hunks_accepted.value_or(0) > 0;
+  if (review.hunks.empty() || (accepted == 0 && applied_before)) return;
   event.hunks_accepted = accepted;
   event.hunks_total = review.hunks.size();
   event.words_changed = words;

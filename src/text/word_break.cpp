@@ -2,6 +2,9 @@
 
 #include <unicode/uchar.h>
 
+#include <array>
+#include <cstddef>
+
 namespace corvel::unicode {
 namespace {
 
@@ -49,38 +52,15 @@ WordBreak from_icu(int value) {
 }  // namespace
 
 WordBreak word_break(char32_t cp) {
-  // Most of a text is ASCII: answer it without a property lookup.
-  if (cp < 0x80) {
-    const auto c = static_cast<char>(cp);
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return WordBreak::Letter;
-    if (c >= '0' && c <= '9') return WordBreak::Numeric;
-    switch (c) {
-      case ' ':
-        return WordBreak::WSegSpace;
-      case '\r':
-        return WordBreak::CR;
-      case '\n':
-        return WordBreak::LF;
-      case '\v':
-      case '\f':
-        return WordBreak::Newline;
-      case '\'':
-        return WordBreak::SingleQuote;
-      case '"':
-        return WordBreak::DoubleQuote;
-      case '.':
-        return WordBreak::MidNumLet;
-      case ':':
-        return WordBreak::MidLetter;
-      case ',':
-      case ';':
-        return WordBreak::MidNum;
-      case '_':
-        return WordBreak::ExtendNumLet;
-      default:
-        return WordBreak::Other;
+  // Most of a text is ASCII: its classes are looked up once, from ICU like the rest.
+  static const std::array<WordBreak, 0x80> ascii = [] {
+    std::array<WordBreak, 0x80> table{};
+    for (UChar32 c = 0; c < 0x80; ++c) {
+      table[static_cast<std::size_t>(c)] = from_icu(u_getIntPropertyValue(c, UCHAR_WORD_BREAK));
     }
-  }
+    return table;
+  }();
+  if (cp < 0x80) return ascii[cp];
   return from_icu(u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_WORD_BREAK));
 }
 

@@ -3,10 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <unicode/uchar.h>
-
 #include "diff/tokens.hpp"
-#include "text/word_break.hpp"
 
 namespace corvel::diff {
 namespace {
@@ -42,25 +39,6 @@ TEST(WordTokens, SplitsAtWordBoundaries) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(pieces(c.text), c.expected);
-  }
-}
-
-// The fast path for ASCII must say what ICU says: the results are the same everywhere.
-TEST(WordTokens, AsciiClassesMatchIcu) {
-  for (char32_t cp = 0; cp < 0x80; ++cp) {
-    const auto ours = unicode::word_break(cp);
-    const int value = u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_WORD_BREAK);
-    const bool letter = value == U_WB_ALETTER;
-    EXPECT_EQ(ours == unicode::WordBreak::Letter, letter) << static_cast<int>(cp);
-    EXPECT_EQ(ours == unicode::WordBreak::Numeric, value == U_WB_NUMERIC) << static_cast<int>(cp);
-    EXPECT_EQ(ours == unicode::WordBreak::MidNum, value == U_WB_MIDNUM) << static_cast<int>(cp);
-    EXPECT_EQ(ours == unicode::WordBreak::MidLetter, value == U_WB_MIDLETTER)
-        << static_cast<int>(cp);
-    EXPECT_EQ(ours == unicode::WordBreak::MidNumLet, value == U_WB_MIDNUMLET)
-        << static_cast<int>(cp);
-    EXPECT_EQ(ours == unicode::WordBreak::WSegSpace, value == U_WB_WSEGSPACE)
-        << static_cast<int>(cp);
-    EXPECT_EQ(ours == unicode::WordBreak::Newline, value == U_WB_NEWLINE) << static_cast<int>(cp);
   }
 }
 
