@@ -53,7 +53,11 @@ void finish_changes_pdf(CorvelApp& app, const std::string& since, ChangesPdfOutc
 }  // namespace
 
 void start_changes_pdf(CorvelApp& app, std::size_t index) {
-  if (index >= app.document.snapshots.size() || job_running(app, JobKind::ChangesPdf)) return;
+  if (index >= app.document.snapshots.size()) return;
+  if (job_running(app, JobKind::ChangesPdf)) {
+    report(app, "A changes PDF is being built: wait for it to end.", Severity::Warning);
+    return;
+  }
   const DocumentSnapshot& snapshot = app.document.snapshots[index];
   if (snapshot.latex_project.main_tex == app.document.latex_project.main_tex) {
     report(app, "main.tex is as it was in \"" + snapshot.reason +
