@@ -130,7 +130,7 @@ TEST_F(PrivacyAudit, ExportWritesTheStatementToTheChosenFile) {
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(*written, ai_use_statement(app_.document.privacy_history));
   EXPECT_NE(written->find("| Ollama / " + app_.config.active_config().model +
-                          " | Rewrite formal | Safe cloud adapter | 2 | sent |"),
+                          " | Rewrite formal | Safe cloud adapter | 2 | sent, not applied |"),
             std::string::npos)
       << *written;
   EXPECT_EQ(written->find("Brandt"), std::string::npos);
