@@ -131,7 +131,11 @@ void draw_change_review(CorvelApp& app) {
   ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
   ImGui::BeginChild("##change_review_text",
                     ImVec2(0.0F, -(list_height + ImGui::GetStyle().ItemSpacing.y * 2.0F)), true);
-  const auto clicked = marked_text(review_runs(review), 12.0F, review.current);
+  // The keyboard's hunk is brought into view once each time it moves.
+  static std::optional<std::size_t> scrolled_to;
+  const bool scroll = scrolled_to != review.current;
+  scrolled_to = review.current;
+  const auto clicked = marked_text(review_runs(review), 12.0F, review.current, scroll);
   ImGui::EndChild();
   ImGui::PopStyleColor();
   if (clicked) app.change_review->current = *clicked;

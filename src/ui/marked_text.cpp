@@ -57,7 +57,7 @@ std::size_t piece_end(std::string_view text, std::size_t pos) {
 }  // namespace
 
 std::optional<std::size_t> marked_text(const std::vector<MarkedRun>& runs, float size,
-                                       std::optional<std::size_t> current) {
+                                       std::optional<std::size_t> current, bool scroll_to_current) {
   ImFont* font = text_font(size);
   const float line_height = font->FontSize * 1.35F;
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -95,7 +95,13 @@ std::optional<std::size_t> marked_text(const std::vector<MarkedRun>& runs, float
       }
       const ImVec2 min(origin.x + x, origin.y + y);
       const ImVec2 max(min.x + w, min.y + line_height);
-      if (on_band) draw->AddRectFilled(min, max, ImGui::GetColorU32(kCurrentBand));
+      if (on_band) {
+        draw->AddRectFilled(min, max, ImGui::GetColorU32(kCurrentBand));
+        if (scroll_to_current) {
+          ImGui::SetScrollFromPosY(min.y - ImGui::GetWindowPos().y, 0.35F);
+          scroll_to_current = false;
+        }
+      }
       draw->AddText(font, font->FontSize, min, colour, piece.data(), piece.data() + piece.size());
       // The marks leave out the blanks at the piece's end.
       const std::size_t inked = piece.find_last_not_of(' ') + 1;

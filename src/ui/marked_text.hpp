@@ -24,7 +24,9 @@ struct MarkedRun {
 // Draws the runs as one flowing text wrapped at the available width, each inserted or deleted
 // run marked, the hunk `current` on a pale band. Returns the hunk clicked, if any. Each marked
 // run is recorded under its text (tests find "quickly##inserted").
+// With `scroll_to_current` the scroll area brings the current hunk into view.
 std::optional<std::size_t> marked_text(const std::vector<MarkedRun>& runs, float size,
-                                       std::optional<std::size_t> current);
+                                       std::optional<std::size_t> current,
+                                       bool scroll_to_current = false);
 
 }  // namespace corvel::ui

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,11 +44,15 @@ std::vector<MarkedRun> hunk_runs(const ComparedPart& part, std::size_t index) {
     const std::size_t end = before.size() > 0 ? before.size() - 1 : 0;
     const std::size_t start = before.rfind('\n', end == 0 ? 0 : end - 1);
     before = start == std::string_view::npos || end == 0 ? before : before.substr(start + 1);
-    after = after.substr(
-        0, after.find('\n') == std::string_view::npos ? after.size() : after.find('\n') + 1);
+    after = after.substr(0, std::min(after.find('\n'), after.size()));
   } else {
-    before = utf8::last_chars(before, kContextChars);
-    after = utf8::first_chars(after, kContextChars);
+    // Whole words at both ends of the context.
+    const std::string_view tail = utf8::last_chars(before, kContextChars);
+    const std::size_t word = tail.size() < before.size() ? tail.find(' ') : 0;
+    before = word == std::string_view::npos ? tail : tail.substr(word);
+    const std::string_view head = utf8::first_chars(after, kContextChars);
+    const std::size_t cut = head.size() < after.size() ? head.rfind(' ') : head.size();
+    after = cut == std::string_view::npos ? head : head.substr(0, cut);
   }
   return {{before, Mark::Plain, std::nullopt},
           {shortened(slice(part.then, hunk.old_begin, hunk.old_end)), Mark::Deleted, index},
