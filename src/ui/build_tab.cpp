@@ -140,17 +140,18 @@ void snapshot_list(CorvelApp& app) {
     shown_label(snapshot.reason, 11.0F, kText);
     ImGui::SameLine();
     if (small_button("Restore##snapshot" + std::to_string(i))) restore = index;
-    ImGui::SameLine();
-    if (small_button("Compare##snapshot" + std::to_string(i))) compare = index;
-    ImGui::SameLine();
-    if (small_button("Changes PDF##snapshot" + std::to_string(i))) changes_pdf = index;
-    tooltip("Changes PDF since this snapshot: main.tex marked up by latexdiff, compiled");
     const std::vector<std::string> parts =
         replaced_parts(app.document, snapshot.sections, snapshot.latex_project);
     shown_label(readable_created_at(snapshot.created_at, now) + "  |  " +
                     (parts.empty() ? std::string("same texts as now")
                                    : "restoring replaces " + join_parts(parts)),
                 10.0F, kGrey);
+    // On a row of their own: beside a long reason they would reach past the panel.
+    if (small_button("Compare##snapshot" + std::to_string(i))) compare = index;
+    tooltip("What differs from this snapshot, part by part, to bring back");
+    ImGui::SameLine();
+    if (small_button("Changes PDF##snapshot" + std::to_string(i))) changes_pdf = index;
+    tooltip("Changes PDF since this snapshot: main.tex marked up by latexdiff, compiled");
     space(4.0F);
   }
   if (restore) restore_snapshot_at(app, *restore);
