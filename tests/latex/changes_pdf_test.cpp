@@ -67,5 +67,28 @@ TEST(ChangesPdf, SaysWhatLatexdiffSaidOrHowToGetIt) {
   EXPECT_EQ(failed.error(), "latexdiff failed: Unknown option: --x");
 }
 
+// Without ulem (latexdiff's underline and strike-out) the changes are marked by colour and font
+// instead, and the note says so. The stand-in latexdiff writes a document that fails as a
+// missing ulem does unless asked for colour and font marks.
+TEST(ChangesPdf, WithoutUlemTheChangesAreMarkedByColourAndFont) {
+  TempDir bin;
+  TempDir data;
+  write_script(bin.path() / "latexdiff", R"(if [ "$1" = --type=CFONT ]; then
+cat <<'TEX'
+\documentclass{article}\begin{document}marked\end{document}
+TEX
+else
+cat <<'TEX'
+\documentclass{article}\begin{document}\typeout{! LaTeX Error: File `ulem.sty' not found.}\stop
+TEX
+fi
+)");
+  ScopedEnv path("PATH", bin.path().string() + ":" + std::getenv("PATH"));
+  auto pdf = build_changes_pdf(kOld, project_with(kNew), data.path() / "latex-changes");
+  ASSERT_TRUE(pdf) << pdf.error();
+  EXPECT_NE(pdf->note.find("ulem"), std::string::npos) << pdf->note;
+  EXPECT_NE(pdf_text(pdf->pdf).find("marked"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvel
