@@ -43,7 +43,7 @@ void begin_comparing(CorvelApp& app, ChangeReview review) {
     app.change_review = std::move(review);
     return;
   }
-  start_job(app, JobKind::Diff, "Comparing the answer with the section...",
+  start_job(app, JobKind::ReviewDiff, "Comparing the answer with the section...",
             [review = std::move(review)]() mutable -> JobApply {
               compare(review);
               return [review = std::move(review)](CorvelApp& app) mutable {
@@ -129,7 +129,7 @@ void decide_all_hunks(CorvelApp& app, bool accept) {
 }
 
 void apply_change_review(CorvelApp& app) {
-  if (!app.change_review || job_running(app, JobKind::Diff)) return;
+  if (!app.change_review || job_running(app, JobKind::ReviewDiff)) return;
   ChangeReview review = *app.change_review;
   const std::optional<std::size_t> index = section_of(app, review);
   if (!index) {

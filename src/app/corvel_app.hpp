@@ -42,7 +42,8 @@ enum class JobKind {
   Settings,
   Export,
   Clean,
-  Diff,
+  ReviewDiff,
+  CompareDiff,
   ChangesPdf
 };
 

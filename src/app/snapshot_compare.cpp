@@ -61,7 +61,7 @@ void begin_compare(CorvelApp& app, DocumentSnapshot snapshot) {
   texts.sections = app.document.sections;
   texts.latex_project = app.document.latex_project;
   app.snapshot_compare = compare;
-  start_job(app, JobKind::Diff, "Comparing with the snapshot...",
+  start_job(app, JobKind::CompareDiff, "Comparing with the snapshot...",
             [compare = std::move(compare), texts = std::move(texts)]() mutable -> JobApply {
               compare.parts = compare_with_snapshot(compare.snapshot, texts);
               return [compare = std::move(compare)](CorvelApp& app) mutable {
@@ -100,7 +100,7 @@ std::string* current_text(CorvelDocument& document, const ComparedPart& part) {
 
 // The comparison still describes the document: nothing changed since it was drawn.
 const ComparedPart* usable_part(CorvelApp& app, std::size_t part) {
-  if (!app.snapshot_compare || job_running(app, JobKind::Diff)) return nullptr;
+  if (!app.snapshot_compare || job_running(app, JobKind::CompareDiff)) return nullptr;
   if (is_stale(*app.snapshot_compare, app.document)) {
     refresh_snapshot_compare(app);
     return nullptr;
@@ -182,7 +182,7 @@ void open_snapshot_compare(CorvelApp& app, std::size_t index) {
 }
 
 void refresh_snapshot_compare(CorvelApp& app) {
-  if (!app.snapshot_compare || job_running(app, JobKind::Diff)) return;
+  if (!app.snapshot_compare || job_running(app, JobKind::CompareDiff)) return;
   if (!is_stale(*app.snapshot_compare, app.document)) return;
   begin_compare(app, app.snapshot_compare->snapshot);
 }

@@ -90,7 +90,7 @@ void draw_change_review(CorvelApp& app) {
     ImGui::End();
     return;
   }
-  if (job_running(app, JobKind::Diff)) {
+  if (job_running(app, JobKind::ReviewDiff)) {
     busy_note("Comparing the answer with the section...");
     ImGui::End();
     return;

@@ -92,7 +92,7 @@ void draw_snapshot_compare(CorvelApp& app) {
     return;
   }
   space(6.0F);
-  if (job_running(app, JobKind::Diff)) {
+  if (job_running(app, JobKind::CompareDiff)) {
     busy_note("Comparing with the snapshot...");
     ImGui::End();
     return;

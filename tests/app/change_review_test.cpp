@@ -96,8 +96,8 @@ TEST(ChangeReview, ALargeSectionIsComparedOnAWorker) {
   CorvelApp app = answered(ReviewAction::Simplify, long_text + "end.");
   app.document.sections[0].content = long_text;
   open_change_review(app);
-  EXPECT_TRUE(job_running(app, JobKind::Diff));
-  for (int i = 0; i < 500 && job_running(app, JobKind::Diff); ++i) {
+  EXPECT_TRUE(job_running(app, JobKind::ReviewDiff));
+  for (int i = 0; i < 500 && job_running(app, JobKind::ReviewDiff); ++i) {
     poll_jobs(app);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
