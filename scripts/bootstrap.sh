@@ -28,6 +28,8 @@ packages=(
   texlive-bibtex-extra latexmk biber latexdiff
   # ZapfDingbats, which hyperref needs under XeLaTeX
   texlive-fonts-recommended
+  # ulem, which the marks of latexdiff's changes PDF need (underline, strike-out)
+  texlive-plain-generic
   # reads the text of compiled PDFs in the compile tests
   poppler-utils
   # real-window smoke test

@@ -14,6 +14,7 @@
 
 #include "ai/ai_session.hpp"
 #include "ai/chat.hpp"
+#include "app/change_views.hpp"
 #include "app/editor_link.hpp"
 #include "app/save_flow.hpp"
 #include "app/spelling_state.hpp"
@@ -57,6 +58,9 @@ enum class JobKind {
   SpellingCheck,
   SpellingSuggestions,
   WordListSave,
+  ReviewDiff,
+  CompareDiff,
+  ChangesPdf
 };
 
 // A job's result, applied to the app on the window's thread.
@@ -80,6 +84,8 @@ struct Job {
 struct ReviewRequest {
   ReviewAction action = ReviewAction::RewriteFormal;
   std::vector<std::string> masked_items;
+  // Its privacy-history entry, which records how much of the answer was applied.
+  std::optional<std::size_t> event{};
 };
 
 // The review answer as the Review tab shows it (placeholders restored), and the answer and
@@ -213,6 +219,12 @@ struct CorvelApp {
   bool file_dialog_unavailable = false;
   SubmissionState submission;
   SpellingState spelling;
+  // "Apply" on an AI answer: its changes, waiting for the researcher's choices.
+  std::optional<ChangeReview> change_review;
+  // "Compare" on a snapshot: what differs between it and now.
+  std::optional<SnapshotCompare> snapshot_compare;
+  // The last changes PDF built ("Changes PDF since..."), for the PDF view to show.
+  std::optional<std::filesystem::path> changes_pdf;
 };
 
 }  // namespace corvel

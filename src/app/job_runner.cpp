@@ -25,4 +25,10 @@ void run_job(CorvelApp& app, JobKind kind, std::string note, JobWork work,
   });
 }
 
+void start_job(CorvelApp& app, JobKind kind, std::string note, ApplyWork work) {
+  run_job(app, kind, std::move(note), [work = std::move(work)]() mutable -> JobFinish {
+    return finish_with([apply = work()](CorvelApp& app) mutable { apply(app); });
+  });
+}
+
 }  // namespace corvel

@@ -28,4 +28,10 @@ JobFinish finish_with(F apply) {
 void run_job(CorvelApp& app, JobKind kind, std::string note, JobWork work,
              std::shared_ptr<platform::ProcessControl> control = nullptr);
 
+// The same for work that hands back what to do to the app (comparisons of large texts, the
+// changes PDF).
+using JobApply = std::move_only_function<void(CorvelApp&)>;
+using ApplyWork = std::move_only_function<JobApply()>;
+void start_job(CorvelApp& app, JobKind kind, std::string note, ApplyWork work);
+
 }  // namespace corvel

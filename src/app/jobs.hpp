@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/corvel_app.hpp"
+#include "app/job_runner.hpp"
 
 // Slow work runs on the runtime's workers so the window keeps drawing and taking edits. Each
 // job works on copies taken when it started; its result is folded into the app on the window's

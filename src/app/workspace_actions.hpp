@@ -19,8 +19,9 @@ namespace corvel {
 void send_review(CorvelApp& app);
 // Stops listening to the running request; its partial answer stays.
 void cancel_review(CorvelApp& app);
-// Replaces or extends the active section with the answer, after a snapshot, as the action the
-// answer was produced for asks, with masked placeholders turned back into the user's words.
+// Replaces or extends the active section with the whole answer, after a snapshot, as the action
+// the answer was produced for asks, with masked placeholders turned back into the user's words:
+// the change review (app/change_review.hpp) with every change accepted.
 void apply_review_output(CorvelApp& app);
 // Sets the route and drops the preview built for the old one.
 void choose_route(CorvelApp& app, PrivacyRoute route);

@@ -198,13 +198,30 @@ std::string ai_use_statement_latex(const std::vector<PrivacyEvent>& history) {
   return out;
 }
 
+std::string applied_phrase(const PrivacyEvent& event) {
+  if (!event.hunks_total || !event.hunks_accepted) return {};
+  const std::uint64_t total = *event.hunks_total;
+  const std::uint64_t accepted = *event.hunks_accepted;
+  if (total == 0 || accepted == 0) return "not applied";
+  if (accepted >= total) return "applied in full";
+  return "applied in part: " + std::to_string(accepted) + " of " + std::to_string(total) +
+         (total == 1 ? " change" : " changes");
+}
+
+// Entries that record how much of the answer was applied say so; older ones are judged by the
+// snapshots an apply leaves.
 std::string ai_use_statement(const CorvelDocument& document) {
-  return statement(document.privacy_history,
-                   [&](std::size_t index) { return answer_use(document, index); });
+  return statement(document.privacy_history, [&](std::size_t index) {
+    std::string recorded = applied_phrase(document.privacy_history[index]);
+    return recorded.empty() ? answer_use(document, index) : recorded;
+  });
 }
 
 std::string ai_use_statement(const std::vector<PrivacyEvent>& history) {
-  return statement(history, [](std::size_t) { return std::string(kNotRecorded); });
+  return statement(history, [&](std::size_t index) {
+    std::string recorded = applied_phrase(history[index]);
+    return recorded.empty() ? std::string(kNotRecorded) : recorded;
+  });
 }
 
 }  // namespace corvel

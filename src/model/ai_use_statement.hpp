@@ -14,8 +14,13 @@ namespace corvel {
 // The masked texts themselves are never written, only their number.
 std::string ai_use_statement(const CorvelDocument& document);
 
-// The same from the history alone, which cannot tell whether an answer was applied.
+// The same from the history alone, which tells how much of an answer was applied only where the
+// entry records it.
 std::string ai_use_statement(const std::vector<PrivacyEvent>& history);
+
+// How much of a review answer went into the text: "applied in full", "applied in part: 4 of 7
+// changes" or "not applied"; empty where the entry does not say (chat, older entries).
+std::string applied_phrase(const PrivacyEvent& event);
 
 // The paragraph alone, as LaTeX ("\section*{Declaration of AI use}" and its text).
 std::string ai_use_statement_latex(const std::vector<PrivacyEvent>& history);

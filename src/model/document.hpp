@@ -92,6 +92,12 @@ struct PrivacyEvent {
   // The exact model version the service named in its answer ("claude-sonnet-4-5-20250929");
   // none in entries written before it was kept, or when the answer named none.
   std::optional<std::string> reported_model{};
+  // How much of a review answer went into the draft: changes accepted of those offered, and the
+  // words they changed. Zero when sent and not applied; unset in entries that predate them (and
+  // for chat), so such documents are written back as they were read.
+  std::optional<std::uint64_t> hunks_accepted{};
+  std::optional<std::uint64_t> hunks_total{};
+  std::optional<std::uint64_t> words_changed{};
 
   bool operator==(const PrivacyEvent&) const = default;
 };

@@ -333,6 +333,17 @@ Result read_event(const json& value, const std::string& path, PrivacyEvent& out)
     if (auto r = read_string(*reported, reader.path_of("reported_model"), model); !r) return r;
     out.reported_model = std::move(model);
   }
+  for (auto [key, target] : {std::pair{"hunks_accepted", &out.hunks_accepted},
+                             std::pair{"hunks_total", &out.hunks_total},
+                             std::pair{"words_changed", &out.words_changed}}) {
+    target->reset();
+    const json* value = reader.optional(key);
+    if (value == nullptr) continue;
+    if (!value->is_number_unsigned()) {
+      return wrong_type(reader.path_of(key), "an unsigned integer", *value);
+    }
+    *target = value->get<std::uint64_t>();
+  }
   return {};
 }
 
@@ -416,6 +427,13 @@ std::string document_to_json(const CorvelDocument& document) {
     write_field(out, "host", event.host);
     write_field(out, "outcome", event.outcome);
     if (event.reported_model) write_field(out, "reported_model", *event.reported_model);
+    for (auto [key, count] : {std::pair{"hunks_accepted", &event.hunks_accepted},
+                              std::pair{"hunks_total", &event.hunks_total},
+                              std::pair{"words_changed", &event.words_changed}}) {
+      if (!*count) continue;
+      out.key(key);
+      out.number(**count);
+    }
     out.end_object();
   }
   out.end_array();

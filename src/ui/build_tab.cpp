@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "app/actions.hpp"
+#include "app/changes_pdf_job.hpp"
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/diagnostic_places.hpp"
@@ -16,6 +17,7 @@
 #include "app/jobs.hpp"
 #include "app/project_files.hpp"
 #include "app/readable_time.hpp"
+#include "app/snapshot_compare.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
@@ -181,6 +183,8 @@ void snapshot_list(CorvelApp& app) {
     return;
   }
   std::optional<std::size_t> restore;
+  std::optional<std::size_t> compare;
+  std::optional<std::size_t> changes_pdf;
   const std::size_t shown = std::min(snapshots.size(), kSnapshotsShown);
   const auto now = std::chrono::system_clock::now();
   for (std::size_t i = 0; i < shown; ++i) {
@@ -196,9 +200,17 @@ void snapshot_list(CorvelApp& app) {
                     (parts.empty() ? std::string("same texts as now")
                                    : "restoring replaces " + join_parts(parts)),
                 10.0F, kGrey);
+    // On a row of their own: beside a long reason they would reach past the panel.
+    if (small_button("Compare##snapshot" + std::to_string(i))) compare = index;
+    tooltip("What differs from this snapshot, part by part, to bring back");
+    ImGui::SameLine();
+    if (small_button("Changes PDF##snapshot" + std::to_string(i))) changes_pdf = index;
+    tooltip("Changes PDF since this snapshot: main.tex marked up by latexdiff, compiled");
     space(4.0F);
   }
   if (restore) restore_snapshot_at(app, *restore);
+  if (compare) open_snapshot_compare(app, *compare);
+  if (changes_pdf) start_changes_pdf(app, *changes_pdf);
 }
 
 }  // namespace

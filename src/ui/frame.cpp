@@ -52,6 +52,8 @@ void draw_windows(CorvelApp& app) {
   if (app.section_dialog) draw_section_dialog(app);
   if (app.import_flow) draw_import_window(app);
   if (app.export_flow) draw_export_window(app);
+  if (app.change_review) draw_change_review(app);
+  if (app.snapshot_compare) draw_snapshot_compare(app);
   if (app.template_prompt) draw_template_prompt(app);
   if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);
   if (app.recovery_offer) draw_recovery_offer(app);

@@ -41,4 +41,8 @@ void draw_export_window(CorvelApp& app);
 // The status line, the running jobs and the offers that go with a status (Undo, Dismiss).
 void draw_status_bar(CorvelApp& app);
 
+// An AI answer's changes to accept or reject, and a snapshot compared with now.
+void draw_change_review(CorvelApp& app);
+void draw_snapshot_compare(CorvelApp& app);
+
 }  // namespace corvel::ui

@@ -7,6 +7,7 @@
 
 #include "app/actions.hpp"
 #include "app/chat.hpp"
+#include "app/change_review.hpp"
 #include "app/workspace_actions.hpp"
 #include "provider/loopback_url.hpp"
 #include "ui/fonts.hpp"
@@ -158,7 +159,8 @@ void response_area(CorvelApp& app) {
     if (session.streaming) {
       spinner();
     } else if (button("Apply to active draft section", 12.0F)) {
-      apply_review_output(app);
+      // Opens the answer as changes to accept or reject; nothing is written yet.
+      open_change_review(app);
     }
   } else if (session.error) {
     text_label(*session.error, 11.0F, kError);

@@ -62,6 +62,30 @@ TEST(AiUseStatement, OneRowPerSendAndNeverTheMaskedTexts) {
   }
 }
 
+TEST(AiUseStatement, SaysHowMuchOfEachAnswerWasUsed) {
+  const struct {
+    std::optional<std::uint64_t> accepted;
+    std::optional<std::uint64_t> total;
+    const char* phrase;
+  } cases[] = {
+      {7, 7, "applied in full"},
+      {4, 7, "applied in part: 4 of 7 changes"},
+      {0, 7, "not applied"},
+      {0, 0, "not applied"},  // sent, never applied
+      {std::nullopt, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    PrivacyEvent event{"Simplify", "Safe cloud adapter", "Results", 10, {}};
+    event.outcome = "sent";
+    event.hunks_accepted = c.accepted;
+    event.hunks_total = c.total;
+    EXPECT_EQ(applied_phrase(event), c.phrase);
+    const std::string row =
+        std::string("| sent | ") + (*c.phrase ? c.phrase : "not recorded") + " |\n";
+    EXPECT_NE(ai_use_statement({event}).find(row), std::string::npos) << ai_use_statement({event});
+  }
+}
+
 TEST(AiUseStatement, EmptyHistorySaysNothingWasSent) {
   EXPECT_EQ(ai_use_statement(std::vector<PrivacyEvent>{}),
             "# Statement on the use of AI assistance\n\n"

@@ -154,6 +154,34 @@ TEST(DocumentJson, PrivacyEventSendDetailsAreOptional) {
   EXPECT_NE(wrong.error().find("host"), std::string::npos) << wrong.error();
 }
 
+// How much of an answer was used is kept only where it was recorded: an entry without it writes
+// no such keys, one with it reads back the same.
+TEST(DocumentJson, PrivacyEventAnswerUseIsOptional) {
+  const std::string event =
+      R"({"action":"Simplify","route":"r","source":"s","outgoing_chars":3,"masked_items":[])";
+  auto without = document_from_json(minimal(",\"privacy_history\":[" + event + "}]"));
+  ASSERT_TRUE(without) << without.error();
+  EXPECT_FALSE(without->privacy_history[0].hunks_total);
+  EXPECT_EQ(document_to_json(*without).find("hunks_"), std::string::npos);
+
+  auto with =
+      document_from_json(minimal(",\"privacy_history\":[" + event +
+                                 R"(,"hunks_accepted":3,"hunks_total":4,"words_changed":11}])"));
+  ASSERT_TRUE(with) << with.error();
+  const PrivacyEvent& read = with->privacy_history[0];
+  EXPECT_EQ(read.hunks_accepted, 3U);
+  EXPECT_EQ(read.hunks_total, 4U);
+  EXPECT_EQ(read.words_changed, 11U);
+  auto again = document_from_json(document_to_json(*with));
+  ASSERT_TRUE(again) << again.error();
+  EXPECT_EQ(*again, *with);
+
+  auto wrong =
+      document_from_json(minimal(",\"privacy_history\":[" + event + R"(,"hunks_total":"4"}])"));
+  ASSERT_FALSE(wrong);
+  EXPECT_NE(wrong.error().find("hunks_total"), std::string::npos) << wrong.error();
+}
+
 TEST(DocumentJson, ReadingDefaults) {
   auto bare = document_from_json(minimal());
   ASSERT_TRUE(bare) << bare.error();

@@ -11,8 +11,10 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include "app/change_review.hpp"
 #include "app/corvel_app.hpp"
 #include "app/section_actions.hpp"
+#include "app/snapshot_compare.hpp"
 #include "model/history.hpp"
 #include "model/sample.hpp"
 #include "privacy/privacy_history.hpp"
@@ -161,6 +163,29 @@ std::vector<Screen> screens() {
          record_snapshot(app.document, "Before applying AI output");
        }},
       {"refs", [](CorvelApp& app) { app.view.inspector_tab = InspectorTab::Refs; }},
+      // An answer's changes to accept or reject, the second rejected.
+      {"change_review",
+       [](CorvelApp& app) {
+         app.active_section = 2;
+         std::string answer = app.document.sections[2].content;
+         answer.replace(answer.find(' '), 1, " carefully ");
+         answer.insert(answer.size() / 2, " (see the appendix)");
+         answer.replace(answer.rfind(' '), 1, ", in the end, ");
+         app.ai_session.output = answer;
+         app.review_action = ReviewAction::Simplify;
+         open_change_review(app);
+         decide_hunk(app, 1, false);
+       }},
+      // A snapshot compared with now: an edited section and main.tex.
+      {"snapshot_compare",
+       [](CorvelApp& app) {
+         app.view.inspector_tab = InspectorTab::Build;
+         record_snapshot(app.document, "Submitted version");
+         std::string& text = app.document.sections[1].content;
+         text.replace(text.find(' '), 1, " rarely ");
+         app.document.latex_project.main_tex.insert(0, "% revised after review\n");
+         open_snapshot_compare(app, app.document.snapshots.size() - 1);
+       }},
       // The status bar at the window's foot: an Undo offer, then an error with Dismiss.
       {"status_undo", [](CorvelApp& app) { delete_section(app, 1); }},
       {"status_error",

@@ -182,7 +182,10 @@ TEST(ReviewTab, SendStreamsTheAnswerAndApplyPutsTheWordsBack) {
   const std::string before = app.document.sections[2].content;
   const std::size_t snapshots = app.document.snapshots.size();
   app.save = SaveFlow{};
+  // The answer opens as changes; applying them all writes it.
   ASSERT_TRUE(harness.click("Apply to active draft section"));
+  EXPECT_EQ(app.document.snapshots.size(), snapshots);
+  ASSERT_TRUE(harness.click("Apply all changes"));
   EXPECT_EQ(app.document.snapshots.size(), snapshots + 1);
   EXPECT_EQ(app.document.snapshots.back().reason, "Before applying AI output");
   EXPECT_EQ(app.document.snapshots.back().sections[2].content, before);
@@ -212,6 +215,7 @@ TEST(ReviewTab, ReplacingAnswerAndCancel) {
   server.release();
   // The partial answer stays and can be applied; Simplify replaces the section.
   ASSERT_TRUE(harness.click("Apply to active draft section"));
+  ASSERT_TRUE(harness.click("Apply all changes"));
   EXPECT_EQ(app.document.sections[2].content, "Plainer text.");
   EXPECT_EQ(app.status.text(), "Applied Simplify to Methodology");
   (*runtime)->shutdown();
