@@ -8,9 +8,11 @@
 #include <imgui.h>
 
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/startup.hpp"
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
+#include "window/page_textures.hpp"
 #include "window/toolkit.hpp"
 #include "window/window_fonts.hpp"
 #include "window/window_icon.hpp"
@@ -156,7 +158,11 @@ int run() {
   corvel::CorvelApp app = app_ready.get();
   // Jobs on the runtime wake the idle loop when they end.
   app.wake = [] { glfwPostEmptyEvent(); };
+  // Pages become GL textures on this thread; the PDF the last session compiled shows again.
+  app.pdf.textures = corvel::window::make_page_textures();
+  corvel::start_startup_pdf_load(app);
   run_frames(window, app, fonts);
+  corvel::release_pdf_textures(app);
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();
   corvel::window::stop_toolkit(window);

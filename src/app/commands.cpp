@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "text/unicode.hpp"
@@ -94,6 +95,9 @@ void run_command(CorvelApp& app, Command command) {
       break;
     case Command::Quit:
       ask_to_close(app);
+      break;
+    case Command::ShowInPdf:
+      show_cursor_in_pdf(app);
       break;
   }
 }

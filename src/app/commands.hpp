@@ -30,6 +30,7 @@ enum class Command {
   NewProposal,
   OpenPdf,
   Quit,
+  ShowInPdf,
 };
 
 struct CommandInfo {
@@ -40,7 +41,7 @@ struct CommandInfo {
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 15> kCommands = {{
+inline constexpr std::array<CommandInfo, 16> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -57,6 +58,8 @@ inline constexpr std::array<CommandInfo, 15> kCommands = {{
     {Command::NewProposal, "New proposal", "Start from a grant proposal outline", "", true},
     {Command::OpenPdf, "Open PDF", "Open main.pdf in the system's PDF viewer", "", false},
     {Command::Quit, "Quit", "Close the window, asking first about unsaved edits", "Ctrl+Q", false},
+    {Command::ShowInPdf, "Show in PDF", "Scroll the PDF to the main.tex line at the cursor",
+     "Ctrl+J", true},
 }};
 
 const CommandInfo& info_of(Command command);

@@ -15,6 +15,7 @@
 #include "ai/ai_session.hpp"
 #include "ai/chat.hpp"
 #include "app/editor_link.hpp"
+#include "app/pdf_view.hpp"
 #include "app/save_flow.hpp"
 #include "app/status_line.hpp"
 #include "app/view_state.hpp"
@@ -155,6 +156,8 @@ struct CorvelApp {
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
   std::optional<SectionDialog> section_dialog;
+  // The compiled PDF drawn in the PDF column.
+  PdfView pdf;
 };
 
 }  // namespace corvel

@@ -45,6 +45,20 @@ std::vector<std::uint64_t> PageCache::insert(std::size_t page, Entry entry,
   return released;
 }
 
+std::optional<std::uint64_t> PageCache::erase(std::size_t page) {
+  const auto it = entries_.find(page);
+  if (it == entries_.end()) return std::nullopt;
+  const std::uint64_t texture = it->second.entry.texture;
+  bytes_ -= it->second.entry.bytes;
+  order_.erase(it->second.order);
+  entries_.erase(it);
+  return texture;
+}
+
+std::vector<std::size_t> PageCache::pages() const {
+  return {order_.begin(), order_.end()};
+}
+
 std::vector<std::uint64_t> PageCache::clear() {
   std::vector<std::uint64_t> released;
   released.reserve(entries_.size());

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,10 @@ class PageCache {
   // least recently shown pages outside `keep` until the budget holds. Returns the textures to
   // release.
   std::vector<std::uint64_t> insert(std::size_t page, Entry entry, PageLayout::Range keep);
+  // Drops the page, returning its texture for release.
+  std::optional<std::uint64_t> erase(std::size_t page);
+  // The pages held, in no order.
+  std::vector<std::size_t> pages() const;
   // Every texture, for release; the cache is empty after.
   std::vector<std::uint64_t> clear();
 

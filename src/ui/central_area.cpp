@@ -11,6 +11,7 @@
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
@@ -95,6 +96,13 @@ void source_editor(CorvelApp& app) {
     return environment_items();
   };
   text_editor(app, "##source_editor", project.main_tex, 40.0F, features);
+  // Ctrl+click: the line clicked, shown in the PDF (the click has put the cursor there).
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl && !io.KeyAlt && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+      ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()) &&
+      app.view.source_editor.cursor) {
+    show_cursor_in_pdf(app);
+  }
 }
 
 void draw_draft(CorvelApp& app) {
@@ -151,12 +159,12 @@ void draw_source(CorvelApp& app) {
       ImGui::EndChild();
       ImGui::SameLine(0.0F, 0.0F);
       ImGui::BeginChild("##pdf_column", ImVec2(0.0F, 0.0F), false);
-      pdf_preview_panel(app, false);
+      pdf_column(app);
       ImGui::EndChild();
       break;
     }
     case PdfLayout::PdfOnly:
-      pdf_preview_panel(app, false);
+      pdf_column(app);
       break;
     case PdfLayout::SourceOnly:
     case PdfLayout::DetachedPdf:

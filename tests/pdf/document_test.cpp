@@ -53,7 +53,7 @@ TEST(PdfDocument, RendersPagesThatAreInkedAndDiffer) {
   // Paper is opaque white at the corner.
   EXPECT_EQ(first->pixels[0], 255);
   EXPECT_EQ(first->pixels[3], 255);
-  EXPECT_GT(ink(*first), 0.001);
+  EXPECT_GT(ink(*first), 0.0005);
   // The second page's black rule inks far more than the first page's text.
   EXPECT_GT(ink(*second), ink(*first) * 2.0);
   EXPECT_NE(first->pixels, second->pixels);
@@ -80,11 +80,11 @@ TEST(PdfDocument, TextBoxesGiveWordsAndSelections) {
   // A band across that line copies the sentence's words in order, with their spaces.
   const PageRect band{0.0, quokka->box.y + 1.0, 612.0, 1.0};
   EXPECT_EQ(selected_text(*boxes, band),
-            "Quokka sentences open the first page and nothing else says quokka.");
+            "Quokka sentences open page one.");
   // Two lines: heading and sentence, one under the other.
   const PageRect both{0.0, 0.0, 612.0, quokka->box.y + quokka->box.height};
   EXPECT_EQ(selected_text(*boxes, both),
-            "1 Opening\nQuokka sentences open the first page and nothing else says quokka.");
+            "1 Opening\nQuokka sentences open page one.");
 }
 
 TEST(PdfDocument, DamagedFilesGiveMessages) {

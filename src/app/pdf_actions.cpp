@@ -1,0 +1,354 @@
+#include "app/pdf_actions.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <future>
+#include <utility>
+
+#include "app/diagnostic_places.hpp"
+#include "app/status.hpp"
+#include "concurrency/runtime.hpp"
+#include "latex/compile_inputs.hpp"
+#include "platform/utf8_path.hpp"
+
+namespace corvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kHighlightTime = std::chrono::milliseconds(1500);
+
+// Textures without a GPU (tests, the harness): handles only, nothing held.
+class HandleTextures final : public PageTextures {
+ public:
+  std::uint64_t upload(const pdf::RgbaImage&) override { return ++last_; }
+  void release(std::uint64_t) override {}
+
+ private:
+  std::uint64_t last_ = 0;
+};
+
+PageTextures& textures_of(CorvelApp& app) {
+  if (!app.pdf.textures) app.pdf.textures = std::make_shared<HandleTextures>();
+  return *app.pdf.textures;
+}
+
+void release_all(CorvelApp& app, const std::vector<std::uint64_t>& textures) {
+  for (const std::uint64_t texture : textures) textures_of(app).release(texture);
+}
+
+PdfLoad load_pdf(const std::filesystem::path& file, bool source_changed) {
+  PdfLoad load;
+  load.file = file;
+  auto bytes = pdf::read_pdf_file(file);
+  if (!bytes) {
+    load.error = "Could not open PDF: " + bytes.error();
+    return load;
+  }
+  auto document = pdf::PdfDocument::open(std::move(*bytes));
+  if (!document) {
+    load.error = "Could not open PDF: " + document.error();
+    return load;
+  }
+  load.pool = pdf::DocumentPool::create(std::move(*document));
+  auto index = pdf::SyncTexIndex::open(file);
+  if (index) {
+    load.synctex = std::make_shared<pdf::SyncTexIndex>(std::move(*index));
+  } else {
+    load.synctex_error = "SyncTeX unavailable: " + index.error();
+  }
+  load.freshness = pdf::freshness_on_disk(file, source_changed);
+  return load;
+}
+
+void apply_load(CorvelApp& app, PdfLoad load) {
+  PdfView& view = app.pdf;
+  if (!load.pool) {
+    // A damaged file replaces nothing: the last good pages stay, marked as not current.
+    view.error = std::move(load.error);
+    view.outdated = view.pool != nullptr;
+    return;
+  }
+  const bool first = view.pool == nullptr;
+  view.file = std::move(load.file);
+  view.pool = std::move(load.pool);
+  view.sizes = view.pool->page_sizes();
+  ++view.generation;
+  view.error.clear();
+  view.outdated = false;
+  view.synctex = std::move(load.synctex);
+  view.synctex_error = std::move(load.synctex_error);
+  view.freshness = load.freshness;
+  view.rendering.clear();
+  view.page_errors.clear();
+  view.highlight.reset();
+  view.selection.reset();
+  // The old textures stay on screen until their pages are drawn again; beyond the new page
+  // count they go.
+  view.stale.clear();
+  for (const std::size_t page : view.cache.pages()) {
+    if (page < view.sizes.size()) {
+      view.stale.insert(page);
+    } else if (const auto texture = view.cache.erase(page)) {
+      textures_of(app).release(*texture);
+    }
+  }
+  view.anchor.page = std::min(view.anchor.page, view.sizes.size() - 1);
+  view.restore_anchor = !first;
+}
+
+void render_now(const std::shared_ptr<pdf::DocumentPool>& pool, std::uint64_t generation,
+                std::size_t page, double scale, const concurrency::Sender<PageRender>& sender,
+                void (*wake)()) {
+  PageRender render{generation, page, scale, std::unexpected(std::string())};
+  if (auto document = pool->lease()) {
+    render.image = (*document)->render(page, scale);
+  } else {
+    render.image = std::unexpected(document.error());
+  }
+  sender.send(std::move(render));
+  if (wake != nullptr) wake();
+}
+
+bool source_changed(const CorvelApp& app) {
+  const LatexProject& project = app.document.latex_project;
+  if (!app.pdf.compiled_inputs) return false;
+  return compile_inputs_fingerprint(project.main_tex, project.bibliography) !=
+         *app.pdf.compiled_inputs;
+}
+
+// Scale differences below this are not worth a new render.
+bool same_scale(double a, double b) {
+  return std::abs(a - b) <= 0.01 * std::max(a, b);
+}
+
+}  // namespace
+
+void start_pdf_load(CorvelApp& app) {
+  const auto& pdf = app.document.latex_project.output_pdf;
+  if (!pdf) return;
+  const std::filesystem::path file = platform::path_from_utf8(*pdf);
+  app.pdf.compiled_inputs = app.document.latex_project.compile_log_inputs;
+  const bool changed = source_changed(app);
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
+  if (runtime == nullptr) {
+    apply_load(app, load_pdf(file, changed));
+    return;
+  }
+  std::promise<PdfLoad> promise;
+  app.pdf.loading = promise.get_future();
+  runtime->spawn([promise = std::move(promise), file, changed, wake = app.wake]() mutable {
+    promise.set_value(load_pdf(file, changed));
+    if (wake != nullptr) wake();
+  });
+}
+
+void start_startup_pdf_load(CorvelApp& app) {
+  const auto& pdf = app.document.latex_project.output_pdf;
+  std::error_code error;
+  if (pdf && std::filesystem::is_regular_file(platform::path_from_utf8(*pdf), error)) {
+    start_pdf_load(app);
+  }
+}
+
+void pdf_compile_ended(CorvelApp& app) {
+  if (app.last_compile == CompileVerdict::Succeeded) {
+    start_pdf_load(app);
+  } else if (app.last_compile != CompileVerdict::Stopped && app.pdf.pool) {
+    app.pdf.outdated = true;
+  }
+}
+
+bool poll_pdf(CorvelApp& app) {
+  PdfView& view = app.pdf;
+  if (view.loading &&
+      view.loading->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    std::future<PdfLoad> done = std::move(*view.loading);
+    view.loading.reset();
+    try {
+      apply_load(app, done.get());
+    } catch (const std::future_error&) {
+      // Dropped unrun at shutdown.
+    }
+  }
+  while (auto render = view.renders.try_recv()) {
+    if (render->generation != view.generation) continue;
+    const auto running = view.rendering.find(render->page);
+    if (running != view.rendering.end() && same_scale(running->second, render->scale)) {
+      view.rendering.erase(running);
+    }
+    if (!render->image) {
+      view.page_errors[render->page] = render->image.error();
+      continue;
+    }
+    view.page_errors.erase(render->page);
+    const std::uint64_t texture = textures_of(app).upload(*render->image);
+    if (texture == 0) {
+      view.page_errors[render->page] = "the page could not be put on screen";
+      continue;
+    }
+    view.stale.erase(render->page);
+    release_all(app,
+                view.cache.insert(render->page, {texture, render->scale, render->image->bytes()},
+                                  view.on_screen));
+  }
+  if (view.copying &&
+      view.copying->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+    try {
+      view.copied = view.copying->get();
+    } catch (const std::future_error&) {
+    }
+    view.copying.reset();
+  }
+  if (view.highlight && Clock::now() >= view.highlight_until) view.highlight.reset();
+  return view.loading.has_value() || !view.rendering.empty() || view.highlight.has_value();
+}
+
+void request_pages(CorvelApp& app, pdf::PageLayout::Range on_screen, double pixel_scale) {
+  PdfView& view = app.pdf;
+  view.on_screen = on_screen;
+  if (!view.pool || !(pixel_scale > 0.0)) return;
+  for (const std::size_t page : pdf::pages_to_render(on_screen, view.sizes.size(), kPagesAhead)) {
+    if (view.rendering.size() >= kRendersInFlight) break;
+    if (view.page_errors.contains(page) || view.rendering.contains(page)) continue;
+    const auto* held = view.cache.find(page);
+    if (held != nullptr && !view.stale.contains(page) && same_scale(held->scale, pixel_scale)) {
+      continue;
+    }
+    view.rendering[page] = pixel_scale;
+    concurrency::Runtime* runtime = concurrency::Runtime::current();
+    if (runtime == nullptr) {
+      render_now(view.pool, view.generation, page, pixel_scale, view.render_sender, nullptr);
+      continue;
+    }
+    runtime->spawn([pool = view.pool, generation = view.generation, page, pixel_scale,
+                    sender = view.render_sender, wake = app.wake] {
+      render_now(pool, generation, page, pixel_scale, sender, wake);
+    });
+  }
+  if (concurrency::Runtime::current() == nullptr) poll_pdf(app);
+}
+
+const pdf::PageCache::Entry* page_texture(CorvelApp& app, std::size_t page) {
+  app.pdf.cache.touch(page);
+  return app.pdf.cache.find(page);
+}
+
+void release_pdf_textures(CorvelApp& app) {
+  release_all(app, app.pdf.cache.clear());
+  app.pdf.stale.clear();
+}
+
+std::string sync_problem(const CorvelApp& app) {
+  const PdfView& view = app.pdf;
+  if (!view.pool) return "Compile first: there is no PDF to jump in.";
+  if (!view.synctex) return view.synctex_error;
+  if (view.outdated) return "The last compile failed: the PDF shown is an older one.";
+  pdf::SyncFreshness freshness = view.freshness;
+  if (freshness == pdf::SyncFreshness::Fresh && source_changed(app)) {
+    freshness = pdf::SyncFreshness::SourceChanged;
+  }
+  return std::string(pdf::freshness_message(freshness));
+}
+
+void show_in_pdf(CorvelApp& app, std::size_t line) {
+  if (const std::string problem = sync_problem(app); !problem.empty()) {
+    report(app, problem, Severity::Warning);
+    return;
+  }
+  PdfView& view = app.pdf;
+  const auto places = view.synctex->forward("main.tex", line, view.anchor.page);
+  if (places.empty()) {
+    report(app, "Line " + std::to_string(line) + " of main.tex sets nothing on the pages.",
+           Severity::Warning);
+    return;
+  }
+  // One box around every piece the line set on its page.
+  pdf::PdfPlace place = places.front();
+  double right = place.box.x + place.box.width, bottom = place.box.y + place.box.height;
+  for (const pdf::PdfPlace& piece : places) {
+    right = std::max(right, piece.box.x + piece.box.width);
+    bottom = std::max(bottom, piece.box.y + piece.box.height);
+    place.box.x = std::min(place.box.x, piece.box.x);
+    place.box.y = std::min(place.box.y, piece.box.y);
+  }
+  place.box.width = right - place.box.x;
+  place.box.height = bottom - place.box.y;
+  if (app.view.pdf_layout != PdfLayout::SourceAndPdf && app.view.pdf_layout != PdfLayout::PdfOnly) {
+    app.view.pdf_layout = PdfLayout::SourceAndPdf;
+  }
+  view.go_to_place = place;
+  view.highlight = place;
+  view.highlight_until = Clock::now() + kHighlightTime;
+  report(app, "Line " + std::to_string(line) + " of main.tex is on page " +
+                  std::to_string(place.page + 1) + ".");
+}
+
+void show_cursor_in_pdf(CorvelApp& app) {
+  const auto& cursor = app.view.source_editor.cursor;
+  if (app.view.editor_view != EditorView::Source || !cursor) {
+    report(app, "Put the cursor in main.tex to show its line in the PDF.", Severity::Warning);
+    return;
+  }
+  const std::string& text = app.document.latex_project.main_tex;
+  const std::size_t end = std::min(*cursor, text.size());
+  const std::size_t line =
+      1 + static_cast<std::size_t>(
+              std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  show_in_pdf(app, line);
+}
+
+void show_in_source(CorvelApp& app, std::size_t page, double x, double y) {
+  app.pdf.draft_offer.reset();
+  if (const std::string problem = sync_problem(app); !problem.empty()) {
+    report(app, problem, Severity::Warning);
+    return;
+  }
+  const auto place = app.pdf.synctex->inverse(page, x, y);
+  if (!place) {
+    report(app, "Nothing of the source is set at that point.", Severity::Warning);
+    return;
+  }
+  if (place->file != "main.tex") {
+    report(app, "That point was set from " + place->file + ", line " + std::to_string(place->line) +
+                    ".");
+    return;
+  }
+  app.view.editor_view = EditorView::Source;
+  if (app.view.pdf_layout == PdfLayout::PdfOnly) app.view.pdf_layout = PdfLayout::SourceAndPdf;
+  app.view.source_editor.go_to_line = place->line;
+  app.pdf.draft_offer = draft_place_of_line(app.document, place->line);
+  report(app, "Line " + std::to_string(place->line) + " of main.tex.");
+}
+
+void pdf_zoom_by(CorvelApp& app, int steps) {
+  pdf_zoom_mode(app, pdf::ZoomMode::Fixed, pdf::zoom_step(app.pdf.shown_scale, steps));
+}
+
+void pdf_zoom_mode(CorvelApp& app, pdf::ZoomMode mode, double zoom) {
+  app.pdf.zoom = {mode, std::clamp(zoom, pdf::kMinZoom, pdf::kMaxZoom)};
+  app.pdf.restore_anchor = true;
+}
+
+void start_pdf_copy(CorvelApp& app) {
+  const auto& selection = app.pdf.selection;
+  if (!selection || !app.pdf.pool) return;
+  auto copy = [pool = app.pdf.pool, page = selection->first, area = selection->second] {
+    auto document = pool->lease();
+    if (!document) return std::string();
+    const auto boxes = (*document)->text_boxes(page);
+    return boxes ? pdf::selected_text(*boxes, area) : std::string();
+  };
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
+  if (runtime == nullptr) {
+    app.pdf.copied = copy();
+    return;
+  }
+  std::promise<std::string> promise;
+  app.pdf.copying = promise.get_future();
+  runtime->spawn([promise = std::move(promise), copy = std::move(copy), wake = app.wake]() mutable {
+    promise.set_value(copy());
+    if (wake != nullptr) wake();
+  });
+}
+
+}  // namespace corvel
