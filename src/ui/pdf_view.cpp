@@ -113,13 +113,9 @@ void pages_header(CorvelApp& app) {
     shown_label("Not current", 11.0F, kWarningText, true);
     tooltip("The last compile failed: these are the pages of the last good one.");
   }
-  const float gap = ImGui::GetStyle().ItemSpacing.x;
-  const float group = pt(92.0F) + pt(72.0F) + sized_button_width("Recompile", 11.0F) +
-                      sized_button_width("Open in system viewer", 11.0F) + 4.0F * gap + pt(12.0F);
-  if (ImGui::GetContentRegionAvail().x > group) {
-    ImGui::SameLine();
-  }
-  align_right(group);
+  // The controls on a row of their own: a half-width column has no room beside the status.
+  ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
+  ImGui::SameLine();
   zoom_box(app);
   ImGui::SameLine();
   page_box(app);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Usage: pdf_smoke.sh CORVEL OUTPUT_DIR
+# Runs Corvel under Xvfb on the sample project, compiles it from the top bar and
+# waits until the right column of the "Source + PDF" layout shows the first page: a white page
+# with dark text on the column's grey, where before the compile there is only the card.
+set -euo pipefail
+
+corvel=$1
+out=$2
+for tool in Xvfb xdotool import convert pdflatex; do
+  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
+done
+
+source "$(dirname "$0")/../support/corvel_window.sh"
+fresh_output "$out"
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb "$out/xvfb.log" || fail "no display"
+
+HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
+  "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
+app_pid=$!
+wait_for_window "$app_pid" "$out/corvel.err"
+screenshot_with_content "$window" "$out/before.png"
+
+# The share (per thousand) of a region's pixels near a colour: fx over the cropped picture.
+share() {
+  local shot=$1 region=$2 test=$3
+  convert "$shot" -crop "$region" +repage -fx "$test ? 1 : 0" -format '%[fx:int(mean*1000)]' info:
+}
+# The PDF column: the right half of the central area, between the sidebar and the inspector.
+region="300x560+700+200"
+page_shown() {
+  local shot=$1 white grey dark
+  white=$(share "$shot" "$region" 'r>0.995 && g>0.995 && b>0.995')
+  grey=$(share "$shot" "$region" 'abs(r-0.894)<0.02 && abs(g-0.906)<0.02 && abs(b-0.886)<0.02')
+  dark=$(share "$shot" "$region" 'r<0.5 && g<0.5 && b<0.5')
+  echo "white $white grey $grey dark $dark" >"$out/measure.txt"
+  ((white > 300 && grey > 20 && dark > 1))
+}
+page_shown "$out/before.png" && fail "a page shows before any compile: $(cat "$out/measure.txt")"
+
+# The window is 1440 x 920: "Keep current sample" closes the start dialog, then the top bar's
+# "Recompile" compiles.
+xdotool mousemove --sync 525 426 click 1
+sleep 0.5
+xdotool mousemove --sync 1041 29 click 1
+
+shot="$out/after.png"
+for _ in $(seq 240); do
+  sleep 0.5
+  import -window "$window" "$shot" 2>/dev/null || continue
+  if page_shown "$shot"; then
+    kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
+    echo "ok: the first page shows in the PDF column ($(cat "$out/measure.txt")), screenshot $shot"
+    exit 0
+  fi
+done
+fail "no page in the PDF column after the compile: $(cat "$out/measure.txt")"
