@@ -22,12 +22,30 @@ std::string_view without_dot_slash(std::string_view name) {
   return name;
 }
 
+std::string generic_utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.generic_u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+}
+
+// A file the engine named, relative to the build folder when it lies inside it ("main.tex" for
+// "/build/./main.tex", "C:\\build\\main.tex" or "./main.tex"), with forward slashes.
+std::string name_in_folder(std::string_view name, const std::filesystem::path& folder) {
+  const std::filesystem::path file = platform::path_from_utf8(name).lexically_normal();
+  if (file.is_absolute()) {
+    const std::filesystem::path relative = file.lexically_relative(folder);
+    if (!relative.empty() && *relative.begin() != "..") {
+      return generic_utf8(relative);
+    }
+  }
+  return std::string(without_dot_slash(generic_utf8(file)));
+}
+
 }  // namespace
 
 struct SyncTexIndex::Scanner {
   synctex_scanner_p scanner = nullptr;
   // The build folder, which engines put in front of the names of the files they read.
-  std::string folder;
+  std::filesystem::path folder;
   ~Scanner() {
     if (scanner != nullptr) synctex_scanner_free(scanner);
   }
@@ -60,7 +78,7 @@ std::expected<SyncTexIndex, std::string> SyncTexIndex::open(const std::filesyste
     scanner->scanner = nullptr;
     return std::unexpected("the SyncTeX data is damaged");
   }
-  scanner->folder = platform::path_to_utf8(pdf.parent_path()) + "/";
+  scanner->folder = pdf.parent_path().lexically_normal();
   // A damaged file parses to a scanner without a single sheet.
   if (synctex_sheet(scanner->scanner, 1) == nullptr) {
     return std::unexpected("the SyncTeX data is damaged");
@@ -103,9 +121,7 @@ std::optional<SourcePlace> SyncTexIndex::inverse(std::size_t page, double x, dou
     const char* name = synctex_scanner_get_name(scanner_->scanner, synctex_node_tag(node));
     const int line = synctex_node_line(node);
     if (name == nullptr || line < 1) continue;
-    std::string_view file(name);
-    if (file.starts_with(scanner_->folder)) file.remove_prefix(scanner_->folder.size());
-    return SourcePlace{std::string(without_dot_slash(file)), static_cast<std::size_t>(line)};
+    return SourcePlace{name_in_folder(name, scanner_->folder), static_cast<std::size_t>(line)};
   }
   return std::nullopt;
 }

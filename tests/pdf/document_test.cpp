@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "latex/toolchain_test_support.hpp"
 #include "pdf/document_pool.hpp"
 #include "pdf/pdf_document.hpp"
 #include "pdf_fixture.hpp"
@@ -79,12 +80,10 @@ TEST(PdfDocument, TextBoxesGiveWordsAndSelections) {
   EXPECT_LT(quokka->box.y, 300.0);  // near the top, y downwards
   // A band across that line copies the sentence's words in order, with their spaces.
   const PageRect band{0.0, quokka->box.y + 1.0, 612.0, 1.0};
-  EXPECT_EQ(selected_text(*boxes, band),
-            "Quokka sentences open page one.");
+  EXPECT_EQ(selected_text(*boxes, band), "Quokka sentences open page one.");
   // Two lines: heading and sentence, one under the other.
   const PageRect both{0.0, 0.0, 612.0, quokka->box.y + quokka->box.height};
-  EXPECT_EQ(selected_text(*boxes, both),
-            "1 Opening\nQuokka sentences open page one.");
+  EXPECT_EQ(selected_text(*boxes, both), "1 Opening\nQuokka sentences open page one.");
 }
 
 TEST(PdfDocument, DamagedFilesGiveMessages) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "latex/toolchain_test_support.hpp"
 #include "pdf/pdf_document.hpp"
 #include "pdf/synctex_index.hpp"
 #include "pdf_fixture.hpp"
