@@ -22,22 +22,9 @@ app_pid=$!
 wait_for_window "$app_pid" "$out/corvel.err"
 screenshot_with_content "$window" "$out/before.png"
 
-# The share (per thousand) of a region's pixels near a colour: fx over the cropped picture.
-share() {
-  local shot=$1 region=$2 test=$3
-  convert "$shot" -crop "$region" +repage -fx "$test ? 1 : 0" -format '%[fx:int(mean*1000)]' info:
-}
-# The PDF column: the right half of the central area, between the sidebar and the inspector.
+# The column of the 1440 x 920 window, from below its header to near its foot.
 region="300x560+700+200"
-page_shown() {
-  local shot=$1 white grey dark
-  white=$(share "$shot" "$region" 'r>0.995 && g>0.995 && b>0.995')
-  grey=$(share "$shot" "$region" 'abs(r-0.894)<0.02 && abs(g-0.906)<0.02 && abs(b-0.886)<0.02')
-  dark=$(share "$shot" "$region" 'r<0.5 && g<0.5 && b<0.5')
-  echo "white $white grey $grey dark $dark" >"$out/measure.txt"
-  ((white > 300 && grey > 20 && dark > 1))
-}
-page_shown "$out/before.png" && fail "a page shows before any compile: $(cat "$out/measure.txt")"
+pdf_page_shown "$out/before.png" "$region" && fail "a page shows before any compile: $(cat "$out/measure.txt")"
 
 # The window is 1440 x 920: "Keep current sample" closes the start dialog, then the top bar's
 # "Recompile" compiles.
@@ -49,7 +36,7 @@ shot="$out/after.png"
 for _ in $(seq 240); do
   sleep 0.5
   import -window "$window" "$shot" 2>/dev/null || continue
-  if page_shown "$shot"; then
+  if pdf_page_shown "$shot" "$region"; then
     kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
     echo "ok: the first page shows in the PDF column ($(cat "$out/measure.txt")), screenshot $shot"
     exit 0
