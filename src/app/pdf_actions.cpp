@@ -36,7 +36,7 @@ void release_all(CorvelApp& app, const std::vector<std::uint64_t>& textures) {
   for (const std::uint64_t texture : textures) textures_of(app).release(texture);
 }
 
-PdfLoad load_pdf(const std::filesystem::path& file, bool source_changed) {
+PdfLoad load_pdf(const std::filesystem::path& file) {
   PdfLoad load;
   load.file = file;
   auto bytes = pdf::read_pdf_file(file);
@@ -50,14 +50,54 @@ PdfLoad load_pdf(const std::filesystem::path& file, bool source_changed) {
     return load;
   }
   load.pool = pdf::DocumentPool::create(std::move(*document));
+  return load;
+}
+
+PdfSyncLoad load_sync(const std::filesystem::path& file, bool source_changed) {
+  PdfSyncLoad load;
   auto index = pdf::SyncTexIndex::open(file);
   if (index) {
     load.synctex = std::make_shared<pdf::SyncTexIndex>(std::move(*index));
   } else {
-    load.synctex_error = "SyncTeX unavailable: " + index.error();
+    load.error = "SyncTeX unavailable: " + index.error();
   }
   load.freshness = pdf::freshness_on_disk(file, source_changed);
   return load;
+}
+
+void apply_sync(CorvelApp& app, PdfSyncLoad load) {
+  app.pdf.synctex = std::move(load.synctex);
+  app.pdf.synctex_error = std::move(load.error);
+  app.pdf.freshness = load.freshness;
+}
+
+// Runs `work` on the runtime's worker; its result waits in the returned future, and the window
+// is woken when it is there.
+template <class F>
+auto on_worker(concurrency::Runtime& runtime, F work, void (*wake)())
+    -> std::future<std::invoke_result_t<F&>> {
+  std::promise<std::invoke_result_t<F&>> promise;
+  auto future = promise.get_future();
+  runtime.spawn([promise = std::move(promise), work = std::move(work), wake]() mutable {
+    promise.set_value(work());
+    if (wake != nullptr) wake();
+  });
+  return future;
+}
+
+// The future's value once it is there; nullopt while it is not, or when its job was dropped.
+template <class T>
+std::optional<T> take_ready(std::optional<std::future<T>>& future) {
+  if (!future || future->wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    return std::nullopt;
+  }
+  std::future<T> done = std::move(*future);
+  future.reset();
+  try {
+    return done.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;  // dropped unrun at shutdown
+  }
 }
 
 void apply_load(CorvelApp& app, PdfLoad load) {
@@ -65,19 +105,20 @@ void apply_load(CorvelApp& app, PdfLoad load) {
   if (!load.pool) {
     // A damaged file replaces nothing: the last good pages stay, marked as not current.
     view.error = std::move(load.error);
+    view.syncing.reset();
     view.outdated = view.pool != nullptr;
     return;
   }
   const bool first = view.pool == nullptr;
+  // Until the new SyncTeX data is read, the old one does not describe these pages.
+  view.synctex.reset();
+  view.synctex_error.clear();
   view.file = std::move(load.file);
   view.pool = std::move(load.pool);
   view.sizes = view.pool->page_sizes();
   ++view.generation;
   view.error.clear();
   view.outdated = false;
-  view.synctex = std::move(load.synctex);
-  view.synctex_error = std::move(load.synctex_error);
-  view.freshness = load.freshness;
   view.rendering.clear();
   view.page_errors.clear();
   view.highlight.reset();
@@ -131,15 +172,14 @@ void start_pdf_load(CorvelApp& app) {
   const bool changed = source_changed(app);
   concurrency::Runtime* runtime = concurrency::Runtime::current();
   if (runtime == nullptr) {
-    apply_load(app, load_pdf(file, changed));
+    apply_load(app, load_pdf(file));
+    if (app.pdf.pool && app.pdf.file == file) apply_sync(app, load_sync(file, changed));
     return;
   }
-  std::promise<PdfLoad> promise;
-  app.pdf.loading = promise.get_future();
-  runtime->spawn([promise = std::move(promise), file, changed, wake = app.wake]() mutable {
-    promise.set_value(load_pdf(file, changed));
-    if (wake != nullptr) wake();
-  });
+  app.pdf.loading = on_worker(
+      *runtime, [file] { return load_pdf(file); }, app.wake);
+  app.pdf.syncing = on_worker(
+      *runtime, [file, changed] { return load_sync(file, changed); }, app.wake);
 }
 
 void start_startup_pdf_load(CorvelApp& app) {
@@ -160,15 +200,10 @@ void pdf_compile_ended(CorvelApp& app) {
 
 bool poll_pdf(CorvelApp& app) {
   PdfView& view = app.pdf;
-  if (view.loading &&
-      view.loading->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    std::future<PdfLoad> done = std::move(*view.loading);
-    view.loading.reset();
-    try {
-      apply_load(app, done.get());
-    } catch (const std::future_error&) {
-      // Dropped unrun at shutdown.
-    }
+  if (auto load = take_ready(view.loading)) apply_load(app, std::move(*load));
+  // The SyncTeX data belongs to the document loaded with it: applied after that.
+  if (!view.loading) {
+    if (auto sync = take_ready(view.syncing)) apply_sync(app, std::move(*sync));
   }
   while (auto render = view.renders.try_recv()) {
     if (render->generation != view.generation) continue;
@@ -191,16 +226,10 @@ bool poll_pdf(CorvelApp& app) {
                 view.cache.insert(render->page, {texture, render->scale, render->image->bytes()},
                                   view.on_screen));
   }
-  if (view.copying &&
-      view.copying->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-    try {
-      view.copied = view.copying->get();
-    } catch (const std::future_error&) {
-    }
-    view.copying.reset();
-  }
+  if (auto copied = take_ready(view.copying)) view.copied = std::move(*copied);
   if (view.highlight && Clock::now() >= view.highlight_until) view.highlight.reset();
-  return view.loading.has_value() || !view.rendering.empty() || view.highlight.has_value();
+  return view.loading.has_value() || view.syncing.has_value() || !view.rendering.empty() ||
+         view.highlight.has_value();
 }
 
 void request_pages(CorvelApp& app, pdf::PageLayout::Range on_screen, double pixel_scale) {
@@ -241,6 +270,7 @@ void release_pdf_textures(CorvelApp& app) {
 std::string sync_problem(const CorvelApp& app) {
   const PdfView& view = app.pdf;
   if (!view.pool) return "Compile first: there is no PDF to jump in.";
+  if (view.syncing) return "The SyncTeX data is still being read: try again in a moment.";
   if (!view.synctex) return view.synctex_error;
   if (view.outdated) return "The last compile failed: the PDF shown is an older one.";
   pdf::SyncFreshness freshness = view.freshness;
@@ -343,12 +373,7 @@ void start_pdf_copy(CorvelApp& app) {
     app.pdf.copied = copy();
     return;
   }
-  std::promise<std::string> promise;
-  app.pdf.copying = promise.get_future();
-  runtime->spawn([promise = std::move(promise), copy = std::move(copy), wake = app.wake]() mutable {
-    promise.set_value(copy());
-    if (wake != nullptr) wake();
-  });
+  app.pdf.copying = on_worker(*runtime, std::move(copy), app.wake);
 }
 
 }  // namespace corvel

@@ -37,8 +37,13 @@ struct PdfLoad {
   std::filesystem::path file;
   std::shared_ptr<pdf::DocumentPool> pool;  // null when the file cannot be shown
   std::string error;                        // why not
+};
+
+// What a second job, run beside the load so the first page is not kept waiting, found in the
+// SyncTeX data beside it.
+struct PdfSyncLoad {
   std::shared_ptr<pdf::SyncTexIndex> synctex;
-  std::string synctex_error;
+  std::string error;
   pdf::SyncFreshness freshness = pdf::SyncFreshness::Missing;
 };
 
@@ -85,6 +90,7 @@ struct PdfView {
   std::optional<std::string> compiled_inputs;
 
   std::optional<std::future<PdfLoad>> loading;
+  std::optional<std::future<PdfSyncLoad>> syncing;
   concurrency::Receiver<PageRender> renders;
   concurrency::Sender<PageRender> render_sender;
   // Page → the scale a render is running at.

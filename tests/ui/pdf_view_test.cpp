@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/actions.hpp"
 #include "app/pdf_actions.hpp"
 #include "pdf/pdf_document.hpp"
 #include "ui/fonts.hpp"
@@ -48,7 +49,8 @@ class PdfView : public ::testing::Test {
     do {
       harness_.frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while ((!app_.jobs.empty() || app_.pdf.loading || !app_.pdf.rendering.empty()) &&
+    } while ((!app_.jobs.empty() || app_.pdf.loading || app_.pdf.syncing ||
+              !app_.pdf.rendering.empty()) &&
              std::chrono::steady_clock::now() < give_up);
     harness_.frame();
   }
@@ -159,6 +161,41 @@ TEST_F(PdfView, CtrlClickOnAPageMovesTheEditorToItsLine) {
   ASSERT_TRUE(quokka.has_value());
   harness_.double_click_at(*quokka);
   EXPECT_EQ(app_.status.text(), "Line 5 of main.tex.");
+}
+
+TEST_F(PdfView, DraggingOverWordsSelectsThemAndCtrlCCopiesThem) {
+  compile();
+  show_page(0);
+  const auto first = word_on_screen(0, "Quokka");
+  const auto last = word_on_screen(0, "one.");
+  ASSERT_TRUE(first && last);
+  harness_.drag(ImVec2(first->x - 12.0F, first->y - 2.0F), ImVec2(last->x + 4.0F, last->y + 2.0F));
+  ASSERT_TRUE(app_.pdf.selection.has_value());
+  EXPECT_EQ(app_.pdf.selection->first, 0u);
+  harness_.press_key('C', ui::kCtrl);
+  for (int frame = 0; frame < 2000 && (app_.pdf.copying || app_.pdf.copied); ++frame) {
+    harness_.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_STREQ(ImGui::GetClipboardText(), "Quokka sentences open page one.");
+  // A plain click elsewhere drops the selection.
+  harness_.click_at(ImVec2(first->x, first->y + 200.0F));
+  EXPECT_FALSE(app_.pdf.selection.has_value());
+}
+
+TEST_F(PdfView, APageLineFromTheDraftOffersItsParagraph) {
+  app_.document.latex_project.engine = LatexEngine::AutoLatexmk;
+  sync_latex_from_sections(app_);
+  compile();
+  show_page(0);
+  const auto word = word_on_screen(0, "Research");
+  ASSERT_TRUE(word.has_value());
+  harness_.click_at(*word, ui::kCtrl);
+  ASSERT_TRUE(app_.pdf.draft_offer.has_value());
+  harness_.frame();
+  ASSERT_TRUE(harness_.click("Go to draft paragraph##pdf"));
+  EXPECT_EQ(app_.view.editor_view, EditorView::Draft);
+  EXPECT_EQ(app_.document.sections[app_.active_section].title, "Introduction");
 }
 
 TEST_F(PdfView, JumpsWaitForAFreshCompile) {
