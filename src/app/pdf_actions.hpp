@@ -26,6 +26,8 @@ const pdf::PageCache::Entry* page_texture(CorvelApp& app, std::size_t page);
 // Releases every texture while the GL context is alive.
 void release_pdf_textures(CorvelApp& app);
 
+// Whether main.tex or the bibliography changed since the compile that made the PDF shown.
+bool source_changed_since_pdf(const CorvelApp& app);
 // Why SyncTeX cannot be trusted now, or empty when it can.
 std::string sync_problem(const CorvelApp& app);
 // Forward search: scrolls the pages to where main.tex line `line` is set and flashes its box.
