@@ -70,10 +70,10 @@ void fuzz_synctex(const std::string& bytes) {
 
 }  // namespace
 
-// The SyncTeX parser keeps a 32 KB read buffer of every file it opens, freed or not; that is
-// its leak, not one of ours.
+// The SyncTeX parser keeps a 32 KB read buffer of every file it opens, freed or not, and
+// fontconfig (poppler's font lookup) keeps its matching state: theirs, not ours.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libsynctex.so\n";
+  return "leak:libsynctex.so\nleak:libfontconfig.so\n";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
