@@ -98,6 +98,11 @@ if(CORVEL_BENCH)
   add_executable(bench_source_editor ${CMAKE_SOURCE_DIR}/bench/ui/source_editor_bench.cpp)
   target_link_libraries(bench_source_editor PRIVATE corvel_ui_harness benchmark::benchmark
     benchmark::benchmark_main)
+  # The PDF view on the large paper: first page, one page against pdftoppm, scrolling, memory.
+  add_executable(bench_pdf_view ${CMAKE_SOURCE_DIR}/bench/ui/pdf_view_bench.cpp)
+  target_link_libraries(bench_pdf_view PRIVATE corvel_ui_harness benchmark::benchmark
+    benchmark::benchmark_main)
+  target_compile_definitions(bench_pdf_view PRIVATE CORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
   target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)

@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/startup.hpp"
 #include "app/view_memory.hpp"
 #include "app/window_geometry.hpp"
@@ -15,6 +16,7 @@
 #include "ui/frame.hpp"
 #include "window/file_drop.hpp"
 #include "window/picture_decoder.hpp"
+#include "window/page_textures.hpp"
 #include "window/toolkit.hpp"
 #include "window/window_fonts.hpp"
 #include "window/window_icon.hpp"
@@ -196,7 +198,11 @@ int run() {
   // Jobs on the runtime wake the idle loop when they end.
   app.wake = [] { glfwPostEmptyEvent(); };
   app.picture_decoder = corvel::window::decode_thumbnail;
+  // Pages become GL textures on this thread; the PDF the last session compiled shows again.
+  app.pdf.textures = corvel::window::make_page_textures();
+  corvel::start_startup_pdf_load(app);
   run_frames(window, app, fonts);
+  corvel::release_pdf_textures(app);
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();
   corvel::window::stop_toolkit(window);

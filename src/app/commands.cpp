@@ -6,6 +6,7 @@
 #include "app/jobs.hpp"
 #include "app/project_transfer.hpp"
 #include "app/spelling.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/status.hpp"
 #include "app/undo.hpp"
 #include "text/unicode.hpp"
@@ -109,6 +110,9 @@ void run_command(CorvelApp& app, Command command) {
       break;
     case Command::NextMisspelling:
       next_misspelling(app);
+      break;
+    case Command::ShowInPdf:
+      show_cursor_in_pdf(app);
       break;
   }
 }

@@ -34,6 +34,7 @@ enum class Command {
   ExportProject,
   CheckBeforeSubmitting,
   NextMisspelling,
+  ShowInPdf,
 };
 
 struct CommandInfo {
@@ -44,7 +45,7 @@ struct CommandInfo {
   bool in_palette;
 };
 
-inline constexpr std::array<CommandInfo, 19> kCommands = {{
+inline constexpr std::array<CommandInfo, 20> kCommands = {{
     {Command::Compile, "Compile PDF", "Build main.pdf with the selected local engine", "", true},
     {Command::Save, "Save vault", "Write the encrypted local vault", "Ctrl+S", true},
     {Command::OpenReview, "Open AI review", "Review redaction, model, and AI output", "", true},
@@ -68,6 +69,8 @@ inline constexpr std::array<CommandInfo, 19> kCommands = {{
     {Command::CheckBeforeSubmitting, "Check before submitting",
      "Anonymity, limits, references and hidden text, offline", "", true},
     {Command::NextMisspelling, "Next misspelling", "Move to the next misspelt word", "F7", false},
+    {Command::ShowInPdf, "Show in PDF", "Scroll the PDF to the main.tex line at the cursor",
+     "Ctrl+J", true},
 }};
 
 const CommandInfo& info_of(Command command);

@@ -16,6 +16,7 @@
 #include "ai/chat.hpp"
 #include "app/change_views.hpp"
 #include "app/editor_link.hpp"
+#include "app/pdf_view.hpp"
 #include "app/save_flow.hpp"
 #include "app/spelling_state.hpp"
 #include "app/status_line.hpp"
@@ -225,6 +226,8 @@ struct CorvelApp {
   std::optional<SnapshotCompare> snapshot_compare;
   // The last changes PDF built ("Changes PDF since..."), for the PDF view to show.
   std::optional<std::filesystem::path> changes_pdf;
+  // The compiled PDF drawn in the PDF column.
+  PdfView pdf;
 };
 
 }  // namespace corvel

@@ -8,6 +8,7 @@
 #include "app/file_dialog_job.hpp"
 #include "app/job_runner.hpp"
 #include "app/project_files.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
 #include "app/statement_export.hpp"
@@ -143,6 +144,7 @@ void start_compile(CorvelApp& app) {
         CompileOutcome outcome = run_compile(*project, control.get());
         return finish_with([outcome = std::move(outcome)](CorvelApp& app) mutable {
           finish_compile(app, std::move(outcome));
+          pdf_compile_ended(app);
           follow(app, app.save.compile_ended());
         });
       },
@@ -356,6 +358,12 @@ std::optional<double> seconds_until_wake(const CorvelApp& app) {
   const bool watched =
       std::ranges::any_of(app.jobs, [](const auto& job) { return !background_job(job.first); });
   if (watched) wait = 0.25;
+  if (app.pdf.highlight) {
+    // The flashed box goes out on time without input.
+    const double left =
+        std::chrono::duration<double>(app.pdf.highlight_until - Clock::now()).count();
+    wait = std::min(wait.value_or(left), std::max(left, 0.0));
+  }
   if (app.recovery_due) {
     const double due = std::chrono::duration<double>(*app.recovery_due - Clock::now()).count();
     wait = std::min(wait.value_or(due), std::max(due, 0.0));

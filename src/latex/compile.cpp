@@ -23,15 +23,18 @@
 namespace corvel {
 namespace {
 
+// -synctex=1 writes main.synctex.gz beside main.pdf: the PDF view jumps between a source line
+// and its place on the page through it.
 const std::vector<std::string>& engine_arguments() {
-  static const std::vector<std::string> arguments = {"-file-line-error", "-interaction=nonstopmode",
-                                                     "-halt-on-error", "main.tex"};
+  static const std::vector<std::string> arguments = {
+      "-synctex=1", "-file-line-error", "-interaction=nonstopmode", "-halt-on-error", "main.tex"};
   return arguments;
 }
 
 const std::vector<std::string>& latexmk_arguments() {
   static const std::vector<std::string> arguments = {
-      "-pdf", "-file-line-error", "-interaction=nonstopmode", "-halt-on-error", "main.tex"};
+      "-pdf",           "-synctex=1", "-file-line-error", "-interaction=nonstopmode",
+      "-halt-on-error", "main.tex"};
   return arguments;
 }
 

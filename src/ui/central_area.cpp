@@ -13,6 +13,7 @@
 #include "app/jobs.hpp"
 #include "app/project_files.hpp"
 #include "app/spelling.hpp"
+#include "app/pdf_actions.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
@@ -117,6 +118,13 @@ void source_editor(CorvelApp& app) {
   }
   const SpellingTarget source{SpellingPlace::Source, 0};
   text_editor(app, "##source_editor", project.main_tex, 40.0F, features, &source);
+  // Ctrl+click: the line clicked, shown in the PDF (the click has put the cursor there).
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl && !io.KeyAlt && ImGui::IsMouseReleased(ImGuiMouseButton_Left) &&
+      ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()) &&
+      app.view.source_editor.cursor) {
+    show_cursor_in_pdf(app);
+  }
 }
 
 // Which file the source editor shows: main.tex or one of the project's text files.
@@ -195,12 +203,12 @@ void draw_source(CorvelApp& app) {
       ImGui::EndChild();
       ImGui::SameLine(0.0F, 0.0F);
       ImGui::BeginChild("##pdf_column", ImVec2(0.0F, 0.0F), false);
-      pdf_preview_panel(app, false);
+      pdf_column(app);
       ImGui::EndChild();
       break;
     }
     case PdfLayout::PdfOnly:
-      pdf_preview_panel(app, false);
+      pdf_column(app);
       break;
     case PdfLayout::SourceOnly:
     case PdfLayout::DetachedPdf:

@@ -5,6 +5,7 @@
 #include "app/ai_polling.hpp"
 #include "app/commands.hpp"
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/recovery.hpp"
 #include "app/spelling.hpp"
 #include "ui/imgui_compat.hpp"
@@ -104,6 +105,7 @@ bool ui(CorvelApp& app) {
   // Jobs that ended since the last frame fold their results in before anything is drawn.
   poll_jobs(app);
   update_spelling(app);
+  poll_pdf(app);
   tick_recovery(app);
   const bool again = poll_ai(app);
   handle_shortcuts(app);

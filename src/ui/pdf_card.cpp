@@ -96,6 +96,10 @@ void pdf_preview_panel(CorvelApp& app, bool detached) {
   } else {
     centred("Recompile to generate main.pdf from local LaTeX tools.", 11.5F, kGrey);
   }
+  if (!app.pdf.error.empty()) {
+    space(4.0F);
+    centred(app.pdf.error, 11.0F, kErrorText);
+  }
   if (detached) {
     space(4.0F);
     centred(

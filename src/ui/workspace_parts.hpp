@@ -10,6 +10,9 @@ namespace corvel::ui {
 
 // The PDF card: the last compile's outcome, Recompile / Open PDF and the first diagnostics.
 void pdf_preview_panel(CorvelApp& app, bool detached);
+// The PDF column: the compiled pages under a slim status header, or the card before there are
+// any.
+void pdf_column(CorvelApp& app);
 // Error red, warning orange, info dark green.
 ImVec4 severity_colour(DiagnosticSeverity severity);
 

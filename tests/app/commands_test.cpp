@@ -19,7 +19,7 @@ TEST(Commands, EachHasOneRowWithItsOwnLabel) {
     EXPECT_EQ(&info_of(info.command), &info) << info.label;
   }
   // The last enum value has its row too.
-  EXPECT_TRUE(seen.contains(Command::Quit));
+  EXPECT_TRUE(seen.contains(Command::ShowInPdf));
 }
 
 TEST(Commands, AReadOnlyWindowSaysWhyItNeitherSavesNorCompiles) {

@@ -28,7 +28,8 @@ using testing::TempDir;
 using testing::write_file;
 using testing::write_script;
 
-const std::string kEngineArgs = "-file-line-error -interaction=nonstopmode -halt-on-error main.tex";
+const std::string kEngineArgs =
+    "-synctex=1 -file-line-error -interaction=nonstopmode -halt-on-error main.tex";
 
 // ---- run_step --------------------------------------------------------------------------------
 

@@ -38,7 +38,7 @@ typed="typed just before the kill"
 start_corvel 1
 # Into the main.tex editor, below its last line (the start dialog sits higher up).
 xdotool windowfocus --sync "$window"
-xdotool mousemove --sync 400 800 click 1
+xdotool mousemove --window "$window" --sync 400 800 click 1
 sleep 0.3
 xdotool type --delay 15 "% $typed"
 [[ ! -e "$copy" ]] || fail "the copy was written while typing went on"

@@ -53,3 +53,18 @@ check_window_icon() {
       fail "the window carries no $size px icon: $(head -c 200 <<<"$icon")"
   done
 }
+
+# pdf_page_shown SHOT REGION: REGION (WxH+X+Y) of the PDF column, the right half of the central
+# area in "Source + PDF", shows a page: white paper with dark marks on the column's grey, where
+# the card before any compile has neither. Writes what it measured to $out/measure.txt.
+pdf_page_shown() {
+  local shot=$1 region=$2 white grey dark
+  share() {
+    convert "$shot" -crop "$region" +repage -fx "$1 ? 1 : 0" -format '%[fx:int(mean*1000)]' info:
+  }
+  white=$(share 'r>0.995 && g>0.995 && b>0.995')
+  grey=$(share 'abs(r-0.894)<0.02 && abs(g-0.906)<0.02 && abs(b-0.886)<0.02')
+  dark=$(share 'r<0.5 && g<0.5 && b<0.5')
+  echo "white $white grey $grey dark $dark" >"$out/measure.txt"
+  ((white > 300 && grey > 20 && dark > 1))
+}

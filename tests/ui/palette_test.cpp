@@ -35,12 +35,12 @@ class Palette : public ::testing::Test {
   ui::HeadlessUi harness_{app_};
 };
 
-TEST_F(Palette, EmptyQueryListsAllFifteenCommandsInOrder) {
+TEST_F(Palette, EmptyQueryListsAllSixteenCommandsInOrder) {
   std::vector<std::string> all;
   for (const CommandInfo& command : kCommands) {
     if (command.in_palette) all.emplace_back(command.label);
   }
-  EXPECT_EQ(all.size(), 15U);
+  EXPECT_EQ(all.size(), 16U);
   EXPECT_EQ(listed(), all);
   EXPECT_NE(harness_.find("Close"), nullptr);
 }
@@ -50,7 +50,7 @@ TEST_F(Palette, TypedQueryFiltersByLabelThenDetail) {
     const char* query;
     std::vector<std::string> listed;
   } cases[] = {
-      {"PDF", {"Compile PDF"}},
+      {"PDF", {"Compile PDF", "Show in PDF"}},
       {"bib", {"Go to bibliography"}},
       {"source", {"Go to source", "Open references"}},
       {"refs", {"Open references"}},

@@ -63,10 +63,14 @@ std::wstring own_path() {
 }
 
 int fake_tex() {
-  // Smallest PDF a viewer accepts; the content does not matter to the tests.
+  // One letter-sized page with a black block low on its left, small enough for a viewer and
+  // for the PDF column to show.
   write_file(L"main.pdf",
              "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
-             "2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n");
+             "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+             "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 612 792]/Contents 4 0 R>>endobj\n"
+             "4 0 obj<</Length 29>>stream\n0 0 0 rg 72 100 200 100 re f\nendstream endobj\n"
+             "trailer<</Root 1 0 R>>\n%%EOF\n");
   write(GetStdHandle(STD_OUTPUT_HANDLE),
         "This is a stand-in TeX engine.\nOutput written on main.pdf.\n");
   return 0;

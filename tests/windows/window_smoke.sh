@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Usage: window_smoke.sh WINE_DIR CORVEL_EXE CHILD_EXE OUTPUT_DIR
 # Runs corvel.exe under Wine on the fixture's Xvfb: the "Corvel" window opens at its size and
-# shows something; a compile runs against a stand-in pdflatex.exe on PATH; the vault saved
+# shows something; a compile runs against a stand-in pdflatex.exe on PATH and its page shows in
+# the PDF column; the vault saved
 # afterwards is a data-protection blob that opens as the document's JSON holding that compile.
 set -euo pipefail
 wine_dir=$1
@@ -13,6 +14,7 @@ for tool in xdotool xwininfo import convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
 done
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/../support/corvel_window.sh"
 
 rm -rf "$out"
 mkdir -p "$out/bin"
@@ -94,6 +96,15 @@ for click_number in 1 2; do
 done
 [[ -n "$built" ]] ||
   fail "no compile ran: no main.pdf in the build folder ($out/compiled.png): $(tail -n 20 "$out/corvel.err")"
+# The PDF column shows the compiled page; the start dialog still covers its upper part, so the
+# part looked at is below it, where the page's black block is.
+paged=""
+for _ in $(seq 60); do
+  import -window "$window" "$out/page.png" 2>/dev/null || true
+  if pdf_page_shown "$out/page.png" "300x220+700+545"; then paged=yes; break; fi
+  sleep 0.5
+done
+[[ -n "$paged" ]] || fail "no page in the PDF column after the compile ($out/page.png): $(cat "$out/measure.txt")"
 sleep 1
 # "Save changes" sits right of "Recompile".
 click $((right + 40)) "$middle"

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Usage: pdf_smoke.sh CORVEL OUTPUT_DIR
+# Runs Corvel under Xvfb on the sample project, compiles it from the top bar and
+# waits until the right column of the "Source + PDF" layout shows the first page: a white page
+# with dark text on the column's grey, where before the compile there is only the card.
+set -euo pipefail
+
+corvel=$1
+out=$2
+for tool in Xvfb xdotool import convert pdflatex; do
+  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
+done
+
+source "$(dirname "$0")/../support/corvel_window.sh"
+fresh_output "$out"
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb "$out/xvfb.log" || fail "no display"
+
+HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
+  "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
+app_pid=$!
+wait_for_window "$app_pid" "$out/corvel.err"
+screenshot_with_content "$window" "$out/before.png"
+
+# The column of the 1440 x 920 window, from below its header to near its foot.
+region="300x560+700+200"
+pdf_page_shown "$out/before.png" "$region" && fail "a page shows before any compile: $(cat "$out/measure.txt")"
+
+# In the 1440 x 920 window (points from its corner): "Keep current sample" closes the start dialog, then "Compile PDF"
+# from the command palette compiles (the top bar's buttons move as commands are added).
+xdotool mousemove --window "$window" --sync 525 435 click 1
+sleep 0.5
+xdotool key ctrl+k
+sleep 0.5
+xdotool type --delay 40 "Compile PDF"
+sleep 0.3
+xdotool key Return
+
+shot="$out/after.png"
+for _ in $(seq 240); do
+  sleep 0.5
+  import -window "$window" "$shot" 2>/dev/null || continue
+  if pdf_page_shown "$shot" "$region"; then
+    kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
+    echo "ok: the first page shows in the PDF column ($(cat "$out/measure.txt")), screenshot $shot"
+    exit 0
+  fi
+done
+fail "no page in the PDF column after the compile: $(cat "$out/measure.txt")"

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "app/actions.hpp"
+#include "app/pdf_actions.hpp"
+#include "pdf/pdf_document.hpp"
+#include "ui/fonts.hpp"
+#include "ui/headless.hpp"
+#include "ui/imgui_compat.hpp"
+#include "ui/style.hpp"
+#include "ui_test_support.hpp"
+#include "workspace_support.hpp"
+
+namespace corvel {
+namespace {
+
+using testing::shown;
+
+std::string two_pages_tex() {
+  std::ifstream in(std::filesystem::path(CORVEL_TEST_FIXTURES) / "pdf" / "two_pages.tex",
+                   std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+ImVec2 centre(const ui::WidgetRecord& record) {
+  return ImVec2((record.min.x + record.max.x) * 0.5F, (record.min.y + record.max.y) * 0.5F);
+}
+
+class PdfView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_.document = sample();
+    app_.document.latex_project.main_tex = two_pages_tex();
+    app_.document.latex_project.engine = LatexEngine::PdfLatex;
+    app_.view.show_start_dialog = false;
+  }
+
+  // Frames until the compile, the load and the renders have all ended, as a window would draw
+  // them while it waits.
+  void settle() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    do {
+      harness_.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    } while ((!app_.jobs.empty() || app_.pdf.loading || app_.pdf.syncing ||
+              !app_.pdf.rendering.empty()) &&
+             std::chrono::steady_clock::now() < give_up);
+    harness_.frame();
+  }
+
+  void compile() {
+    ASSERT_TRUE(harness_.click("Recompile##toolbar"));
+    settle();
+    ASSERT_EQ(app_.last_compile, CompileVerdict::Succeeded)
+        << app_.document.latex_project.compile_log;
+  }
+
+  // Scrolls the view to the page, as the page box does, and draws it there.
+  void show_page(std::size_t page) {
+    app_.pdf.go_to_page = page;
+    harness_.frame();
+    harness_.frame();
+  }
+
+  // Where a word of a page shows on screen now.
+  std::optional<ImVec2> word_on_screen(std::size_t page, const std::string& word) {
+    const ui::WidgetRecord* frame = harness_.find("##pdf_page_" + std::to_string(page + 1));
+    if (frame == nullptr) return std::nullopt;
+    auto document = app_.pdf.pool->lease();
+    const auto boxes = (*document)->text_boxes(page);
+    const auto found = std::find_if(boxes->begin(), boxes->end(),
+                                    [&](const pdf::TextBox& box) { return box.text == word; });
+    if (found == boxes->end()) return std::nullopt;
+    const float scale =
+        (frame->max.x - frame->min.x) / static_cast<float>(app_.pdf.sizes[page].width);
+    return ImVec2(frame->min.x + static_cast<float>(found->box.x + found->box.width / 2) * scale,
+                  frame->min.y + static_cast<float>(found->box.y + found->box.height / 2) * scale);
+  }
+
+  testing::TempHome home_;
+  testing::EnteredRuntime runtime_;
+  CorvelApp app_;
+  ui::HeadlessUi harness_{app_};
+};
+
+TEST_F(PdfView, RecompileDrawsThePagesInTheColumn) {
+  harness_.frame();
+  EXPECT_TRUE(shown("No PDF compiled yet"));
+  compile();
+  EXPECT_FALSE(shown("No PDF compiled yet"));
+  const ui::WidgetRecord* first = harness_.find("##pdf_page_1");
+  const ui::WidgetRecord* second = harness_.find("##pdf_page_2");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_GT(second->min.y, first->max.y);  // one under the other
+  // Fit width: the page fills the column but for its gaps, in US letter's proportions.
+  const ui::WidgetRecord* column = harness_.find("##pdf_page");
+  ASSERT_NE(column, nullptr);
+  const float width = first->max.x - first->min.x;
+  EXPECT_NEAR((first->max.y - first->min.y) / width, 792.0F / 612.0F, 0.01F);
+  // Both pages are near the view, so both were drawn and are held as textures.
+  EXPECT_NE(app_.pdf.cache.find(0), nullptr);
+  EXPECT_NE(app_.pdf.cache.find(1), nullptr);
+  EXPECT_TRUE(app_.pdf.page_errors.empty());
+  EXPECT_LE(app_.pdf.cache.bytes(), kPageTextureBudget);
+}
+
+TEST_F(PdfView, CtrlClickInMainTexScrollsThePdfToTheLine) {
+  compile();
+  show_page(1);
+  EXPECT_EQ(app_.pdf.anchor.page, 1u);
+  // Line 4 (\section{Opening}) is short enough never to wrap in the half-width editor.
+  const ui::WidgetRecord* editor = harness_.find("##source_editor");
+  ASSERT_NE(editor, nullptr);
+  const float line = ui::mono_font(ui::kDefaultTextSize)->FontSize;
+  const ImVec2 at(editor->min.x + ui::pt(80.0F), editor->min.y + ui::pt(8.0F) + line * 3.5F);
+  harness_.click_at(at, ui::kCtrl);
+  harness_.frame();
+  EXPECT_EQ(app_.status.text(), "Line 4 of main.tex is on page 1.");
+  ASSERT_TRUE(app_.pdf.highlight.has_value());
+  EXPECT_EQ(app_.pdf.highlight->page, 0u);
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  // "Show in PDF" (Ctrl+J) from the cursor does the same.
+  app_.pdf.go_to_page = 1;
+  harness_.frame();
+  harness_.press_key('J', ui::kCtrl);
+  harness_.frame();
+  EXPECT_EQ(app_.status.text(), "Line 4 of main.tex is on page 1.");
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+}
+
+TEST_F(PdfView, CtrlClickOnAPageMovesTheEditorToItsLine) {
+  compile();
+  show_page(1);
+  const auto narwhal = word_on_screen(1, "Narwhal");
+  ASSERT_TRUE(narwhal.has_value());
+  harness_.click_at(*narwhal, ui::kCtrl);
+  EXPECT_EQ(app_.status.text(), "Line 9 of main.tex.");
+  EXPECT_EQ(app_.view.editor_view, EditorView::Source);
+  harness_.frame();
+  // The editor took the jump: its cursor is on line 9.
+  ASSERT_TRUE(app_.view.source_editor.cursor.has_value());
+  const std::string& text = app_.document.latex_project.main_tex;
+  EXPECT_EQ(std::count(text.begin(),
+                       text.begin() + static_cast<long>(*app_.view.source_editor.cursor), '\n'),
+            8);
+  // A double-click does the same.
+  app_.view.source_editor.go_to_line = 1;
+  harness_.frame();
+  const auto quokka = [&] {
+    show_page(0);
+    return word_on_screen(0, "Quokka");
+  }();
+  ASSERT_TRUE(quokka.has_value());
+  harness_.double_click_at(*quokka);
+  EXPECT_EQ(app_.status.text(), "Line 5 of main.tex.");
+}
+
+TEST_F(PdfView, DraggingOverWordsSelectsThemAndCtrlCCopiesThem) {
+  compile();
+  show_page(0);
+  const auto first = word_on_screen(0, "Quokka");
+  const auto last = word_on_screen(0, "one.");
+  ASSERT_TRUE(first && last);
+  harness_.drag(ImVec2(first->x - 12.0F, first->y - 2.0F), ImVec2(last->x + 4.0F, last->y + 2.0F));
+  ASSERT_TRUE(app_.pdf.selection.has_value());
+  EXPECT_EQ(app_.pdf.selection->first, 0u);
+  harness_.press_key('C', ui::kCtrl);
+  for (int frame = 0; frame < 2000 && (app_.pdf.copying || app_.pdf.copied); ++frame) {
+    harness_.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_STREQ(ImGui::GetClipboardText(), "Quokka sentences open page one.");
+  // A plain click elsewhere drops the selection.
+  harness_.click_at(ImVec2(first->x, first->y + 200.0F));
+  EXPECT_FALSE(app_.pdf.selection.has_value());
+}
+
+TEST_F(PdfView, APageLineFromTheDraftOffersItsParagraph) {
+  app_.document.latex_project.engine = LatexEngine::AutoLatexmk;
+  sync_latex_from_sections(app_);
+  compile();
+  show_page(0);
+  const auto word = word_on_screen(0, "Research");
+  ASSERT_TRUE(word.has_value());
+  harness_.click_at(*word, ui::kCtrl);
+  ASSERT_TRUE(app_.pdf.draft_offer.has_value());
+  harness_.frame();
+  ASSERT_TRUE(harness_.click("Go to draft paragraph##pdf"));
+  EXPECT_EQ(app_.view.editor_view, EditorView::Draft);
+  EXPECT_EQ(app_.document.sections[app_.active_section].title, "Introduction");
+}
+
+TEST_F(PdfView, JumpsWaitForAFreshCompile) {
+  compile();
+  app_.document.latex_project.main_tex.insert(0, "% a new first line\n");
+  app_.view.source_editor.place_cursor = 0;
+  harness_.frame();
+  harness_.press_key('J', ui::kCtrl);
+  EXPECT_EQ(app_.status.text(),
+            "main.tex changed since the last compile: recompile to jump between source and page.");
+  EXPECT_FALSE(app_.pdf.highlight.has_value());
+}
+
+TEST_F(PdfView, ZoomKeysAndBoxChangeThePageSize) {
+  compile();
+  const auto page_width = [&] {
+    harness_.frame();
+    const ui::WidgetRecord* page = harness_.find("##pdf_page_1");
+    return page == nullptr ? 0.0F : page->max.x - page->min.x;
+  };
+  const float fit = page_width();
+  // The view takes the keyboard when clicked.
+  const ui::WidgetRecord* page = harness_.find("##pdf_page_1");
+  ASSERT_NE(page, nullptr);
+  harness_.click_at(centre(*page));
+  harness_.press_key('=', ui::kCtrl);
+  EXPECT_EQ(app_.pdf.zoom.mode, pdf::ZoomMode::Fixed);
+  const float bigger = page_width();
+  EXPECT_GT(bigger, fit);
+  harness_.press_key('-', ui::kCtrl);
+  harness_.press_key('-', ui::kCtrl);
+  EXPECT_LT(page_width(), bigger);
+  harness_.press_key('0', ui::kCtrl);
+  EXPECT_EQ(app_.pdf.zoom.mode, pdf::ZoomMode::FitWidth);
+  EXPECT_FLOAT_EQ(page_width(), fit);
+  // The zoom box: 200 % shows a point as two of the window's points.
+  ASSERT_TRUE(harness_.click("##pdf_zoom"));
+  ASSERT_TRUE(harness_.click("200 %"));
+  EXPECT_NEAR(page_width(), 612.0F * 2.0F * ui::pt(1.0F), 1.0F);
+  // Renders follow the zoom: the page is drawn again at its new size.
+  settle();
+  ASSERT_NE(app_.pdf.cache.find(0), nullptr);
+  EXPECT_NEAR(app_.pdf.cache.find(0)->scale, 2.0 * ui::pt(1.0F), 0.01);
+}
+
+TEST_F(PdfView, PageBoxAndKeysMoveThroughThePages) {
+  compile();
+  ASSERT_TRUE(harness_.type_into("##pdf_page", "2"));
+  harness_.press_key(ui::keys::kEnter);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.anchor.page, 1u);
+  const ui::WidgetRecord* page = harness_.find("##pdf_page_2");
+  ASSERT_NE(page, nullptr);
+  harness_.click_at(centre(*page));
+  harness_.press_key(ui::keys::kHome);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  harness_.press_key(ui::keys::kEnd);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.anchor.page, 1u);
+}
+
+TEST_F(PdfView, ARecompileKeepsThePageAndAFailedOneKeepsThePages) {
+  compile();
+  show_page(1);
+  ASSERT_EQ(app_.pdf.anchor.page, 1u);
+  const std::uint64_t before = app_.pdf.generation;
+  compile();
+  EXPECT_GT(app_.pdf.generation, before);
+  EXPECT_EQ(app_.pdf.anchor.page, 1u);
+  EXPECT_TRUE(app_.pdf.stale.empty());  // every page on screen drawn anew
+
+  std::string& tex = app_.document.latex_project.main_tex;
+  tex.replace(tex.find("\\end{document}"), 14, "\\undefinedcommand\n\\end{document}");
+  ASSERT_TRUE(harness_.click("Recompile##pdf"));
+  settle();
+  EXPECT_EQ(app_.last_compile, CompileVerdict::Failed);
+  EXPECT_TRUE(shown("Not current"));
+  EXPECT_NE(harness_.find("##pdf_page_2"), nullptr);
+  app_.view.source_editor.place_cursor = 0;
+  harness_.frame();
+  harness_.press_key('J', ui::kCtrl);
+  EXPECT_EQ(app_.status.text(), "The last compile failed: the PDF shown is an older one.");
+}
+
+TEST_F(PdfView, AFileThatCannotBeShownSaysWhyInTheColumn) {
+  const auto file = home_.root() / "main.pdf";
+  testing::write_file(file, "%PDF-1.5\nthis is not a whole document\n");
+  app_.document.latex_project.output_pdf = file.string();
+  start_pdf_load(app_);
+  settle();
+  EXPECT_TRUE(app_.pdf.error.starts_with("Could not open PDF: ")) << app_.pdf.error;
+  EXPECT_TRUE(shown(app_.pdf.error));
+  EXPECT_TRUE(shown("PDF compiled locally"));
+}
+
+TEST_F(PdfView, FramesKeepComingWhileAHundredPagesRender) {
+  std::string tex = "\\documentclass{article}\n\\begin{document}\n";
+  for (int page = 1; page <= 100; ++page) {
+    tex += "\\section{Part " + std::to_string(page) + "}\nSome words on this page.\n\\newpage\n";
+  }
+  tex += "\\end{document}\n";
+  app_.document.latex_project.main_tex = tex;
+  ASSERT_TRUE(harness_.click("Recompile##toolbar"));
+  while (!app_.jobs.empty() || app_.pdf.loading) {
+    harness_.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(app_.pdf.sizes.size(), 100u);
+  app_.view.pdf_layout = PdfLayout::PdfOnly;
+  app_.pdf.zoom = {pdf::ZoomMode::Fixed, 0.5};
+  // Scroll through every page; frames go on while pages render behind them.
+  int frames_while_rendering = 0;
+  for (std::size_t page = 0; page < 100; page += 3) {
+    app_.pdf.go_to_page = page;
+    harness_.frame();
+    if (!app_.pdf.rendering.empty()) ++frames_while_rendering;
+    EXPECT_LE(app_.pdf.rendering.size(), kRendersInFlight);
+  }
+  EXPECT_GT(frames_while_rendering, 0);
+  settle();
+  EXPECT_LE(app_.pdf.cache.bytes(), kPageTextureBudget);
+  EXPECT_TRUE(app_.pdf.page_errors.empty());
+  EXPECT_NE(app_.pdf.cache.find(99), nullptr);
+}
+
+}  // namespace
+}  // namespace corvel
