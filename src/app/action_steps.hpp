@@ -50,6 +50,9 @@ void report_latex_tools(CorvelApp& app, const LatexToolStatus& tools);
 // Whether the vault may be written now: not from a read-only window, and not over a vault that
 // another program changed on disk, unless the researcher chose to overwrite it.
 SaveCheck check_save(const CorvelApp& app);
+// Checks, before a save, that this window still holds the vault's writer lock; when it was lost
+// the window becomes read-only with the reason. False when the window may not save.
+bool confirm_vault_lock(CorvelApp& app);
 // Says in the status line why a save did not start.
 void report_refusal(CorvelApp& app, SaveCheck check);
 

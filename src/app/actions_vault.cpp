@@ -56,6 +56,16 @@ SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDoc
   return next;
 }
 
+bool confirm_vault_lock(CorvelApp& app) {
+  if (app.read_only || !app.vault_lock) return !app.read_only;
+  auto held = check_vault_lock(*app.vault_lock);
+  if (held) return true;
+  app.read_only = true;
+  app.read_only_reason = held.error();
+  app.vault_lock.reset();
+  return false;
+}
+
 SaveCheck check_save(const CorvelApp& app) {
   if (app.read_only) return SaveCheck::Refused;
   // A vault that could not be read is kept aside by the save, never overwritten.
@@ -71,9 +81,13 @@ void report_refusal(CorvelApp& app, SaveCheck check) {
     case SaveCheck::Allowed:
       break;
     case SaveCheck::Refused:
-      report(app,
-             "Not saved: this vault is open in another Corvel window, so this one is read-only.",
-             Severity::Warning);
+      if (app.read_only_reason.empty() || app.read_only_reason == kVaultHeldElsewhere) {
+        report(app,
+               "Not saved: this vault is open in another Corvel window, so this one is read-only.",
+               Severity::Warning);
+      } else {
+        report_error(app, "Not saved. " + app.read_only_reason);
+      }
       break;
     case SaveCheck::VaultChanged:
       report(app, "Not saved yet: the vault file changed on disk since it was loaded.",

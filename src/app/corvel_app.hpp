@@ -138,8 +138,11 @@ struct CorvelApp {
   bool vault_unreadable = false;
   // Makes this window the vault's one writer for the session.
   std::shared_ptr<platform::FileLock> vault_lock;
-  // Another Corvel holds the vault: nothing is saved from this window.
+  // Another Corvel holds the vault, or its lock could not be taken or was lost: nothing is
+  // saved from this window.
   bool read_only = false;
+  // Why, in the words the status line used ("This vault is open in another Corvel window...").
+  std::string read_only_reason;
   // The vault file as loaded or last saved here; anything else on disk was written by another
   // program, and saving over it asks first.
   std::optional<platform::FileStamp> vault_stamp;

@@ -54,6 +54,7 @@ void follow(CorvelApp& app, SaveStep step);
 
 // The save itself, once the flow has decided it runs now.
 void start_save_job(CorvelApp& app) {
+  confirm_vault_lock(app);
   if (const SaveCheck check = check_save(app); !app.save.save_may_start(check)) {
     report_refusal(app, check);
     return;
@@ -84,6 +85,7 @@ void follow(CorvelApp& app, SaveStep step) {
 void ask_for_save(CorvelApp& app, bool close) {
   // A flow at rest checks at once (before a compile that goes first); a save asked for while one
   // runs is checked when it starts.
+  if (app.save.state() == SaveState::Idle) confirm_vault_lock(app);
   const SaveCheck check =
       app.save.state() == SaveState::Idle ? check_save(app) : SaveCheck::Allowed;
   const SaveStep step =

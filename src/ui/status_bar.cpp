@@ -59,7 +59,7 @@ void draw_status_bar(CorvelApp& app) {
   }
   if (app.read_only) {
     next();
-    shown_label("Read-only: this vault is open in another Corvel window.", 11.0F, kErrorText, true);
+    shown_label(read_only_text(app), 11.0F, kErrorText, true);
   }
   if (!app.status.empty()) {
     next();

@@ -48,8 +48,7 @@ std::expected<std::unique_ptr<platform::FileLock>, std::string> lock_vault(
   auto lock = platform::FileLock::acquire(vault_lock_path(vault));
   if (lock) return std::move(*lock);
   if (lock.error().failure == platform::FileLock::Failure::HeldElsewhere) {
-    return std::unexpected(std::string(
-        "This vault is open in another Corvel window. Opened read-only: saving is disabled here."));
+    return std::unexpected(std::string(kVaultHeldElsewhere));
   }
   return refused(lock.error().message);
 }

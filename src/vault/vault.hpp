@@ -21,6 +21,8 @@ std::filesystem::path vault_lock_path(const std::filesystem::path& vault);
 // says why this window may only read: another window holds the lock, or it cannot be taken at
 // all (a directory at its path, say), and then no window could know it is the only writer. The
 // message is for the status line.
+inline constexpr const char* kVaultHeldElsewhere =
+    "This vault is open in another Corvel window. Opened read-only: saving is disabled here.";
 std::expected<std::unique_ptr<platform::FileLock>, std::string> lock_vault(
     const std::filesystem::path& vault);
 

@@ -103,6 +103,46 @@ TEST(SessionSafety, ASecondInstanceOpensReadOnlyAndCannotOverwrite) {
   EXPECT_FALSE(third.read_only);
 }
 
+TEST(SessionSafety, ALockThatCannotBeTakenOpensReadOnlyWithTheReason) {
+  TempHome home;
+  // Something other than a lock file sits at its path: no window can know it is the writer.
+  std::filesystem::create_directories(vault_lock_path(home.vault()));
+  CorvelApp app = load_app(home.vault(), home.config());
+  EXPECT_TRUE(app.read_only);
+  EXPECT_TRUE(app.status.text().starts_with("Opened read-only: the vault's lock file " +
+                                            vault_lock_path(home.vault()).string()))
+      << app.status.text();
+  EXPECT_EQ(vault_state_text(app), app.read_only_reason);
+  EXPECT_TRUE(app.read_only_reason.starts_with("Opened read-only: the vault's lock file "));
+
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_FALSE(std::filesystem::exists(home.vault()));
+  EXPECT_EQ(app.status.text(), "Not saved. " + app.read_only_reason);
+}
+
+TEST(SessionSafety, ALockLostWhileOpenStopsTheNextSave) {
+  TempHome home;
+  CorvelApp app = load_app(home.vault(), home.config());
+  ASSERT_FALSE(app.read_only);
+  start_save(app);
+  ASSERT_TRUE(std::filesystem::exists(home.vault()));
+  const std::string before = testing::read_file(home.vault());
+
+  // A clean-up tool deletes the lock file: another window could now take a lock of its own.
+  std::filesystem::remove(vault_lock_path(home.vault()));
+  app.document.title = "After the lock went";
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.read_only);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_TRUE(app.read_only_reason.starts_with("Saving is disabled: ")) << app.read_only_reason;
+  EXPECT_EQ(app.status.text(), "Not saved. " + app.read_only_reason);
+  EXPECT_TRUE(app.status.is_error());
+  EXPECT_EQ(testing::read_file(home.vault()), before);
+}
+
 TEST(SessionSafety, SavingOverAVaultChangedOnDiskAsksFirst) {
   TempHome home;
   CorvelApp app = load_app(home.vault(), home.config());
