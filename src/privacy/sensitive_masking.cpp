@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "privacy/phone_numbers.hpp"
 #include "privacy/preview.hpp"
 #include "privacy/reading_key.hpp"
 #include "text/placeholder.hpp"
@@ -21,7 +22,7 @@ namespace {
 
 constexpr std::uint32_t kInside = ReadingKey::kInside;
 
-enum class MatchKind { Term, Email, Identifier };
+enum class MatchKind { Term, Email, Identifier, Phone };
 
 // One match in the key; `rank` orders matches of equal extent (terms in list order first).
 struct Candidate {
@@ -177,6 +178,23 @@ void find_identifiers(const ReadingKey& reading, std::vector<Candidate>& found) 
   }
 }
 
+// Telephone numbers, starting wherever no word goes on before them. Each try reads a bounded
+// stretch, so the scan stays linear.
+void find_phone_numbers(const ReadingKey& reading, std::vector<Candidate>& found) {
+  const std::string_view key = reading.key;
+  for (std::size_t pos = 0; pos < key.size(); ++pos) {
+    const char c = key[pos];
+    if (!(c == '+' || c == '(' || (c >= '0' && c <= '9'))) continue;
+    const char32_t before = code_point_before(key, pos);
+    if (is_word_char(before) || before == '+' || reading.origin[pos] == kInside) continue;
+    std::size_t end = phone_number_end(key, pos);
+    if (end == 0) continue;
+    std::size_t start = pos;
+    align(reading, start, end);
+    found.push_back({start, end, 0, MatchKind::Phone});
+  }
+}
+
 // Placeholder-shaped text the user wrote ("[PERSON_9]", say, kept from an earlier answer) is
 // masked as an identifier: left as it is, it could name a placeholder this masking also makes,
 // and restoring the answer would then put another text in its place.
@@ -322,6 +340,7 @@ std::string Masker::mask(std::string_view text) {
   }
   find_emails(reading, found);
   find_identifiers(reading, found);
+  find_phone_numbers(reading, found);
   find_written_placeholders(text, reading, found);
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
     if (a.start != b.start) return a.start < b.start;
@@ -348,6 +367,10 @@ std::string Masker::mask(std::string_view text) {
         break;
       case MatchKind::Identifier:
         words_.push_back({std::string(original), numbered("IDENTIFIER", next_identifier_++)});
+        out += words_.back().placeholder;
+        break;
+      case MatchKind::Phone:
+        words_.push_back({std::string(original), numbered("PHONE", next_phone_++)});
         out += words_.back().placeholder;
         break;
     }

@@ -20,16 +20,17 @@ struct MaskingTerm {
 std::vector<MaskingTerm> masking_terms(const CorvelDocument& document,
                                        const DocumentSection* also = nullptr);
 
-// Masks sensitive terms, e-mail addresses and identifiers by one rule: a match is found in the
-// reading key of the text (see reading_key.hpp), so it holds for anything that reads the same.
-// At each position the longest match wins whatever the order of the terms, and matches that
-// overlap become one placeholder, the leftmost-longest one's. Exactly the matched characters are
-// replaced; everything else is kept byte for byte.
+// Masks sensitive terms, e-mail addresses, identifiers and telephone numbers by one rule: a match
+// is found in the reading key of the text (see reading_key.hpp), so it holds for anything that
+// reads the same. At each position the longest match wins whatever the order of the terms, and
+// matches that overlap become one placeholder, the leftmost-longest one's. Exactly the matched
+// characters are replaced; everything else is kept byte for byte.
 //
 // Every placeholder stands for one exact original text: a term found in two spellings
-// ("Brandt", "BRANDT") gets "[SENSITIVE_1]" and "[SENSITIVE_1.2]"; each e-mail address and
-// identifier gets a number of its own. Numbering continues across calls, so several texts
-// masked by one Masker share their placeholders. Placeholder-shaped text already in a text
+// ("Brandt", "BRANDT") gets "[SENSITIVE_1]" and "[SENSITIVE_1.2]"; each e-mail address,
+// identifier and telephone number ("[PHONE_1]") gets a number of its own. Numbering continues
+// across calls, so several texts masked by one Masker share their placeholders. Placeholder-shaped
+// text already in a text
 // ("[PERSON_9]") is masked as an identifier, so restoring an answer gives back every masked text
 // byte for byte.
 class Masker {
@@ -58,6 +59,7 @@ class Masker {
   std::vector<Spelling> words_;
   std::size_t next_email_ = 1;
   std::size_t next_identifier_ = 1;
+  std::size_t next_phone_ = 1;
 };
 
 }  // namespace corvel

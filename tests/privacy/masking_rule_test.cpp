@@ -105,6 +105,29 @@ const std::vector<Case>& cases() {
        "<ilse.brandt@northbridge.edu>.",
        {"northbridge"},
        "<[EMAIL_1]>."},
+      // Telephone numbers, international and national, with their separators and extensions.
+      {"international with spaces", {}, "call +49 30 1234567.", {"1234567"}, "call [PHONE_1]."},
+      {"international forms",
+       {},
+       "+49-30-1234567, +49.30.1234567, +49 (0)30 1234567, +1 (555) 123-4567, +491711234567",
+       {"1234567", "555", "1711234567"},
+       "[PHONE_1], [PHONE_2], [PHONE_3], [PHONE_4], [PHONE_5]"},
+      {"national with a trunk zero",
+       {},
+       "030 1234567; 030/1234567; (030) 123 4567; 030-123-4567; 01 23 45 67 89",
+       {"1234567", "123 4567", "123-4567", "45 67 89"},
+       "[PHONE_1]; [PHONE_2]; [PHONE_3]; [PHONE_4]; [PHONE_5]"},
+      {"north american", {}, "(555) 123-4567 or 555.123.4567 or 1-555-123-4567", {"4567"}, ""},
+      {"extensions",
+       {},
+       "+49 30 1234567 ext. 12, 030 1234567-89, (555) 123-4567 x204",
+       {"1234567", "4567", "204"},
+       "[PHONE_1], [PHONE_2], [PHONE_3]"},
+      {"glued to punctuation and spacing",
+       {},
+       "Tel.:+49~30~1234567 \\\\ Fax:\\,030\\,1234567",
+       {"1234567"},
+       "Tel.:[PHONE_1] \\\\ Fax:\\,[PHONE_2]"},
       // The longest match wins, whatever the order of the terms.
       {"overlap order",
        {"Brandt", "Ilse Brandt"},
@@ -155,6 +178,36 @@ TEST(MaskingRule, EveryClassThroughTheChatMasking) {
 }
 
 // Tags on any section count, whichever section is reviewed.
+// Numbers that are not telephone numbers stay as they are, on every route that masks.
+TEST(MaskingRule, NumbersThatAreNoTelephoneNumbersAreKept) {
+  const Strings kept = {
+      "in 2024 and 1998",
+      "the years 2019-2024",
+      "pp. 123-145 and pages 1234--1256",
+      "doi:10.1000/182 and https://doi.org/10.1016/0377-0427(94)90001-1",
+      "on 2024-05-01, 01.05.2024, 05/01/2024 and 01.05.2024 12:30",
+      "version 1.2.3, v2.10.4 and 10.0.19045",
+      "as shown [12], [3, 4] and [1-3]",
+      "p < 0.001, r = 0.05 0.01",
+      "n = 1 234 567 and 1,234,567 samples",
+      "ISBN 978-3-16-148410-0, ISBN 0-306-40615-2, ISSN 0378-5955",
+      "arXiv:2101.01234 and arXiv:0704.0001",
+      "Table 3.2 at 12:30, +5 points, $x + 1234567$",
+  };
+  for (const std::string& text : kept) {
+    SCOPED_TRACE(text);
+    CorvelDocument document;
+    const DocumentSection section{"s", "S", SectionKind::Results, text, {}};
+    const PrivacyPreview preview =
+        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    EXPECT_TRUE(preview.payload.ends_with("Context:\n" + text)) << preview.payload;
+    document.sections.push_back(section);
+    const CloudMaskedTexts masked = mask_for_cloud(document, {text});
+    EXPECT_EQ(masked.texts, Strings{text});
+    EXPECT_TRUE(masked.masked_items.empty());
+  }
+}
+
 TEST(MaskingRule, TagsOfOtherSectionsCountInThePreview) {
   CorvelDocument document;
   document.sections.push_back({"a", "A", SectionKind::Results, "Halden notes", {}});
