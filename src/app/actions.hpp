@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,9 @@ void apply_template(CorvelApp& app, TemplateChoice choice);
 void build_preview(CorvelApp& app);
 void insert_citation(CorvelApp& app, std::string_view key);
 void add_sensitive_term(CorvelApp& app);
+// "Mask it too" beside a name's word the preview found in the clear: the word becomes a
+// sensitive term of its own and the preview is built again.
+void mask_word_too(CorvelApp& app, const std::string& word);
 void insert_bib_template(CorvelApp& app);
 void generate_source_notes(CorvelApp& app);
 void sync_latex_from_sections(CorvelApp& app);

@@ -74,6 +74,15 @@ void add_sensitive_term(CorvelApp& app) {
   report(app, "Added sensitive term to the redaction list.");
 }
 
+void mask_word_too(CorvelApp& app, const std::string& word) {
+  auto& terms = app.document.sensitive_terms;
+  if (std::find(terms.begin(), terms.end(), word) == terms.end()) terms.push_back(word);
+  app.save.edited();
+  build_preview(app);
+  report(app, "Added " + word + " to the sensitive terms; the preview masks it now.",
+         Severity::Success);
+}
+
 void generate_source_notes(CorvelApp& app) {
   const std::string text(utf8::trim(app.source_text));
   if (text.empty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/document.hpp"
+#include "privacy/unmasked_words.hpp"
 
 namespace corvel {
 
@@ -41,6 +42,8 @@ struct PrivacyPreview {
   std::string route;
   std::string payload;
   std::vector<std::string> masked_items;
+  // Words of person and organisation terms still in the clear (safe cloud only).
+  std::vector<UnmaskedWord> unmasked_words;
   std::uint64_t input_chars = 0;
   std::uint64_t outgoing_chars = 0;
   PrivacyRoute route_kind = PrivacyRoute::LocalOnly;

@@ -12,6 +12,7 @@
 #include "privacy/phone_numbers.hpp"
 #include "privacy/preview.hpp"
 #include "privacy/reading_key.hpp"
+#include "privacy/titles.hpp"
 #include "text/placeholder.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -254,8 +255,9 @@ class TrigramFilter {
 
 // Every occurrence of the pattern that covers whole characters, overlapping ones included (they
 // merge into one placeholder later, so no part of any occurrence is left in the clear).
+// With `whole_words`, only where no letter or digit goes on at either side.
 void find_term(const ReadingKey& reading, std::string_view pattern, std::size_t rank,
-               std::vector<Candidate>& found) {
+               std::vector<Candidate>& found, bool whole_words = false) {
   const std::string_view key = reading.key;
   const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
   std::size_t from = 0;
@@ -264,7 +266,10 @@ void find_term(const ReadingKey& reading, std::string_view pattern, std::size_t 
         std::search(key.begin() + static_cast<std::ptrdiff_t>(from), key.end(), searcher);
     if (hit == key.end()) break;
     const auto at = static_cast<std::size_t>(hit - key.begin());
-    if (reading.origin[at] != kInside && reading.origin[at + pattern.size()] != kInside) {
+    const bool bounded = !whole_words || (!is_word_char(code_point_before(key, at)) &&
+                                          !is_word_char(code_point_at(key, at + pattern.size())));
+    if (reading.origin[at] != kInside && reading.origin[at + pattern.size()] != kInside &&
+        bounded) {
       found.push_back({at, at + pattern.size(), rank, MatchKind::Term});
     }
     from = at + 1;
@@ -307,7 +312,9 @@ Masker::Masker(std::vector<MaskingTerm> terms) {
   terms_.reserve(terms.size());
   for (MaskingTerm& term : terms) {
     std::string key = reading_key_of(term.text);
-    terms_.push_back({std::move(term), std::move(key), {}});
+    std::string core(without_titles(key));
+    if (core == key) core.clear();
+    terms_.push_back({std::move(term), std::move(key), std::move(core), {}});
   }
 }
 
@@ -334,8 +341,10 @@ std::string Masker::mask(std::string_view text) {
       const std::string_view pattern = terms_[i].key;
       // A term of nothing but spacing would mask every space.
       if (pattern.find_first_not_of(' ') == std::string_view::npos) continue;
-      if (!filter->may_contain(pattern)) continue;
-      find_term(reading, pattern, i, found);
+      if (filter->may_contain(pattern)) find_term(reading, pattern, i, found);
+      // The name without its titles ("Ilse Brandt" for "Dr. Ilse Brandt"), as a whole word.
+      const std::string_view core = terms_[i].core;
+      if (!core.empty() && filter->may_contain(core)) find_term(reading, core, i, found, true);
     }
   }
   find_emails(reading, found);
@@ -400,6 +409,15 @@ std::vector<std::string> Masker::masked_items() const {
   }
   for (const Spelling& word : words_) items.push_back(word.original + " -> " + word.placeholder);
   return items;
+}
+
+std::size_t count_word_readings(std::string_view text, std::string_view word) {
+  const std::string pattern = reading_key_of(word);
+  if (pattern.find_first_not_of(' ') == std::string::npos) return 0;
+  const ReadingKey reading = build_reading_key(text);
+  std::vector<Candidate> found;
+  find_term(reading, pattern, 0, found, true);
+  return found.size();
 }
 
 bool looks_like_sensitive_id(std::string_view word) {

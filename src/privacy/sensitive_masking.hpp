@@ -51,6 +51,7 @@ class Masker {
   struct Term {
     MaskingTerm term;
     std::string key;
+    std::string core;  // the key without leading and trailing titles; empty when the same
     std::vector<Spelling> spellings;
   };
   const std::string& term_placeholder(Term& term, std::string_view original);
@@ -61,5 +62,8 @@ class Masker {
   std::size_t next_identifier_ = 1;
   std::size_t next_phone_ = 1;
 };
+
+// How often `word` reads in `text` as a whole word, by the masking's reading rule.
+std::size_t count_word_readings(std::string_view text, std::string_view word);
 
 }  // namespace corvel

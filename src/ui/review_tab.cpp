@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include <imgui.h>
@@ -75,6 +76,19 @@ void masked_table(const PrivacyPreview& preview) {
   ImGui::EndTable();
 }
 
+// Words of a name still in the clear, each with the one click that masks it as well. The
+// click only notes the word: masking it builds a new preview.
+void unmasked_warnings(CorvelApp& app) {
+  std::optional<std::string> mask;
+  for (const UnmaskedWord& word : app.preview->unmasked_words) {
+    ImGui::AlignTextToFramePadding();
+    shown_label(unmasked_word_note(word), 10.5F, kWarningText);
+    ImGui::SameLine();
+    if (small_button("Mask it too##" + word.word)) mask = word.word;
+  }
+  if (mask) mask_word_too(app, *mask);
+}
+
 // The payload wrapped at the panel's width, as tall as it is up to a limit, then scrolling.
 void exact_payload(const std::string& payload) {
   ImFont* font = mono_font(10.5F);
@@ -120,6 +134,7 @@ void summary_card(CorvelApp& app) {
     text_label(std::to_string(preview.masked_items.size()) + " masked item(s)", 10.5F, kAccent);
   }
   if (!preview.masked_items.empty()) masked_table(preview);
+  unmasked_warnings(app);
   // What will leave the machine, word for word.
   ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
   const bool open = collapsing_section("Exact payload");

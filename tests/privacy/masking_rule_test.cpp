@@ -128,6 +128,27 @@ const std::vector<Case>& cases() {
        "Tel.:+49~30~1234567 \\\\ Fax:\\,030\\,1234567",
        {"1234567"},
        "Tel.:[PHONE_1] \\\\ Fax:\\,[PHONE_2]"},
+      // A name's honorifics and titles are optional; the name without them is a whole word.
+      {"title left out",
+       {"Dr. Ilse Brandt"},
+       "Ilse Brandt said",
+       {"Ilse Brandt"},
+       "[PERSON_1] said"},
+      {"titles of several languages",
+       {"Prof. Dr.-Ing. Ilse Brandt, PhD", "Sra. Ana Ruiz", "Mme Claire Dubois"},
+       "Frau Ilse Brandt; Ilse~Brandt, Ph.D.; Dra. Ana Ruiz; M. Claire Dubois",
+       {"Ilse Brandt", "Ana Ruiz", "Claire Dubois"},
+       "Frau [PERSON_1]; [PERSON_1.2], Ph.D.; Dra. [PERSON_2]; M. [PERSON_3]"},
+      {"title at the end",
+       {"Ilse Brandt PhD"},
+       "by Ilse Brandt.",
+       {"Ilse Brandt"},
+       "by [PERSON_1]."},
+      {"a name without its title only as a whole word",
+       {"Dr. Lee"},
+       "asleep, Lee and Dr. Lee",
+       {"Dr. Lee"},
+       "asleep, [PERSON_1] and [PERSON_1.2]"},
       // The longest match wins, whatever the order of the terms.
       {"overlap order",
        {"Brandt", "Ilse Brandt"},
@@ -206,6 +227,43 @@ TEST(MaskingRule, NumbersThatAreNoTelephoneNumbersAreKept) {
     EXPECT_EQ(masked.texts, Strings{text});
     EXPECT_TRUE(masked.masked_items.empty());
   }
+}
+
+// A capitalised word of a person's or an institution's term that is still in the clear is named
+// with its count; titles, common words, short words and other kinds of term are not.
+TEST(UnmaskedWords, TheSafeCloudPreviewNamesAWordOfANameLeftInTheClear) {
+  struct Case {
+    const char* name;
+    Strings terms;
+    std::string text;
+    std::vector<UnmaskedWord> expected;
+  };
+  const std::vector<Case> table = {
+      {"surname alone",
+       {"Dr. Ilse Brandt"},
+       "Dr. Ilse Brandt met Brandt; BRANDT agreed, Brandtner did not.",
+       {{"Brandt", 2}}},
+      {"first name once", {"Dr. Ilse Brandt"}, "Ilse wrote.", {{"Ilse", 1}}},
+      {"institution words",
+       {"Northbridge University Sleep Lab"},
+       "the University of Northbridge",
+       {{"Northbridge", 1}}},
+      {"nothing left", {"Dr. Ilse Brandt"}, "Dr. Ilse Brandt agreed.", {}},
+      {"a word that is a term itself", {"Dr. Ilse Brandt", "Brandt"}, "Brandt agreed.", {}},
+      {"short words and titles", {"Dr. Li Wu"}, "Dr. and Li and Wu", {}},
+      {"other kinds of term", {"SleepSense"}, "SleepSense", {}},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    CorvelDocument document;
+    document.sensitive_terms = c.terms;
+    const DocumentSection section{"s", "S", SectionKind::Results, c.text, {}};
+    const PrivacyPreview preview =
+        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    EXPECT_EQ(preview.unmasked_words, c.expected) << preview.payload;
+  }
+  EXPECT_EQ(unmasked_word_note({"Brandt", 2}), "Brandt appears unmasked 2 times");
+  EXPECT_EQ(unmasked_word_note({"Ilse", 1}), "Ilse appears unmasked 1 time");
 }
 
 TEST(MaskingRule, TagsOfOtherSectionsCountInThePreview) {

@@ -250,6 +250,27 @@ TEST(ReviewTab, RouteButtonsDropThePreviewAndTheCardShowsCounts) {
   EXPECT_TRUE(shown("Selected section stays on device and routes to a local model adapter."));
 }
 
+TEST(ReviewTab, ANameLeftPartlyInTheClearIsNamedAndMaskedInOneClick) {
+  CorvelApp app = workspace_app();
+  app.document.sensitive_terms = {"Dr. Ilse Brandt"};
+  app.document.sections[0].content = "Dr. Ilse Brandt and Ilse Brandt wrote; Brandt agreed.";
+  app.active_section = 0;
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("Preview"));
+  harness.frame();
+  ASSERT_TRUE(app.preview);
+  EXPECT_EQ(app.preview->payload.find("Ilse"), std::string::npos) << app.preview->payload;
+  EXPECT_TRUE(shown("Brandt appears unmasked 1 time"));
+  ASSERT_TRUE(harness.click("Mask it too##Brandt"));
+  EXPECT_EQ(app.document.sensitive_terms, (std::vector<std::string>{"Dr. Ilse Brandt", "Brandt"}));
+  EXPECT_TRUE(app.save.unsaved());
+  ASSERT_TRUE(app.preview);
+  EXPECT_EQ(app.preview->payload.find("Brandt"), std::string::npos) << app.preview->payload;
+  harness.frame();
+  EXPECT_FALSE(shown("Brandt appears unmasked 1 time"));
+  EXPECT_EQ(app.status.text(), "Added Brandt to the sensitive terms; the preview masks it now.");
+}
+
 TEST(ReviewTab, ErrorShowsInRedUntilTextArrives) {
   CorvelApp app = workspace_app();
   app.ai_session.error = "Connection refused";
