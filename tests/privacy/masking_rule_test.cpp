@@ -28,6 +28,14 @@ void expect_nothing_readable(const std::string& sent, const Strings& secrets) {
   }
 }
 
+// The safe-cloud preview of one section holding `text`, with `terms` as the sensitive terms.
+PrivacyPreview safe_cloud_preview(const Strings& terms, const std::string& text) {
+  CorvelDocument document;
+  document.sensitive_terms = terms;
+  const DocumentSection section{"s", "S", SectionKind::Results, text, {}};
+  return build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+}
+
 struct Case {
   const char* name;
   Strings terms;
@@ -169,11 +177,7 @@ const std::vector<Case>& cases() {
 TEST(MaskingRule, EveryClassThroughTheSafeCloudPreview) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    CorvelDocument document;
-    document.sensitive_terms = c.terms;
-    const DocumentSection section{"s", "S", SectionKind::Results, c.text, {}};
-    const PrivacyPreview preview =
-        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    const PrivacyPreview preview = safe_cloud_preview(c.terms, c.text);
     const std::string context = preview.payload.substr(preview.payload.find("Context:\n") + 9);
     expect_nothing_readable(context, c.secrets.empty() ? c.terms : c.secrets);
     if (!c.masked.empty()) {
@@ -255,11 +259,7 @@ TEST(UnmaskedWords, TheSafeCloudPreviewNamesAWordOfANameLeftInTheClear) {
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.name);
-    CorvelDocument document;
-    document.sensitive_terms = c.terms;
-    const DocumentSection section{"s", "S", SectionKind::Results, c.text, {}};
-    const PrivacyPreview preview =
-        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    const PrivacyPreview preview = safe_cloud_preview(c.terms, c.text);
     EXPECT_EQ(preview.unmasked_words, c.expected) << preview.payload;
   }
   EXPECT_EQ(unmasked_word_note({"Brandt", 2}), "Brandt appears unmasked 2 times");
