@@ -40,6 +40,9 @@ std::string_view label_of(PrivacyRoute route);
 struct PrivacyPreview {
   std::string source;
   std::string route;
+  // The system text the request carries before the payload, exactly as sent; set by the AI
+  // module, which owns the prompts (empty in a bare preview).
+  std::string system;
   std::string payload;
   std::vector<std::string> masked_items;
   // Words of person and organisation terms still in the clear (safe cloud only).

@@ -90,7 +90,7 @@ void unmasked_warnings(CorvelApp& app) {
 }
 
 // The payload wrapped at the panel's width, as tall as it is up to a limit, then scrolling.
-void exact_payload(const std::string& payload) {
+void exact_text(const char* id, const std::string& payload) {
   ImFont* font = mono_font(10.5F);
   const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
   const float text_height = font->CalcTextSizeA(font->FontSize, 1e9F, wrap, payload.data(),
@@ -98,11 +98,21 @@ void exact_payload(const std::string& payload) {
                                 .y;
   const float height = std::min(text_height + pt(8.0F), pt(kPayloadMaxHeight));
   ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
-  ImGui::BeginChild("##exact_payload", ImVec2(0.0F, height), false);
+  ImGui::BeginChild(id, ImVec2(0.0F, height), false);
   mono_label(payload, 10.5F, kText, true);
   ImGui::EndChild();
   ImGui::PopStyleColor();
-  record_last_item("##exact_payload");
+  record_last_item(id);
+}
+
+// Everything the request sends, in the order it goes: the system text, then the user text.
+void exact_payload(const PrivacyPreview& preview) {
+  if (!preview.system.empty()) {
+    shown_label("System text", 10.0F, kGrey);
+    exact_text("##exact_system", preview.system);
+    shown_label("User text", 10.0F, kGrey);
+  }
+  exact_text("##exact_payload", preview.payload);
 }
 
 // Where the next request's bytes go, from the active provider's base URL.
@@ -139,7 +149,7 @@ void summary_card(CorvelApp& app) {
   ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
   const bool open = collapsing_section("Exact payload");
   ImGui::PopStyleColor();
-  if (open) exact_payload(preview.payload);
+  if (open) exact_payload(preview);
   space(6.0F);
   ImGui::EndGroup();
   draw->ChannelsSetCurrent(0);

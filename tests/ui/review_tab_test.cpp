@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -248,6 +250,43 @@ TEST(ReviewTab, RouteButtonsDropThePreviewAndTheCardShowsCounts) {
   EXPECT_TRUE(shown("Local only / Methodology -> Local model adapter"));
   EXPECT_FALSE(shown("0 masked item(s)"));
   EXPECT_TRUE(shown("Selected section stays on device and routes to a local model adapter."));
+}
+
+// The exact payload on screen is the request as it leaves: its system text, then its user text.
+TEST(ReviewTab, TheExactPayloadShownIsTheRequestSentByteForByte) {
+  TwoPieceServer server("Done", ".");
+  server.release();
+  auto runtime = concurrency::Runtime::create();
+  ASSERT_TRUE(runtime);
+  auto entered = (*runtime)->enter();
+  for (const PrivacyRoute route : kAllPrivacyRoutes) {
+    SCOPED_TRACE(std::string(label_of(route)));
+    CorvelApp app = app_with_provider(
+        route == PrivacyRoute::LocalOnly ? ProviderKind::Ollama : ProviderKind::OpenAi,
+        server.base_url(), "test-key");
+    app.route = route;
+    app.review_action = ReviewAction::ArgumentCheck;
+    ui::HeadlessUi harness(app);
+    ASSERT_TRUE(harness.click("Preview"));
+    ASSERT_TRUE(harness.click("Exact payload"));
+    ASSERT_TRUE(app.preview);
+    const PrivacyPreview shown_preview = *app.preview;
+    EXPECT_TRUE(shown("System text"));
+    EXPECT_TRUE(shown(shown_preview.system));
+    EXPECT_TRUE(shown(shown_preview.payload));
+    const int before = server.requests();
+    ASSERT_TRUE(harness.click("Send to AI"));
+    ASSERT_TRUE(frames_until(harness, app, [&] { return !app.ai_session.streaming; }));
+    ASSERT_EQ(server.requests(), before + 1);
+    const auto sent = nlohmann::json::parse(server.last_body());
+    ASSERT_EQ(sent["messages"].size(), 2U);
+    EXPECT_EQ(sent["messages"][0]["role"], "system");
+    EXPECT_EQ(sent["messages"][0]["content"].get<std::string>(), shown_preview.system);
+    EXPECT_EQ(sent["messages"][1]["role"], "user");
+    EXPECT_EQ(sent["messages"][1]["content"].get<std::string>(), shown_preview.payload);
+    reset_ai_session(app);
+  }
+  (*runtime)->shutdown();
 }
 
 TEST(ReviewTab, ANameLeftPartlyInTheClearIsNamedAndMaskedInOneClick) {
