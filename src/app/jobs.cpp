@@ -233,6 +233,13 @@ void start_statement_export(CorvelApp& app) {
 
 void start_build_clean(CorvelApp& app) {
   if (job_running(app, JobKind::Clean)) return;
+  if (app.read_only) {
+    report(app,
+           "Not cleaned: this window is read-only, and the build folder belongs to the Corvel "
+           "window that has this vault open for writing.",
+           Severity::Warning);
+    return;
+  }
   if (job_running(app, JobKind::Compile)) {
     report(app, "A compile is running: stop it or wait for it to end before cleaning.",
            Severity::Warning);

@@ -40,6 +40,15 @@ std::string read_only_text(const CorvelApp& app) {
   return app.read_only_reason;
 }
 
+std::string read_only_editor_note(const CorvelApp& app) {
+  if (app.read_only_reason.empty() || app.read_only_reason == kVaultHeldElsewhere) {
+    return "Editing is off in this window: the vault is open in another Corvel window, which "
+           "alone can save it. Edit there, or close it and open Corvel again to edit here.";
+  }
+  return "Editing is off in this window: it cannot save the vault. Close it and open Corvel "
+         "again to edit.";
+}
+
 const UndoOffer* current_undo(const CorvelApp& app) {
   if (!app.undo || app.status.undo_token() == 0 || app.undo->token != app.status.undo_token()) {
     return nullptr;

@@ -11,6 +11,7 @@
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
+#include "app/status.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
@@ -30,7 +31,15 @@ constexpr float kToolbarEdge = 12.0F;
 // height left, so the page never ends in a strip of background under the text. Long lines wrap
 // at the field's width: a LaTeX paragraph is one long line as much as a draft paragraph is.
 void text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
-                 const EditorFeatures& features = {}) {
+                 EditorFeatures features = {}) {
+  if (app.read_only) {
+    // Nothing typed here could ever be saved: the editor only shows, and says why.
+    features.read_only = true;
+    features.completion = nullptr;
+    ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
+    ImGui::SameLine();
+    text_label(read_only_editor_note(app), 11.0F, kWarningText);
+  }
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;

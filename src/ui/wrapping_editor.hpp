@@ -26,6 +26,8 @@ struct EditorFeatures {
   EditorLink* link = nullptr;
   // Offers completions inside \cite{...}, \ref{...} and \begin{...}.
   CompletionSource completion;
+  // Shows, selects, copies and finds, but changes nothing (a window that cannot save).
+  bool read_only = false;
 };
 bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
                      const EditorFeatures& features = {});
