@@ -79,6 +79,13 @@ struct UndoOffer {
   std::uint64_t token = 0;
   std::string reason;  // the label of the snapshot taken first ("Before sync from draft")
   CorvelDocument before;
+  // A removed sensitive term: Undo puts back only it, where it was, and leaves every other
+  // change made since (`before` is unused then).
+  struct RemovedTerm {
+    std::size_t index = 0;
+    std::string term;
+  };
+  std::optional<RemovedTerm> removed_term;
 };
 
 // A recovery copy found at start-up that differs from the vault, until the researcher chooses.

@@ -27,6 +27,9 @@ struct ViewState {
   EditorLink draft_editor;
   // The same for references.bib (a jump to a line a bibliography program named).
   EditorLink bibliography_editor;
+  // A sensitive term was just removed: its row keeps its place (with Undo) until the pointer
+  // leaves the list, so the rows below never move under the pointer.
+  bool hold_removed_term = false;
 };
 
 }  // namespace corvel
