@@ -4,11 +4,13 @@
 #include <imgui.h>
 
 #include "app/chat.hpp"
+#include "privacy/route_rule.hpp"
 #include "ui/floating_window.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -57,13 +59,17 @@ void draw_input_row(CorvelApp& app) {
   // Enter ends the edit; the field is left in the same frame with Enter down.
   const bool entered = ImGui::IsItemDeactivated() &&
                        (key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter));
-  if (entered) {
+  const auto blocked = route_block_note(app.route, app.config.active_config());
+  if (entered && !blocked) {
     send_chat_message(app);
     // Keep typing after Enter without reaching for the mouse.
     ImGui::SetKeyboardFocusHere(-1);
   }
   ImGui::SameLine();
-  if (button("Send", 12.0F)) send_chat_message(app);
+  ImGui::BeginDisabled(blocked.has_value());
+  if (button("Send", 12.0F) && !blocked) send_chat_message(app);
+  ImGui::EndDisabled();
+  if (blocked) text_label(*blocked, 10.5F, kWarningText);
 }
 
 // Chat skips the review preview, so say here what of the document goes with a message.

@@ -8,6 +8,7 @@
 
 #include "app/actions.hpp"
 #include "app/workspace_actions.hpp"
+#include "privacy/route_rule.hpp"
 #include "provider/loopback_url.hpp"
 #include "ui/fonts.hpp"
 #include "ui/style.hpp"
@@ -118,6 +119,11 @@ void exact_payload(const PrivacyPreview& preview) {
 // Where the next request's bytes go, from the active provider's base URL.
 void destination_note(const CorvelApp& app) {
   const ProviderConfig& active = app.config.active_config();
+  if (route_block_note(app.route, active)) {
+    // Local only never sends to this provider: nothing has a destination.
+    text_label("Destination: none (nothing leaves this computer on Local only)", 10.5F, kGrey);
+    return;
+  }
   std::string note = "Destination: ";
   note += label_of(destination_of(active.base_url));
   const std::string host = base_url_host(active.base_url);
@@ -201,13 +207,15 @@ void draw_review_tab(CorvelApp& app) {
   destination_note(app);
   space(8.0F);
 
+  const auto blocked = route_block_note(app.route, app.config.active_config());
   if (button("Preview", 12.0F)) build_preview(app);
   ImGui::SameLine();
-  if (primary_button("Send to AI", 12.0F)) send_review(app);
+  if (primary_button("Send to AI", !blocked, 12.0F)) send_review(app);
   if (app.ai_session.streaming) {
     ImGui::SameLine();
     if (button("Cancel", 12.0F)) cancel_review(app);
   }
+  if (blocked) text_label(*blocked, 10.5F, kWarningText);
 
   if (app.preview) {
     space(8.0F);

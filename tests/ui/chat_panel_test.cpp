@@ -213,19 +213,30 @@ TEST_F(ChatRoutes, LocalOnlySendsNoDocumentContext) {
   EXPECT_EQ(user, "Tell me about Aster Lab");
 }
 
+// Send is off, with the reason on its line, and Enter keeps the message in the field.
 TEST_F(ChatRoutes, LocalOnlyRefusesACloudProviderAndSendsNothing) {
   app_.route = PrivacyRoute::LocalOnly;
   use_provider(ProviderKind::Anthropic);
   app_.config.providers["Anthropic"].api_key = "sk-ant-test";
   send("Tell me about Aster Lab");
-  ASSERT_EQ(app_.chat_messages.size(), 2U);
-  EXPECT_TRUE(
-      app_.chat_messages[1].content.starts_with("Local only keeps the message on this device"))
-      << app_.chat_messages[1].content;
+  harness_.frame();
+  EXPECT_TRUE(app_.chat_messages.empty());
+  EXPECT_EQ(app_.chat_input, "Tell me about Aster Lab");
+  const std::string note =
+      "Local only sends nothing: Anthropic is on the internet. Choose Ollama on this computer "
+      "under Provider, or another route.";
+  EXPECT_NE(harness_.find(note), nullptr);
+  ASSERT_NE(harness_.find("Send"), nullptr);
+  EXPECT_EQ(harness_.find(note)->min.y > harness_.find("Send")->min.y, true);
+  harness_.click("Send");
+  EXPECT_TRUE(app_.chat_messages.empty());
   EXPECT_FALSE(app_.ai_session.streaming);
-  EXPECT_TRUE(app_.document.privacy_history.empty() ||
-              app_.document.privacy_history.back().action != "Chat");
+  EXPECT_TRUE(app_.document.privacy_history.empty());
   EXPECT_TRUE(server_.chat_requests().empty());
+  // An Ollama on this computer may take it.
+  use_provider(ProviderKind::Ollama);
+  harness_.frame();
+  EXPECT_EQ(harness_.find(note), nullptr);
 }
 
 TEST_F(ChatRoutes, FullContextSendsTheDraftAsWritten) {

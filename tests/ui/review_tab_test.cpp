@@ -11,6 +11,8 @@
 
 #include "app/actions.hpp"
 #include "concurrency/runtime.hpp"
+#include "privacy/route_rule.hpp"
+#include "provider/loopback_url.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
 
@@ -125,12 +127,20 @@ TEST(ReviewTab, LocalOnlyIsRefusedUnlessOllamaRunsOnThisMachine) {
     CorvelApp app = app_with_provider(c.kind, c.base_url, "key");
     ui::HeadlessUi harness(app);
     ASSERT_TRUE(harness.click("Local only"));
-    ASSERT_TRUE(harness.click("Send to AI"));
+    // The button is off, the reason on its line, and the destination agrees with the route.
+    harness.frame();
+    const auto note = route_block_note(PrivacyRoute::LocalOnly, app.config.active_config());
+    EXPECT_EQ(note.has_value(), c.refused);
+    EXPECT_EQ(shown("Destination: none (nothing leaves this computer on Local only)"), c.refused);
+    harness.click("Send to AI");
     if (c.refused) {
-      EXPECT_NE(app.status.text().find("Local only keeps the section on this device"),
-                std::string::npos);
+      EXPECT_TRUE(shown(*note));
       EXPECT_TRUE(app.document.privacy_history.empty());
       EXPECT_FALSE(app.ai_session.streaming);
+      // Preview still shows what Local only would keep here.
+      ASSERT_TRUE(harness.click("Preview"));
+      EXPECT_TRUE(shown("Local only / Methodology -> Local model adapter"));
+      EXPECT_FALSE(shown("Destination: internet (" + base_url_host(c.base_url) + ")"));
     } else {
       EXPECT_EQ(app.document.privacy_history.size(), 1U);
       EXPECT_TRUE(app.status.text().starts_with("Streaming Rewrite formal via Ollama / "));
