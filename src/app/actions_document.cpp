@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/actions.hpp"
+#include "app/chat.hpp"
 #include "app/undo.hpp"
 #include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
@@ -78,7 +79,11 @@ void mask_word_too(CorvelApp& app, const std::string& word) {
   auto& terms = app.document.sensitive_terms;
   if (std::find(terms.begin(), terms.end(), word) == terms.end()) terms.push_back(word);
   app.save.edited();
-  build_preview(app);
+  if (app.chat_preview) {
+    app.chat_preview = chat_preview(app.document, app.chat_preview->route_kind, app.chat_input);
+  } else {
+    build_preview(app);
+  }
   report(app, "Added " + word + " to the sensitive terms; the preview masks it now.",
          Severity::Success);
 }

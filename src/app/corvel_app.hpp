@@ -72,6 +72,12 @@ struct ChatRequest {
   std::vector<std::string> masked_items;
 };
 
+// The chat's line about what the next message takes along, and what it was worked out from.
+struct ChatContextNote {
+  std::size_t key = 0;
+  std::string text;
+};
+
 // What "Undo" in the status line puts back after a replacing action. It is offered only while
 // the status the action reported is shown.
 struct UndoOffer {
@@ -131,6 +137,9 @@ struct CorvelApp {
   std::optional<ReviewRequest> review_request;
   // Set when a chat request starts; cleared whenever the session is reset.
   std::optional<ChatRequest> chat_request;
+  ChatContextNote chat_note;
+  // "Show exact payload" in the chat: the next message's request, until closed.
+  std::optional<PrivacyPreview> chat_preview;
   // The privacy-history entry of the request the session runs, until its outcome is known.
   std::optional<std::size_t> sent_event;
   // Where "Export AI-use statement" writes; empty until the first export picks the default.

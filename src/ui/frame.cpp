@@ -46,6 +46,7 @@ void draw_windows(CorvelApp& app) {
   if (app.view.show_settings) draw_settings_window(app);
   if (app.view.show_start_dialog) draw_start_dialog(app);
   if (app.view.show_palette) draw_command_palette(app);
+  if (app.chat_preview) draw_chat_payload(app);
   if (app.section_dialog) draw_section_dialog(app);
   if (app.template_prompt) draw_template_prompt(app);
   if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);

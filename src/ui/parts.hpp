@@ -10,6 +10,8 @@ void draw_top_bar(CorvelApp& app);
 void draw_sidebar(CorvelApp& app);
 void draw_inspector(CorvelApp& app);
 void draw_chat_panel(CorvelApp& app);
+// The exact request the next chat message makes, opened from the chat's "Show exact payload".
+void draw_chat_payload(CorvelApp& app);
 void draw_central_area(CorvelApp& app);
 // The sidebar's SECTIONS list: rows, their context menu, drag to reorder, and its buttons.
 void draw_sections_list(CorvelApp& app);

@@ -11,6 +11,7 @@
 #include "privacy/route_rule.hpp"
 #include "provider/loopback_url.hpp"
 #include "ui/fonts.hpp"
+#include "ui/preview_card.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
@@ -20,7 +21,6 @@ namespace corvel::ui {
 namespace {
 
 constexpr float kResponseMaxHeight = 220.0F;
-constexpr float kPayloadMaxHeight = 180.0F;
 
 const char* route_button_label(PrivacyRoute route) {
   switch (route) {
@@ -62,60 +62,6 @@ void route_row(CorvelApp& app) {
   }
 }
 
-// What was masked, original -> placeholder. Shown here only: it never leaves the machine.
-void masked_table(const PrivacyPreview& preview) {
-  if (!ImGui::BeginTable("##masked_items", 2, ImGuiTableFlags_SizingStretchSame)) return;
-  for (const std::string& item : preview.masked_items) {
-    const auto arrow = item.rfind(" -> ");
-    if (arrow == std::string::npos) continue;
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    text_label(std::string_view(item).substr(0, arrow), 10.5F, kText);
-    ImGui::TableNextColumn();
-    mono_label(std::string_view(item).substr(arrow + 4), 10.5F, kAccent);
-  }
-  ImGui::EndTable();
-}
-
-// Words of a name still in the clear, each with the one click that masks it as well. The
-// click only notes the word: masking it builds a new preview.
-void unmasked_warnings(CorvelApp& app) {
-  std::optional<std::string> mask;
-  for (const UnmaskedWord& word : app.preview->unmasked_words) {
-    ImGui::AlignTextToFramePadding();
-    shown_label(unmasked_word_note(word), 10.5F, kWarningText);
-    ImGui::SameLine();
-    if (small_button("Mask it too##" + word.word)) mask = word.word;
-  }
-  if (mask) mask_word_too(app, *mask);
-}
-
-// The payload wrapped at the panel's width, as tall as it is up to a limit, then scrolling.
-void exact_text(const char* id, const std::string& payload) {
-  ImFont* font = mono_font(10.5F);
-  const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
-  const float text_height = font->CalcTextSizeA(font->FontSize, 1e9F, wrap, payload.data(),
-                                                payload.data() + payload.size())
-                                .y;
-  const float height = std::min(text_height + pt(8.0F), pt(kPayloadMaxHeight));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
-  ImGui::BeginChild(id, ImVec2(0.0F, height), false);
-  mono_label(payload, 10.5F, kText, true);
-  ImGui::EndChild();
-  ImGui::PopStyleColor();
-  record_last_item(id);
-}
-
-// Everything the request sends, in the order it goes: the system text, then the user text.
-void exact_payload(const PrivacyPreview& preview) {
-  if (!preview.system.empty()) {
-    shown_label("System text", 10.0F, kGrey);
-    exact_text("##exact_system", preview.system);
-    shown_label("User text", 10.0F, kGrey);
-  }
-  exact_text("##exact_payload", preview.payload);
-}
-
 // Where the next request's bytes go, from the active provider's base URL.
 void destination_note(const CorvelApp& app) {
   const ProviderConfig& active = app.config.active_config();
@@ -146,16 +92,7 @@ void summary_card(CorvelApp& app) {
   text_label(std::to_string(preview.input_chars) + " original chars / " +
                  std::to_string(preview.outgoing_chars) + " outgoing chars",
              10.5F, kGrey);
-  if (!preview.masked_items.empty()) {
-    text_label(std::to_string(preview.masked_items.size()) + " masked item(s)", 10.5F, kAccent);
-  }
-  if (!preview.masked_items.empty()) masked_table(preview);
-  unmasked_warnings(app);
-  // What will leave the machine, word for word.
-  ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
-  const bool open = collapsing_section("Exact payload");
-  ImGui::PopStyleColor();
-  if (open) exact_payload(preview);
+  draw_payload_details(app, preview);
   space(6.0F);
   ImGui::EndGroup();
   draw->ChannelsSetCurrent(0);

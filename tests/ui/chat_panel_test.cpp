@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/prompts.hpp"
+#include "app/chat.hpp"
 #include "ui/headless.hpp"
 #include "ui_test_support.hpp"
 #include "vault/vault.hpp"
@@ -237,6 +238,50 @@ TEST_F(ChatRoutes, LocalOnlyRefusesACloudProviderAndSendsNothing) {
   use_provider(ProviderKind::Ollama);
   harness_.frame();
   EXPECT_EQ(harness_.find(note), nullptr);
+}
+
+// Above the input the panel says what the next message takes along, and "Show exact payload"
+// shows the request exactly as the message then sends it.
+TEST_F(ChatRoutes, TheNextMessagesLoadIsSaidAndItsExactPayloadShown) {
+  app_.route = PrivacyRoute::SafeCloud;
+  app_.document.sensitive_terms = {"Dr. Ilse Brandt"};
+  app_.document.sections.resize(2);
+  app_.document.sections[0].content = "Dr. Ilse Brandt wrote to ilse@aster.example";
+  app_.document.sections[1].content = "about IRB-7712 and Brandt.";
+  const std::string model = app_.config.active_config().model;
+  harness_.frame();
+  // The two headings and ten words of text; the address, the identifier and the name masked.
+  EXPECT_NE(harness_.find("Next message: your message + the whole draft: 12 words, 3 items "
+                          "masked \u2192 Ollama " +
+                          model + " \u00B7 this computer"),
+            nullptr);
+  app_.route = PrivacyRoute::LocalOnly;
+  harness_.frame();
+  EXPECT_NE(harness_.find("Next message: your message only \u2192 Ollama " + model +
+                          " \u00B7 this computer"),
+            nullptr);
+
+  app_.route = PrivacyRoute::SafeCloud;
+  ASSERT_TRUE(harness_.type_into("chat_input", "Is Ilse Brandt right?"));
+  ASSERT_TRUE(harness_.click("Show exact payload"));
+  harness_.frame();
+  ASSERT_TRUE(app_.chat_preview);
+  const PrivacyPreview shown_preview = *app_.chat_preview;
+  // A word of the name left in the clear is named, as in the review.
+  EXPECT_NE(harness_.find("Brandt appears unmasked 1 time"), nullptr);
+  ASSERT_TRUE(harness_.click("Exact payload"));
+  EXPECT_NE(harness_.find(shown_preview.system), nullptr);
+  EXPECT_NE(harness_.find(shown_preview.payload), nullptr);
+  EXPECT_EQ(shown_preview.payload.find("Ilse"), std::string::npos);
+  ASSERT_TRUE(harness_.click("Close##chat_payload"));
+  EXPECT_FALSE(app_.chat_preview);
+
+  send_chat_message(app_);
+  ASSERT_TRUE(answered());
+  const auto requests = server_.chat_requests();
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(requests[0]["messages"][0]["content"].get<std::string>(), shown_preview.system);
+  EXPECT_EQ(requests[0]["messages"][1]["content"].get<std::string>(), shown_preview.payload);
 }
 
 TEST_F(ChatRoutes, FullContextSendsTheDraftAsWritten) {
