@@ -101,6 +101,15 @@ struct RecoveryOffer {
   std::vector<std::string> differences;  // "Introduction", "main.tex", "references.bib"
 };
 
+// "Sync from draft" over a main.tex edited by hand, waiting for the researcher's answer: how much
+// of it the generated text would replace.
+struct SyncPrompt {
+  std::size_t first_line = 0;       // 1-based, the first line that differs
+  std::size_t replaced_lines = 0;   // lines of main.tex that would go
+  std::size_t generated_lines = 0;  // lines the draft would put in their place
+  std::size_t total_lines = 0;      // lines of main.tex now
+};
+
 // How a compile ended.
 enum class CompileVerdict { Succeeded, Failed, Stopped, NoToolchain };
 
@@ -170,6 +179,10 @@ struct CorvelApp {
   std::optional<UndoOffer> undo;
   // A template asked for over unsaved edits, waiting for the researcher's answer.
   std::optional<TemplateChoice> template_prompt;
+  std::optional<SyncPrompt> sync_prompt;
+  // A fingerprint of main.tex as this window last generated it from the draft: anything else
+  // in main.tex may be the researcher's own, so syncing over it asks first.
+  std::optional<std::size_t> generated_main_tex;
   std::map<JobKind, Job> jobs;
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;

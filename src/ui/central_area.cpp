@@ -117,7 +117,7 @@ void draw_draft(CorvelApp& app) {
     app.view.inspector_tab = InspectorTab::Review;
   }
   ImGui::SameLine();
-  if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
+  if (button("Sync to LaTeX", 11.0F)) request_sync_from_draft(app);
   toolbar_end();
   if (valid) {
     EditorFeatures features;
@@ -140,7 +140,7 @@ void draw_source(CorvelApp& app) {
                                 " refs");
   align_right(group_width({sized_button_width("Sync from draft", 11.0F),
                            sized_button_width("Recompile", 11.0F), pt(120.0F)}));
-  if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
+  if (button("Sync from draft", 11.0F)) request_sync_from_draft(app);
   ImGui::SameLine();
   if (primary_button("Recompile##toolbar", 11.0F)) run_command(app, Command::Compile);
   ImGui::SameLine();

@@ -49,6 +49,7 @@ void draw_windows(CorvelApp& app) {
   if (app.chat_preview) draw_chat_payload(app);
   if (app.section_dialog) draw_section_dialog(app);
   if (app.template_prompt) draw_template_prompt(app);
+  if (app.sync_prompt) draw_sync_prompt(app);
   if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);
   if (app.recovery_offer) draw_recovery_offer(app);
   if (app.save.prompt() == SavePrompt::Close) draw_close_prompt(app);
