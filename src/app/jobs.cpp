@@ -315,6 +315,14 @@ void finish_jobs_for_exit(CorvelApp& app) {
     poll_jobs(app);
     stop_compile(app);
   }
+  // Only now, with no compile left writing into it.
+  remove_build_files(app);
+}
+
+void remove_build_files(CorvelApp& app) {
+  if (app.read_only || !app.config.remove_build_files_on_exit) return;
+  // Nobody reads a message at exit or start-up; a folder left behind is emptied next time.
+  (void)clean_build();
 }
 
 }  // namespace corvel

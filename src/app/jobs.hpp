@@ -57,7 +57,11 @@ bool poll_jobs(CorvelApp& app);
 // job's clock, a recovery copy falling due); nullopt when it may wait for input alone.
 std::optional<double> seconds_until_wake(const CorvelApp& app);
 
-// At exit: stops a compile, lets a save finish, waits for every job.
+// At exit: stops a compile, lets a save finish, waits for every job, then removes the build
+// files when the settings ask for it.
 void finish_jobs_for_exit(CorvelApp& app);
+// Empties the build folder when "Remove build files when Corvel closes" is on and this window
+// owns it (never from a read-only window: the writing window may still be compiling there).
+void remove_build_files(CorvelApp& app);
 
 }  // namespace corvel

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/jobs.hpp"
 #include "app/recovery.hpp"
 #include "app/statement_export.hpp"
 #include "app/status.hpp"
@@ -67,6 +68,8 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
             "); factory settings are in use and the file is kept aside when you save them.";
     report(app, std::move(text), Severity::Warning);
   }
+  // Whatever a crash left in the build folder goes now.
+  remove_build_files(app);
   app.latex_tools = tool_status();
   app.statement_path = default_statement_path();
   return app;

@@ -33,6 +33,10 @@ struct AppConfig {
   // By provider label. Written back unchanged while that provider's key is left empty, so a
   // locked keyring at start-up never costs the user a stored key.
   std::map<std::string, UnopenedKey> unopened_keys;
+  // Empties the LaTeX build folder (plain copies of the paper) when Corvel closes, and at the
+  // next start after a crash. Written to the file only when off, so files from before it read
+  // and write back as they were.
+  bool remove_build_files_on_exit = true;
   // Why the file at the load path could not be used, when it was there but unreadable or
   // malformed. While set, `save` first moves that file aside so it is never overwritten.
   std::optional<std::string> unreadable_file;

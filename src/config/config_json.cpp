@@ -42,6 +42,12 @@ std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
   if (!kind) return std::unexpected("unknown provider kind `" + active->get<std::string>() + "`");
 
   AppConfig config;
+  if (auto remove = value->find("remove_build_files_on_exit"); remove != value->end()) {
+    if (!remove->is_boolean()) {
+      return std::unexpected("non-boolean field `remove_build_files_on_exit`");
+    }
+    config.remove_build_files_on_exit = remove->get<bool>();
+  }
   config.active_provider = *kind;
   config.providers.clear();
   for (const auto& [label, entry] : providers->items()) {
@@ -60,6 +66,7 @@ std::string config_to_json(const AppConfig& config) {
   ordered_json out = ordered_json::object();
   out["active_provider"] = std::string(json_name_of(config.active_provider));
   out["providers"] = std::move(providers_json);
+  if (!config.remove_build_files_on_exit) out["remove_build_files_on_exit"] = false;
   return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 

@@ -5,6 +5,9 @@
 
 #include <imgui.h>
 
+#include "latex/toolchain.hpp"
+#include "platform/utf8_path.hpp"
+
 #include "app/actions.hpp"
 #include "app/jobs.hpp"
 #include "app/settings_actions.hpp"
@@ -12,6 +15,7 @@
 #include "ui/parts.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -113,6 +117,17 @@ void draw_toolchain_section(CorvelApp& app) {
   if (button("Refresh tool status")) start_tool_refresh(app);
 }
 
+// The plain copies a compile leaves, where they are and whether they stay.
+void draw_build_files_section(CorvelApp& app) {
+  if (!collapsing_section("Build files")) return;
+  checkbox("Remove build files when Corvel closes", app.config.remove_build_files_on_exit);
+  text_label("main.tex, the PDF and TeX's own files are written unencrypted to " +
+                 platform::path_to_utf8(build_root()) +
+                 ", a folder only your user account can open. With this on, Corvel empties "
+                 "it when it closes, and at the next start if it did not close cleanly.",
+             10.5F, kGrey);
+}
+
 }  // namespace
 
 void draw_settings_window(CorvelApp& app) {
@@ -131,6 +146,8 @@ void draw_settings_window(CorvelApp& app) {
 
       space(12.0F);
       draw_toolchain_section(app);
+      space(12.0F);
+      draw_build_files_section(app);
     }
     ImGui::EndChild();
 
