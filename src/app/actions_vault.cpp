@@ -6,6 +6,7 @@
 #include "app/actions.hpp"
 #include "app/recovery.hpp"
 #include "app/status.hpp"
+#include "platform/secret_protection.hpp"
 #include "platform/utf8_path.hpp"
 #include "vault/vault.hpp"
 
@@ -51,6 +52,13 @@ SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDoc
   }
   if (outcome.kept_aside) {
     text += ". The unreadable vault was kept as " + outcome.kept_aside->string() + ".";
+  }
+  if (auto notice = platform::take_key_file_notice()) {
+    // Said once: the key went to the key file as the keyring had no place for it.
+    if (!text.ends_with('.')) text += '.';
+    text += ' ' + *notice;
+    app.api_key_storage.reset();
+    severity = Severity::Warning;
   }
   report(app, std::move(text), severity);
   return next;

@@ -53,4 +53,9 @@ std::optional<KeyReference> key_of(std::string_view blob);
 // Where `protect` would keep the key now (no key is created by asking).
 KeyStorage key_storage();
 
+// Once per run, why a new key went to the key file although a desktop keyring runs (it had no
+// default keyring and could not make one, say); nullopt otherwise and ever after. For the
+// status line.
+std::optional<std::string> take_key_file_notice();
+
 }  // namespace corvel::platform

@@ -67,4 +67,9 @@ KeyStorage key_storage() {
   return {KeyBackend::Dpapi, "Windows data protection for this user account"};
 }
 
+std::optional<std::string> take_key_file_notice() {
+  // Data protection needs no key of Corvel's own.
+  return std::nullopt;
+}
+
 }  // namespace corvel::platform
