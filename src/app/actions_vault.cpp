@@ -4,6 +4,7 @@
 
 #include "app/action_steps.hpp"
 #include "app/actions.hpp"
+#include "app/jobs.hpp"
 #include "app/recovery.hpp"
 #include "app/status.hpp"
 #include "platform/secret_protection.hpp"
@@ -13,11 +14,16 @@
 namespace corvel {
 
 SaveOutcome run_save(const CorvelDocument& document, const std::filesystem::path& vault,
-                     bool vault_unreadable) {
+                     bool vault_unreadable, bool under_key_file) {
   SaveOutcome outcome;
   outcome.was_unreadable = vault_unreadable;
-  // After a start whose vault could not be read, that file is kept aside rather than replaced.
-  if (vault_unreadable) {
+  outcome.under_key_file = under_key_file;
+  if (under_key_file) {
+    if (auto saved = save_document_under_key_file(document, vault); !saved) {
+      outcome.error = saved.error();
+    }
+  } else if (vault_unreadable) {
+    // After a start whose vault could not be read, that file is kept aside, not replaced.
     auto saved = save_document_after_failed_load(document, vault);
     if (!saved) {
       outcome.error = saved.error();
@@ -36,8 +42,13 @@ SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDoc
   const SaveStep next = app.save.save_ended(!outcome.error, app.document == saved);
   if (outcome.error) {
     report_error(app, "Vault save failed: " + *outcome.error);
+    // The keyring holds the vault's key but cannot be used now: the researcher may choose the
+    // key file instead, never this window on its own.
+    app.key_file_offer =
+        !outcome.under_key_file && outcome.error->find("desktop keyring") != std::string::npos;
     return next;
   }
+  app.key_file_offer = false;
   if (outcome.was_unreadable) app.vault_unreadable = false;
   app.vault_stamp = outcome.stamp;
   if (!app.save.unsaved()) remove_recovery(app);
@@ -49,6 +60,12 @@ SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDoc
     if (*app.last_compile != CompileVerdict::Succeeded) severity = Severity::Warning;
   } else {
     text = "Saved encrypted vault to " + platform::path_to_utf8(app.vault_file);
+  }
+  if (outcome.under_key_file) {
+    text +=
+        ", encrypted under Corvel's private key file as chosen; the desktop keyring was "
+        "left as it is";
+    app.api_key_storage.reset();
   }
   if (outcome.kept_aside) {
     text += ". The unreadable vault was kept as " + outcome.kept_aside->string() + ".";
@@ -82,6 +99,12 @@ SaveCheck check_save(const CorvelApp& app) {
     return SaveCheck::VaultChanged;
   }
   return SaveCheck::Allowed;
+}
+
+void save_under_key_file(CorvelApp& app) {
+  app.key_file_offer = false;
+  app.save_under_key_file = true;
+  start_save(app);
 }
 
 void report_refusal(CorvelApp& app, SaveCheck check) {

@@ -161,6 +161,11 @@ struct CorvelApp {
 
   // The vault could not be read at start-up; the first save keeps that file aside first.
   bool vault_unreadable = false;
+  // A save failed because the desktop keyring holding the vault's key cannot be used: the
+  // status line offers to save under the private key file instead.
+  bool key_file_offer = false;
+  // Chosen from that offer: saves of this run seal the vault under the key file.
+  bool save_under_key_file = false;
   // Makes this window the vault's one writer for the session.
   std::shared_ptr<platform::FileLock> vault_lock;
   // Another Corvel holds the vault, or its lock could not be taken or was lost: nothing is

@@ -61,8 +61,9 @@ void start_save_job(CorvelApp& app) {
   }
   auto saved = std::make_shared<const CorvelDocument>(app.document);
   run_job(app, JobKind::Save, "Saving encrypted vault...",
-          [saved, vault = app.vault_file, unreadable = app.vault_unreadable]() -> JobFinish {
-            SaveOutcome outcome = run_save(*saved, vault, unreadable);
+          [saved, vault = app.vault_file, unreadable = app.vault_unreadable,
+           key_file = app.save_under_key_file]() -> JobFinish {
+            SaveOutcome outcome = run_save(*saved, vault, unreadable, key_file);
             return finish_with([saved, outcome = std::move(outcome)](CorvelApp& app) {
               follow(app, finish_save(app, outcome, *saved));
             });

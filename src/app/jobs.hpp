@@ -19,6 +19,10 @@ void stop_compile(CorvelApp& app);
 // Saves the document as it is now (after compiling it when "Compile after saving" is set).
 // Edits made while the save runs keep the document unsaved.
 void start_save(CorvelApp& app);
+// "Save an encrypted copy under a key file…", offered when a save failed because the desktop
+// keyring that holds the vault's key cannot be used: this and later saves of the run seal the
+// vault under the private key file.
+void save_under_key_file(CorvelApp& app);
 // start_save, then closes the window when the save left nothing unsaved.
 void start_save_and_close(CorvelApp& app);
 // The answer to "The vault changed on disk": overwrite it (the save runs) or leave it.

@@ -44,6 +44,11 @@ struct KeyStorage {
 // certainly holds none: a locked or unreachable keyring is an error, never a reason for a new key.
 std::expected<std::string, std::string> protect(std::string_view plain);
 
+// Encrypts under the private key file (made if missing), whatever the desktop keyring holds: for
+// a researcher who chooses to keep working while the keyring cannot be used. On Windows the same
+// as `protect`.
+std::expected<std::string, std::string> protect_with_key_file(std::string_view plain);
+
 // Decrypts a value made by `protect` with the key its header names.
 std::expected<std::string, std::string> unprotect(std::string_view blob);
 

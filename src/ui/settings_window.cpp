@@ -136,6 +136,12 @@ void draw_settings_window(CorvelApp& app) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float footer = pt(12.0F) + ImGui::GetFrameHeight() + style.ItemSpacing.y * 2.0F;
     if (ImGui::BeginChild("##settings_body", ImVec2(0.0F, -footer))) {
+      // Where the one key of the vault and the API keys lives (the key file when the desktop
+      // keyring had no place for it).
+      text_label("The vault and saved API keys are encrypted with a key kept in " +
+                     api_key_storage(app) + ".",
+                 10.5F, kGrey);
+      space(8.0F);
       label("AI Providers", 16.0F, kText, true);
       space(8.0F);
       bool detect = false;

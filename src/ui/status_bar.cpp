@@ -68,6 +68,10 @@ void draw_status_bar(CorvelApp& app) {
       ImGui::SameLine();
       if (small_button("Undo##status")) undo_last_replacement(app);
     }
+    if (app.status.is_error() && app.key_file_offer) {
+      ImGui::SameLine();
+      if (small_button("Save an encrypted copy under a key file\u2026")) save_under_key_file(app);
+    }
     if (app.status.is_error()) {
       ImGui::SameLine();
       if (small_button("Dismiss##status")) dismiss_status(app);

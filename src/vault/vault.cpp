@@ -91,6 +91,14 @@ std::expected<void, std::string> save_document(const CorvelDocument& document,
   return platform::replace_file_atomically(path, *blob);
 }
 
+std::expected<void, std::string> save_document_under_key_file(const CorvelDocument& document,
+                                                              const std::filesystem::path& path) {
+  if (auto created = create_parent(path); !created) return created;
+  auto blob = platform::protect_with_key_file(document_to_json(document));
+  if (!blob) return std::unexpected(blob.error());
+  return platform::replace_file_atomically(path, *blob);
+}
+
 std::expected<std::optional<std::filesystem::path>, std::string> move_aside_unreadable_vault(
     const std::filesystem::path& path) {
   return platform::move_aside_unreadable(path);

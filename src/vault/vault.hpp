@@ -43,6 +43,11 @@ std::expected<std::optional<CorvelDocument>, std::string> load_document(
 std::expected<void, std::string> save_document(const CorvelDocument& document,
                                                const std::filesystem::path& path);
 
+// save_document, sealed under the private key file instead of the desktop keyring: what the
+// researcher may choose when the keyring that holds the vault's key cannot be used.
+std::expected<void, std::string> save_document_under_key_file(const CorvelDocument& document,
+                                                              const std::filesystem::path& path);
+
 // Moves the file at `path` aside, beside it, under a name that says it could not be read and
 // when ("vault.corveldpapi.unreadable-20261215T101500Z"), never replacing anything. Returns the
 // new path, or nullopt when there was nothing to move.

@@ -135,6 +135,41 @@ TEST_F(KeyringVaultTest, LockedKeyringFailsClearlyAndMakesNoNewKey) {
   EXPECT_FALSE(std::filesystem::exists(key_file()));
 }
 
+// A vault whose key is in the keyring never moves to the key file on its own: the failed save
+// says why and offers the key file, which the researcher may choose.
+TEST_F(KeyringVaultTest, ALockedKeyringBlocksSavingUntilTheResearcherChoosesTheKeyFile) {
+  CorvelApp app = load_app(vault(), data_home() / "Corvel" / "config.json");
+  start_save(app);
+  ASSERT_EQ(platform::key_of(read_bytes(vault()))->backend, platform::KeyBackend::SecretService);
+  const std::string before = read_bytes(vault());
+  lock_keyring();
+
+  app.document.title = "Written while the keyring is locked";
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_TRUE(app.status.is_error());
+  EXPECT_THAT(app.status.text(), HasSubstr("keyring that holds Corvel's key is locked"));
+  EXPECT_TRUE(app.key_file_offer);
+  EXPECT_EQ(read_bytes(vault()), before);
+  EXPECT_FALSE(std::filesystem::exists(key_file()));
+
+  save_under_key_file(app);
+  EXPECT_FALSE(app.save.unsaved()) << app.status.text();
+  EXPECT_FALSE(app.key_file_offer);
+  EXPECT_THAT(app.status.text(), HasSubstr("encrypted under Corvel's private key file as chosen"));
+  EXPECT_EQ(platform::key_of(read_bytes(vault()))->backend, platform::KeyBackend::KeyFile);
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded && *loaded) << (loaded ? "" : loaded.error());
+  EXPECT_EQ((*loaded)->title, "Written while the keyring is locked");
+  // The choice holds for the run.
+  app.document.title = "Again";
+  app.save.edited();
+  start_save(app);
+  EXPECT_FALSE(app.save.unsaved()) << app.status.text();
+  EXPECT_EQ(stored_keys(), 1);
+}
+
 TEST_F(KeyringVaultTest, LockedKeyringWithoutAKeyYetMakesNone) {
   lock_keyring();
   auto saved = save_document(sample(), vault());

@@ -155,9 +155,11 @@ std::optional<KeyReference> key_of(std::string_view blob) {
   return reference;
 }
 
-std::expected<std::string, std::string> protect(std::string_view plain) {
-  if (!ensure_sodium()) return encryption_failed("the cryptography library could not start");
-  auto current = current_key();
+namespace {
+
+std::expected<std::string, std::string> seal_with(
+    std::string_view plain,
+    const std::expected<std::pair<KeyBackend, SecretKey>, std::string>& current) {
   if (!current) return encryption_failed(current.error());
   const KeyBackend backend = current->first;
   const SecretKey& key = current->second;
@@ -177,6 +179,18 @@ std::expected<std::string, std::string> protect(std::string_view plain) {
                                              out + kAuthenticatedBytes, key.data());
   blob.resize(kHeaderBytes + static_cast<std::size_t>(sealed));
   return blob;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> protect(std::string_view plain) {
+  if (!ensure_sodium()) return encryption_failed("the cryptography library could not start");
+  return seal_with(plain, current_key());
+}
+
+std::expected<std::string, std::string> protect_with_key_file(std::string_view plain) {
+  if (!ensure_sodium()) return encryption_failed("the cryptography library could not start");
+  return seal_with(plain, file_key_or_new());
 }
 
 std::expected<std::string, std::string> unprotect(std::string_view blob) {
