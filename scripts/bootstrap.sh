@@ -14,8 +14,9 @@ packages=(
   libfontconfig-dev fonts-noto-cjk
   # core libraries
   nlohmann-json3-dev libcurl4-openssl-dev libsodium-dev libsecret-1-dev libicu-dev
-  # PDF pages, text and metadata; SyncTeX; spelling with its dictionaries; word diffs; zips
-  libpoppler-cpp-dev libsynctex-dev libhunspell-dev hunspell-en-us hunspell-en-gb
+  # PDF pages, text and metadata (and poppler's core, whose object dictionaries the checks read);
+  # SyncTeX; spelling with its dictionaries; word diffs; zips
+  libpoppler-cpp-dev libpoppler-private-dev libsynctex-dev libhunspell-dev hunspell-en-us hunspell-en-gb
   libdtl-dev libzip-dev
   # fuzz targets: clang 16 reads libstdc++ 12's <expected> (clang 14 cannot); libFuzzer
   clang-16 libclang-rt-16-dev

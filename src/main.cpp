@@ -12,6 +12,7 @@
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
 #include "window/toolkit.hpp"
+#include "window/window_events.hpp"
 #include "window/window_fonts.hpp"
 #include "window/window_icon.hpp"
 
@@ -114,8 +115,10 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::Wind
       glfwWaitEventsTimeout(*timeout);
       settle = kSettleFrames;
     } else {
-      // Idle: sleep until the user does something.
-      glfwWaitEvents();
+      // Idle: sleep until the user does something, whatever else ends the wait.
+      do {
+        glfwWaitEvents();
+      } while (!corvel::window::events_pending() && !corvel::window::input_waiting());
       settle = kSettleFrames;
     }
   }
@@ -141,7 +144,7 @@ int run() {
   // The font atlas and the document load are the slow parts of start-up; both run while the
   // window and its GL context are created, and so does the icon's decoding.
   const float scale = monitor_scale();
-  corvel::window::WindowFonts fonts(scale, [] { glfwPostEmptyEvent(); });
+  corvel::window::WindowFonts fonts(scale, corvel::window::wake_window);
   auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
   auto icon_ready = std::async(std::launch::async, corvel::window::decode_window_icon);
 
@@ -155,8 +158,11 @@ int run() {
   fonts.upload();
   corvel::CorvelApp app = app_ready.get();
   // Jobs on the runtime wake the idle loop when they end.
-  app.wake = [] { glfwPostEmptyEvent(); };
+  app.wake = corvel::window::wake_window;
   run_frames(window, app, fonts);
+  // Every job has been applied, but a worker may still be on its way out of one, waking the
+  // window: the workers end while the app, the window and GLFW are all still there.
+  (*runtime)->shutdown();
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();
   corvel::window::stop_toolkit(window);

@@ -10,34 +10,57 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 cache=${CORVEL_CACHE_DIR:-/var/cache/corvel}
 toolchain=$repo/cmake/windows/toolchain.cmake
-source_packages=(freetype glfw3 imgui icu curl)
+source_packages=(freetype glfw3 imgui icu curl zlib libpng1.6 libjpeg-turbo openjpeg2 poppler hunspell
+  libzip)
+# The SyncTeX parser is two files of TeX Live's large source: fetched without unpacking, and
+# only those files taken out.
+synctex_package=texlive-bin
 jobs=$(nproc)
 
 log() { echo "windows sysroot: $*" >&2; }
 
-# The newest version of a source package the configured deb-src lines offer, as apt-get
-# source would pick it.
+# The versions of a source package the configured deb-src lines offer, newest first.
+source_versions() {
+  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u |
+    sort -r -V
+}
+
+# The newest of them, as apt-get source would pick it.
 source_version() {
-  local best="" v
-  for v in $(apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ {print $2}'); do
-    if [ -z "$best" ] || dpkg --compare-versions "$v" gt "$best"; then best=$v; fi
-  done
+  local best
+  best=$(source_versions "$1" | head -n 1)
   [ -n "$best" ] || { log "no source package $1: is the deb-src line in place (scripts/windows/bootstrap.sh)?"; exit 1; }
   echo "$best"
 }
 
+# Fetches the newest version the mirror really holds: an index can name an update before its
+# files reach the mirror. Prints the version fetched.
+fetch_source() { # package [apt-get source options...]
+  local p=$1 v
+  shift
+  for v in $(source_versions "$p"); do
+    if apt-get source -q "$@" "$p=$v" >"$work/fetch-$p.log" 2>&1; then
+      echo "$v"
+      return 0
+    fi
+  done
+  cat "$work/fetch-$p.log" >&2
+  log "could not fetch any version of $p"
+  return 1
+}
+
 declare -A version
 manifest=""
-for p in "${source_packages[@]}"; do
+for p in "${source_packages[@]}" "$synctex_package"; do
   version[$p]=$(source_version "$p")
   manifest+="$p=${version[$p]}"$'\n'
 done
-for p in nlohmann-json3-dev libgtest-dev libcpp-httplib-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev cmake; do
+for p in nlohmann-json3-dev libdtl-dev libgtest-dev libcpp-httplib-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev cmake; do
   manifest+="$p=$(dpkg-query -W -f='${Version}' "$p")"$'\n'
 done
 # Bump when the build steps below change what goes into the sysroot.
-recipe=1
-manifest+="recipe=$recipe-$(cat "$here"/sysroot/*/CMakeLists.txt | sha256sum | cut -c1-16)"$'\n'
+recipe=3
+manifest+="recipe=$recipe-$(cat "$here"/sysroot/*/* | sha256sum | cut -c1-16)"$'\n'
 key=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 sysroot=$cache/windows-sysroot-$key
 
@@ -60,14 +83,26 @@ log "building $sysroot"
 partial=$sysroot.partial
 work=$(mktemp -d "$cache/windows-build.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# An interrupted build leaves no work folder behind either.
+trap 'exit 1' INT TERM
 rm -rf "$partial"
 mkdir -p "$partial"
 
 cd "$work"
+fetched=""
 for p in "${source_packages[@]}"; do
   log "fetching $p ${version[$p]}"
-  apt-get source -q "$p=${version[$p]}" >"$work/fetch-$p.log" 2>&1 || { cat "$work/fetch-$p.log" >&2; exit 1; }
+  v=$(fetch_source "$p") || exit 1
+  fetched+="fetched $p=$v"$'\n'
 done
+log "fetching $synctex_package ${version[$synctex_package]} (SyncTeX's parser only)"
+v=$(fetch_source "$synctex_package" --download-only) || exit 1
+fetched+="fetched $synctex_package=$v"$'\n'
+mkdir -p "$work/synctex"
+tar -xJf "$(ls "$work"/"$synctex_package"_*.orig.tar.xz | head -n 1)" -C "$work/synctex" \
+  --strip-components=4 --wildcards '*/texk/web2c/synctexdir/synctex_parser*' \
+  '*/texk/web2c/synctexdir/synctex_version.h'
+rm -f "$work"/"$synctex_package"_*
 src() { find "$work" -mindepth 1 -maxdepth 1 -type d -name "$1-*" | head -n 1; }
 
 cmake_build() { # name source-dir [cmake options...]
@@ -85,20 +120,65 @@ cmake_build() { # name source-dir [cmake options...]
   log "built $name in $(($(date +%s) - t)) s"
 }
 
-cmake_build freetype "$(src freetype)" \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-cmake_build glfw "$(src glfw3)" \
+# Independent builds run side by side, in waves ordered by what each needs.
+pids=()
+background() { "$@" & pids+=($!); }
+wave_done() {
+  local pid failed=0
+  for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+  pids=()
+  [ "$failed" -eq 0 ] || exit 1
+}
+
+background cmake_build zlib "$here/sysroot/zlib" -DZLIB_SOURCE="$(src zlib)"
+background cmake_build glfw "$(src glfw3)" \
   -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
-cmake_build imgui "$here/sysroot/imgui" -DIMGUI_SOURCE="$(src imgui)"
-cmake_build icu "$here/sysroot/icu" -DICU_SOURCE="$(src icu)/source"
+background cmake_build icu "$here/sysroot/icu" -DICU_SOURCE="$(src icu)/source"
 # HTTP and HTTPS only, TLS through Schannel and the Windows certificate store.
-cmake_build curl "$(src curl)" \
+background cmake_build curl "$(src curl)" \
   -DHTTP_ONLY=ON -DCURL_USE_SCHANNEL=ON -DCURL_USE_OPENSSL=OFF -DCURL_USE_LIBSSH2=OFF \
   -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF \
   -DENABLE_UNIX_SOCKETS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
   -DCURL_CA_BUNDLE=none -DCURL_CA_PATH=none -DCURL_DISABLE_LDAP=ON
-cmake_build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+background cmake_build googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+# No SIMD: its assembly needs NASM, and the PDF view decodes few large JPEGs.
+background cmake_build jpeg "$(src libjpeg-turbo)" \
+  -DWITH_SIMD=OFF -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF
+background cmake_build openjpeg "$(src openjpeg2)" \
+  -DBUILD_CODEC=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_TESTING=OFF -DBUILD_DOC=OFF
+background cmake_build iconv "$here/sysroot/iconv"
+background cmake_build hunspell "$here/sysroot/hunspell" -DHUNSPELL_SOURCE="$(src hunspell)"
+wave_done
+
+# FreeType, libpng, SyncTeX and libzip need zlib. FreeType takes the sysroot's: its own copy
+# of zlib's inflate would clash with it in one program.
+background cmake_build freetype "$(src freetype)" \
+  -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+background cmake_build libpng "$(src libpng1.6)" \
+  -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
+background cmake_build synctex "$here/sysroot/synctex" -DSYNCTEX_SOURCE="$work/synctex"
+# Zips with deflate only; no encryption library (the vault encrypts, zips only carry).
+background cmake_build libzip "$(src libzip)" \
+  -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF \
+  -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+  -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+wave_done
+
+# Dear ImGui's FreeType builder and poppler need FreeType.
+background cmake_build imgui "$here/sysroot/imgui" -DIMGUI_SOURCE="$(src imgui)"
+# poppler with its C++ frontend and its core headers (the PDF checks read object dictionaries);
+# its Windows font lookup is chosen by itself.
+background cmake_build poppler "$(src poppler)" \
+  -DENABLE_UTILS=OFF -DENABLE_CPP=ON -DENABLE_GLIB=OFF -DENABLE_GOBJECT_INTROSPECTION=OFF \
+  -DENABLE_QT5=OFF -DENABLE_QT6=OFF -DENABLE_BOOST=OFF -DENABLE_LIBCURL=OFF -DENABLE_CMS=none \
+  -DENABLE_NSS3=OFF -DENABLE_DCTDECODER=libjpeg -DENABLE_LIBOPENJPEG=openjpeg2 \
+  -DENABLE_UNSTABLE_API_ABI_HEADERS=ON -DBUILD_GTK_TESTS=OFF -DBUILD_QT5_TESTS=OFF \
+  -DBUILD_QT6_TESTS=OFF -DBUILD_CPP_TESTS=OFF -DBUILD_MANUAL_TESTS=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_NSS3=ON -DCMAKE_DISABLE_FIND_PACKAGE_TIFF=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_Cairo=ON -DCMAKE_C_FLAGS=-DOPJ_STATIC -DCMAKE_CXX_FLAGS=-DOPJ_STATIC
+wave_done
 
 # Header-only libraries through folders that hold only them, so no Linux header can leak in.
 mkdir -p "$partial/include"
@@ -107,8 +187,15 @@ mkdir -p "$partial/lib/cmake/nlohmann_json"
 cp /usr/share/cmake/nlohmann_json/*.cmake "$partial/lib/cmake/nlohmann_json/"
 mkdir -p "$partial/httplib/include"
 cp /usr/include/httplib.h "$partial/httplib/include/"
+# dtl from Debian's libdtl-dev (its source package is the same headers).
+mkdir -p "$partial/dtl/include"
+cp -r /usr/include/dtl "$partial/dtl/include/"
 
-printf '%s' "$manifest" >"$partial/versions.txt.tmp"
+# Package files name the folder they were installed to; the sysroot is used under its final name.
+{ grep -rlF "$partial" "$partial/lib/cmake" "$partial/lib/pkgconfig" || true; } |
+  xargs -r sed -i "s|$partial|$sysroot|g"
+
+printf '%s%s' "$manifest" "$fetched" >"$partial/versions.txt.tmp"
 mv "$partial/versions.txt.tmp" "$partial/versions.txt"
 rm -rf "$sysroot"
 mv "$partial" "$sysroot"

@@ -47,7 +47,7 @@ void draw_key_note(CorvelApp& app, const std::string& provider, const ProviderCo
     wrapped_label("The saved key could not be opened: " + unopened->second.reason, 10.5F, kWarning);
     ImGui::SetCursorPosX(pt(kFieldColumn));
   }
-  wrapped_label("Protected with a key kept in " + api_key_storage(app) + ".", 10.5F, kGrey);
+  wrapped_label(api_key_note(app), 10.5F, kGrey);
 }
 
 // Returns true when "Detect local models" was clicked.
