@@ -36,6 +36,11 @@ execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/generated/changelog
   OUTPUT_FILE ${corvel_doc}/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/data/debian/corvel.1
   OUTPUT_FILE ${corvel_doc}/corvel.1.gz COMMAND_ERROR_IS_FATAL ANY)
+# The third-party notices, compressed as Debian wants documentation over 4 kB.
+execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/THIRD-PARTY-NOTICES.txt
+  OUTPUT_FILE ${corvel_doc}/THIRD-PARTY-NOTICES.txt.gz COMMAND_ERROR_IS_FATAL ANY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/packaging/THIRD-PARTY-NOTICES.txt)
 install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright ${corvel_doc}/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  ${corvel_doc}/THIRD-PARTY-NOTICES.txt.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${corvel_doc}/corvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

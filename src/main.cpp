@@ -15,9 +15,10 @@
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
 #include "window/file_drop.hpp"
-#include "window/picture_decoder.hpp"
 #include "window/page_textures.hpp"
+#include "window/picture_decoder.hpp"
 #include "window/toolkit.hpp"
+#include "window/window_events.hpp"
 #include "window/window_fonts.hpp"
 #include "window/window_icon.hpp"
 
@@ -152,8 +153,10 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::Wind
       glfwWaitEventsTimeout(*timeout);
       settle = kSettleFrames;
     } else {
-      // Idle: sleep until the user does something.
-      glfwWaitEvents();
+      // Idle: sleep until the user does something, whatever else ends the wait.
+      do {
+        glfwWaitEvents();
+      } while (!corvel::window::events_pending() && !corvel::window::input_waiting());
       settle = kSettleFrames;
     }
   }
@@ -181,7 +184,7 @@ int run() {
   // The font atlas and the document load are the slow parts of start-up; both run while the
   // window and its GL context are created, and so does the icon's decoding.
   const float scale = monitor_scale();
-  corvel::window::WindowFonts fonts(scale, [] { glfwPostEmptyEvent(); });
+  corvel::window::WindowFonts fonts(scale, corvel::window::wake_window);
   auto app_ready = std::async(std::launch::async, [] { return corvel::load_app(); });
   auto icon_ready = std::async(std::launch::async, corvel::window::decode_window_icon);
 
@@ -196,19 +199,19 @@ int run() {
   fonts.upload();
   corvel::CorvelApp app = app_ready.get();
   // Jobs on the runtime wake the idle loop when they end.
-  app.wake = [] { glfwPostEmptyEvent(); };
+  app.wake = corvel::window::wake_window;
   app.picture_decoder = corvel::window::decode_thumbnail;
   // Pages become GL textures on this thread; the PDF the last session compiled shows again.
   app.pdf.textures = corvel::window::make_page_textures();
   corvel::start_startup_pdf_load(app);
   run_frames(window, app, fonts);
+  // Every job has been applied, but a worker may still be on its way out of one, waking the
+  // window: the workers end while the app, the window and GLFW are all still there.
+  (*runtime)->shutdown();
   corvel::release_pdf_textures(app);
   // Stage four: the font texture while its GL context still exists, then the toolkit and window.
   fonts.release_texture();
   corvel::window::stop_toolkit(window);
-  // Workers end before the window system does: a job that finished wakes the window through
-  // it right after handing over its result, which may be while the window is being torn down.
-  (*runtime)->shutdown();
   return 0;
 }
 

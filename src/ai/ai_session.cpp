@@ -15,8 +15,7 @@ void AiSession::begin(concurrency::Receiver<StreamEvent> events) {
 }
 
 void AiSession::start(std::shared_ptr<const ProviderConfig> config, const PrivacyPreview& preview) {
-  begin(
-      stream_completion(std::move(config), review_system_message(preview.action), preview.payload));
+  begin(stream_completion(std::move(config), preview.system, preview.payload));
 }
 
 void AiSession::start_chat(std::shared_ptr<const ProviderConfig> config, std::string system,

@@ -24,8 +24,8 @@ struct AiSession {
   std::optional<concurrency::Receiver<StreamEvent>> receiver;
   bool streaming = false;
 
-  // Starts a review request: the action's system message and the preview's payload exactly as
-  // the user saw it. Replaces any running request. Needs an entered runtime.
+  // Starts a review request: the preview's system text and payload exactly as the user saw them
+  // (review_preview builds both). Replaces any running request. Needs an entered runtime.
   void start(std::shared_ptr<const ProviderConfig> config, const PrivacyPreview& preview);
 
   // Starts a chat request with exactly these two texts. Replaces any running request.

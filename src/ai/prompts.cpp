@@ -34,6 +34,13 @@ std::string review_system_message(ReviewAction action) {
   return message;
 }
 
+PrivacyPreview review_preview(const CorvelDocument& document, const DocumentSection& section,
+                              ReviewAction action, PrivacyRoute route) {
+  PrivacyPreview preview = build_preview(document, section, action, route);
+  preview.system = review_system_message(action);
+  return preview;
+}
+
 std::string build_chat_system_prompt(std::optional<std::string_view> context) {
   std::string prompt(kChatSystemPrompt);
   if (context) {

@@ -24,6 +24,10 @@ std::string_view instruction_of(ReviewAction action);
 // action's instruction.
 std::string review_system_message(ReviewAction action);
 
+// The preview of a review request with its system text: everything the request sends.
+PrivacyPreview review_preview(const CorvelDocument& document, const DocumentSection& section,
+                              ReviewAction action, PrivacyRoute route);
+
 // The chat prompt alone, or followed by the document context (an empty context included).
 std::string build_chat_system_prompt(std::optional<std::string_view> context);
 

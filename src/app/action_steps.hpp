@@ -33,9 +33,12 @@ struct SaveOutcome {
   std::optional<platform::FileStamp> stamp;  // the vault as written
   std::optional<std::filesystem::path> kept_aside;
   bool was_unreadable = false;
+  bool under_key_file = false;
 };
+// With `under_key_file`, sealed under the private key file (the researcher chose it while the
+// desktop keyring could not be used).
 SaveOutcome run_save(const CorvelDocument& document, const std::filesystem::path& vault,
-                     bool vault_unreadable);
+                     bool vault_unreadable, bool under_key_file = false);
 // `saved` is the document as it was written: the app is clean only if nothing changed since.
 // Returns what the save flow asks to start next.
 SaveStep finish_save(CorvelApp& app, const SaveOutcome& outcome, const CorvelDocument& saved);
@@ -50,6 +53,9 @@ void report_latex_tools(CorvelApp& app, const LatexToolStatus& tools);
 // Whether the vault may be written now: not from a read-only window, and not over a vault that
 // another program changed on disk, unless the researcher chose to overwrite it.
 SaveCheck check_save(const CorvelApp& app);
+// Checks, before a save, that this window still holds the vault's writer lock; when it was lost
+// the window becomes read-only with the reason. False when the window may not save.
+bool confirm_vault_lock(CorvelApp& app);
 // Says in the status line why a save did not start.
 void report_refusal(CorvelApp& app, SaveCheck check);
 

@@ -1,12 +1,15 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "app/actions.hpp"
+#include "app/chat.hpp"
 #include "app/undo.hpp"
 #include "latex/templates.hpp"
 #include "latex/tex_generation.hpp"
 #include "model/sample.hpp"
+#include "text/lines.hpp"
 #include "text/utf8.hpp"
 
 namespace corvel {
@@ -74,6 +77,19 @@ void add_sensitive_term(CorvelApp& app) {
   report(app, "Added sensitive term to the redaction list.");
 }
 
+void mask_word_too(CorvelApp& app, const std::string& word) {
+  auto& terms = app.document.sensitive_terms;
+  if (std::find(terms.begin(), terms.end(), word) == terms.end()) terms.push_back(word);
+  app.save.edited();
+  if (app.chat_preview) {
+    app.chat_preview = chat_preview(app.document, app.chat_preview->route_kind, app.chat_input);
+  } else {
+    build_preview(app);
+  }
+  report(app, "Added " + word + " to the sensitive terms; the preview masks it now.",
+         Severity::Success);
+}
+
 void generate_source_notes(CorvelApp& app) {
   const std::string text(utf8::trim(app.source_text));
   if (text.empty()) {
@@ -96,10 +112,63 @@ void sync_latex_from_sections(CorvelApp& app) {
   }
   LatexProject& project = app.document.latex_project;
   project.main_tex = std::move(generated);
+  app.generated_main_tex = std::hash<std::string>{}(project.main_tex);
   project.last_status = "Regenerated main.tex from the structured draft.";
   app.save.edited();
   report(app, project.last_status);
   if (undo) offer_undo(app, std::move(*undo));
+}
+
+void request_sync_from_draft(CorvelApp& app) {
+  const std::string& current = app.document.latex_project.main_tex;
+  const std::string generated = generate_tex_from_draft(app.document);
+  if (generated == current || app.generated_main_tex == std::hash<std::string>{}(current)) {
+    sync_latex_from_sections(app);
+    return;
+  }
+  // Lines between the common first and last lines are what the sync would replace.
+  const auto old_lines = text::split_lines(current);
+  const auto new_lines = text::split_lines(generated);
+  std::size_t prefix = 0;
+  while (prefix < old_lines.size() && prefix < new_lines.size() &&
+         old_lines[prefix] == new_lines[prefix]) {
+    ++prefix;
+  }
+  std::size_t suffix = 0;
+  while (suffix < old_lines.size() - prefix && suffix < new_lines.size() - prefix &&
+         old_lines[old_lines.size() - 1 - suffix] == new_lines[new_lines.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  app.sync_prompt = SyncPrompt{prefix + 1, old_lines.size() - prefix - suffix,
+                               new_lines.size() - prefix - suffix, old_lines.size()};
+  app.view.show_palette = false;
+}
+
+std::string sync_prompt_text(const SyncPrompt& prompt) {
+  const auto lines = [](std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " line" : " lines");
+  };
+  std::string text = "Sync from draft ";
+  if (prompt.replaced_lines == 0) {
+    text += "adds " + lines(prompt.generated_lines) + " at line " +
+            std::to_string(prompt.first_line) + ".";
+    return text;
+  }
+  text += "replaces " + std::to_string(prompt.replaced_lines) + " of its " +
+          lines(prompt.total_lines) + ", from line " + std::to_string(prompt.first_line) +
+          ", with " + lines(prompt.generated_lines) + " generated from the draft.";
+  return text;
+}
+
+void confirm_sync_from_draft(CorvelApp& app, bool replace) {
+  const bool asked = app.sync_prompt.has_value();
+  app.sync_prompt.reset();
+  if (!asked) return;
+  if (replace) {
+    sync_latex_from_sections(app);
+  } else {
+    report(app, "main.tex was left as it is.");
+  }
 }
 
 }  // namespace corvel

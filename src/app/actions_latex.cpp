@@ -8,20 +8,12 @@
 #include "latex/source_analysis.hpp"
 #include "latex/toolchain.hpp"
 #include "model/history.hpp"
+#include "platform/system_wording.hpp"
 
 namespace corvel {
 namespace {
 
 constexpr const char* kCompiled = "Compiled PDF successfully.";
-#ifdef _WIN32
-// Both distributions are common on Windows, and either puts its programs on PATH.
-constexpr const char* kNoToolchain =
-    "Compile failed: no local LaTeX toolchain was found. Install TeX Live or MiKTeX, then "
-    "refresh tools.";
-#else
-constexpr const char* kNoToolchain =
-    "Compile failed: no local LaTeX toolchain was found. Install TeX Live, then refresh tools.";
-#endif
 constexpr const char* kCompileStopped = "Compile stopped.";
 
 }  // namespace
@@ -53,7 +45,8 @@ std::string compile_status(const CompileOutcome& outcome) {
     case CompileVerdict::Succeeded:
       return kCompiled;
     case CompileVerdict::NoToolchain:
-      return kNoToolchain;
+      return "Compile failed: no local LaTeX toolchain was found. Install " +
+             std::string(platform::tex_distributions()) + ", then refresh tools.";
     case CompileVerdict::Failed:
       break;
   }

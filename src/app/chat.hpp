@@ -21,6 +21,16 @@ struct ChatRequestTexts {
 ChatRequestTexts chat_request_texts(const CorvelDocument& document, PrivacyRoute route,
                                     std::string_view message);
 
+// A chat message's request as a preview, the same the Review tab shows: its system text (the
+// draft goes there), the message as the payload, what was masked and what of a name is left.
+PrivacyPreview chat_preview(const CorvelDocument& document, PrivacyRoute route,
+                            std::string_view message);
+
+// What the next chat message takes along, for the line above the input: "Next message: your
+// message + the whole draft: 4,210 words, 6 items masked → Anthropic claude-… · internet".
+// Worked out again only when the draft, the terms, the route or the provider change.
+const std::string& chat_context_note(CorvelApp& app);
+
 // Sends chat_input: appends it to the history and starts the request on the active provider,
 // or explains that the provider has no key. Text made only of whitespace is left where it is.
 void send_chat_message(CorvelApp& app);

@@ -113,6 +113,12 @@ struct ChatRequest {
   std::vector<std::string> masked_items;
 };
 
+// The chat's line about what the next message takes along, and what it was worked out from.
+struct ChatContextNote {
+  std::size_t key = 0;
+  std::string text;
+};
+
 // What "Undo" in the status line puts back after a replacing action. It is offered only while
 // the status the action reported is shown.
 struct UndoOffer {
@@ -120,6 +126,13 @@ struct UndoOffer {
   std::uint64_t token = 0;
   std::string reason;  // the label of the snapshot taken first ("Before sync from draft")
   CorvelDocument before;
+  // A removed sensitive term: Undo puts back only it, where it was, and leaves every other
+  // change made since (`before` is unused then).
+  struct RemovedTerm {
+    std::size_t index = 0;
+    std::string term;
+  };
+  std::optional<RemovedTerm> removed_term;
 };
 
 // A recovery copy found at start-up that differs from the vault, until the researcher chooses.
@@ -136,6 +149,15 @@ struct SubmissionState {
   std::string report_path;  // the default when empty
   // The settings as last written to the configuration file; a check with others saves them.
   SubmissionCheckSettings saved_settings;
+};
+
+// "Sync from draft" over a main.tex edited by hand, waiting for the researcher's answer: how much
+// of it the generated text would replace.
+struct SyncPrompt {
+  std::size_t first_line = 0;       // 1-based, the first line that differs
+  std::size_t replaced_lines = 0;   // lines of main.tex that would go
+  std::size_t generated_lines = 0;  // lines the draft would put in their place
+  std::size_t total_lines = 0;      // lines of main.tex now
 };
 
 // How a compile ended.
@@ -178,6 +200,9 @@ struct CorvelApp {
   std::optional<ChatRequest> chat_request;
   // The status line that says a review answer is streaming, until the next report replaces it.
   std::uint64_t streaming_status = 0;
+  ChatContextNote chat_note;
+  // "Show exact payload" in the chat: the next message's request, until closed.
+  std::optional<PrivacyPreview> chat_preview;
   // The privacy-history entry of the request the session runs, until its outcome is known.
   std::optional<std::size_t> sent_event;
   // Where "Export AI-use statement" writes; empty until the first export picks the default.
@@ -190,10 +215,18 @@ struct CorvelApp {
 
   // The vault could not be read at start-up; the first save keeps that file aside first.
   bool vault_unreadable = false;
+  // A save failed because the desktop keyring holding the vault's key cannot be used: the
+  // status line offers to save under the private key file instead.
+  bool key_file_offer = false;
+  // Chosen from that offer: saves of this run seal the vault under the key file.
+  bool save_under_key_file = false;
   // Makes this window the vault's one writer for the session.
   std::shared_ptr<platform::FileLock> vault_lock;
-  // Another Corvel holds the vault: nothing is saved from this window.
+  // Another Corvel holds the vault, or its lock could not be taken or was lost: nothing is
+  // saved from this window.
   bool read_only = false;
+  // Why, in the words the status line used ("This vault is open in another Corvel window...").
+  std::string read_only_reason;
   // The vault file as loaded or last saved here; anything else on disk was written by another
   // program, and saving over it asks first.
   std::optional<platform::FileStamp> vault_stamp;
@@ -205,6 +238,10 @@ struct CorvelApp {
   std::optional<UndoOffer> undo;
   // A template asked for over unsaved edits, waiting for the researcher's answer.
   std::optional<TemplateChoice> template_prompt;
+  std::optional<SyncPrompt> sync_prompt;
+  // A fingerprint of main.tex as this window last generated it from the draft: anything else
+  // in main.tex may be the researcher's own, so syncing over it asks first.
+  std::optional<std::size_t> generated_main_tex;
   std::map<JobKind, Job> jobs;
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;

@@ -31,14 +31,16 @@ void follow(CorvelApp& app, SaveStep step);
 
 // The save itself, once the flow has decided it runs now.
 void start_save_job(CorvelApp& app) {
+  confirm_vault_lock(app);
   if (const SaveCheck check = check_save(app); !app.save.save_may_start(check)) {
     report_refusal(app, check);
     return;
   }
   auto saved = std::make_shared<const CorvelDocument>(app.document);
   run_job(app, JobKind::Save, "Saving encrypted vault...",
-          [saved, vault = app.vault_file, unreadable = app.vault_unreadable]() -> JobFinish {
-            SaveOutcome outcome = run_save(*saved, vault, unreadable);
+          [saved, vault = app.vault_file, unreadable = app.vault_unreadable,
+           key_file = app.save_under_key_file]() -> JobFinish {
+            SaveOutcome outcome = run_save(*saved, vault, unreadable, key_file);
             return finish_with([saved, outcome = std::move(outcome)](CorvelApp& app) {
               follow(app, finish_save(app, outcome, *saved));
             });
@@ -61,6 +63,7 @@ void follow(CorvelApp& app, SaveStep step) {
 void ask_for_save(CorvelApp& app, bool close) {
   // A flow at rest checks at once (before a compile that goes first); a save asked for while one
   // runs is checked when it starts.
+  if (app.save.state() == SaveState::Idle) confirm_vault_lock(app);
   const SaveCheck check =
       app.save.state() == SaveState::Idle ? check_save(app) : SaveCheck::Allowed;
   const SaveStep step =
@@ -296,6 +299,13 @@ void start_submission_report_export(CorvelApp& app) {
 
 void start_build_clean(CorvelApp& app) {
   if (job_running(app, JobKind::Clean)) return;
+  if (app.read_only) {
+    report(app,
+           "Not cleaned: this window is read-only, and the build folder belongs to the Corvel "
+           "window that has this vault open for writing.",
+           Severity::Warning);
+    return;
+  }
   if (job_running(app, JobKind::Compile)) {
     report(app, "A compile is running: stop it or wait for it to end before cleaning.",
            Severity::Warning);
@@ -380,6 +390,14 @@ void finish_jobs_for_exit(CorvelApp& app) {
     poll_jobs(app);
     stop_compile(app);
   }
+  // Only now, with no compile left writing into it.
+  remove_build_files(app);
+}
+
+void remove_build_files(CorvelApp& app) {
+  if (app.read_only || !app.config.remove_build_files_on_exit) return;
+  // Nobody reads a message at exit or start-up; a folder left behind is emptied next time.
+  (void)clean_build();
 }
 
 }  // namespace corvel

@@ -23,6 +23,10 @@ void stop_compile(CorvelApp& app);
 // Saves the document as it is now (after compiling it when "Compile after saving" is set).
 // Edits made while the save runs keep the document unsaved.
 void start_save(CorvelApp& app);
+// "Save an encrypted copy under a key file…", offered when a save failed because the desktop
+// keyring that holds the vault's key cannot be used: this and later saves of the run seal the
+// vault under the private key file.
+void save_under_key_file(CorvelApp& app);
 // start_save, then closes the window when the save left nothing unsaved.
 void start_save_and_close(CorvelApp& app);
 // The answer to "The vault changed on disk": overwrite it (the save runs) or leave it.
@@ -79,7 +83,11 @@ bool poll_jobs(CorvelApp& app);
 // job's clock, a recovery copy falling due); nullopt when it may wait for input alone.
 std::optional<double> seconds_until_wake(const CorvelApp& app);
 
-// At exit: stops a compile, lets a save finish, waits for every job.
+// At exit: stops a compile, lets a save finish, waits for every job, then removes the build
+// files when the settings ask for it.
 void finish_jobs_for_exit(CorvelApp& app);
+// Empties the build folder when "Remove build files when Corvel closes" is on and this window
+// owns it (never from a read-only window: the writing window may still be compiling there).
+void remove_build_files(CorvelApp& app);
 
 }  // namespace corvel

@@ -5,6 +5,7 @@
 #include "app/status.hpp"
 
 #include "platform/secret_protection.hpp"
+#include "platform/system_wording.hpp"
 
 namespace corvel {
 
@@ -51,6 +52,10 @@ void finish_settings_save(
 const std::string& api_key_storage(CorvelApp& app) {
   if (!app.api_key_storage) app.api_key_storage = platform::key_storage().description;
   return *app.api_key_storage;
+}
+
+std::string api_key_note(CorvelApp& app) {
+  return platform::key_protection_note(api_key_storage(app));
 }
 
 }  // namespace corvel

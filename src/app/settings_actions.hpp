@@ -24,5 +24,7 @@ void finish_settings_save(
 
 // Where saved API keys are protected (the desktop keyring or the key file), asked once a run.
 const std::string& api_key_storage(CorvelApp& app);
+// The settings window's sentence on how a saved key is protected.
+std::string api_key_note(CorvelApp& app);
 
 }  // namespace corvel

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/jobs.hpp"
 #include "app/recovery.hpp"
 #include "app/statement_export.hpp"
 #include "app/status.hpp"
@@ -15,23 +16,17 @@ namespace corvel {
 namespace {
 
 // Takes the vault's writer lock; a message for the status line when this window cannot write.
-std::string lock_vault(CorvelApp& app) {
-  // The lock file needs the vault's folder.
-  if (auto made = platform::create_folders(app.vault_file.parent_path()); !made) {
-    return {};
-  }
-  auto lock = platform::FileLock::acquire(vault_lock_path(app.vault_file));
+// A lock that cannot be taken at all makes the window read-only too: it could not know it is
+// the vault's only writer.
+std::string take_vault_lock(CorvelApp& app) {
+  auto lock = lock_vault(app.vault_file);
   if (lock) {
     app.vault_lock = std::move(*lock);
     return {};
   }
-  if (lock.error().failure == platform::FileLock::Failure::HeldElsewhere) {
-    app.read_only = true;
-    return "This vault is open in another Corvel window. Opened read-only: saving is disabled "
-           "here.";
-  }
-  // Without a lock the window still works; only the second-window guard is missing.
-  return {};
+  app.read_only = true;
+  app.read_only_reason = lock.error();
+  return lock.error();
 }
 
 }  // namespace
@@ -43,7 +38,7 @@ CorvelApp load_app() {
 CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::path& config) {
   CorvelApp app;
   app.vault_file = vault;
-  const std::string held = lock_vault(app);
+  const std::string held = take_vault_lock(app);
   app.vault_stamp = platform::file_stamp(vault);
   auto loaded = load_document(vault);
   if (loaded && *loaded) {
@@ -76,6 +71,8 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
             "); factory settings are in use and the file is kept aside when you save them.";
     report(app, std::move(text), Severity::Warning);
   }
+  // Whatever a crash left in the build folder goes now.
+  remove_build_files(app);
   app.latex_tools = tool_status();
   app.statement_path = default_statement_path();
   return app;

@@ -1,5 +1,6 @@
 #include "app/undo.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/actions.hpp"
@@ -20,7 +21,7 @@ void keep_as_snapshot(CorvelDocument& into, CorvelDocument from, std::string_vie
 }  // namespace
 
 UndoOffer begin_replacement(CorvelApp& app, std::string_view reason) {
-  UndoOffer offer{0, std::string(reason), app.document};
+  UndoOffer offer{0, std::string(reason), app.document, std::nullopt};
   record_snapshot(app.document, reason);
   return offer;
 }
@@ -34,6 +35,15 @@ void undo_last_replacement(CorvelApp& app) {
   if (current_undo(app) == nullptr) return;
   UndoOffer offer = std::move(*app.undo);
   app.undo.reset();
+  if (offer.removed_term) {
+    auto& terms = app.document.sensitive_terms;
+    const std::size_t at = std::min(offer.removed_term->index, terms.size());
+    terms.insert(terms.begin() + static_cast<std::ptrdiff_t>(at), offer.removed_term->term);
+    app.preview.reset();
+    app.save.edited();
+    report(app, "Undone: \"" + offer.removed_term->term + "\" is a sensitive term again.");
+    return;
+  }
   CorvelDocument replaced = std::move(app.document);
   app.document = std::move(offer.before);
   keep_as_snapshot(app.document, std::move(replaced), "Before undo");

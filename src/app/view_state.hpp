@@ -46,6 +46,9 @@ struct ViewState {
   std::string selected_file;
   std::string file_path_field;
   std::string add_file_field;
+  // A sensitive term was just removed: its row keeps its place (with Undo) until the pointer
+  // leaves the list, so the rows below never move under the pointer.
+  bool hold_removed_term = false;
 };
 
 }  // namespace corvel

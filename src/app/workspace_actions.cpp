@@ -43,9 +43,16 @@ void insert_command(CorvelApp& app, const std::string& command, const char* what
 void remove_sensitive_term(CorvelApp& app, std::size_t index) {
   auto& terms = app.document.sensitive_terms;
   if (index >= terms.size()) return;
+  // The texts do not change, so no snapshot: Undo brings the term back.
+  std::string removed = terms[index];
+  UndoOffer undo{0, "Before removing a sensitive term", {}, UndoOffer::RemovedTerm{index, removed}};
   terms.erase(terms.begin() + static_cast<std::ptrdiff_t>(index));
   app.preview.reset();
   app.save.edited();
+  report(app, "Removed \"" + removed + "\" from the sensitive terms: it is no longer masked.",
+         Severity::Warning);
+  offer_undo(app, std::move(undo));
+  app.view.hold_removed_term = true;
 }
 
 void restore_snapshot_at(CorvelApp& app, std::size_t index) {

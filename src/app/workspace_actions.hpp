@@ -26,7 +26,8 @@ void apply_review_output(CorvelApp& app);
 // Sets the route and drops the preview built for the old one.
 void choose_route(CorvelApp& app, PrivacyRoute route);
 
-// Removes the sensitive term at `index` and drops the preview that may have masked it.
+// Removes the sensitive term at `index` and drops the preview that may have masked it; Undo in
+// the status line brings it back.
 void remove_sensitive_term(CorvelApp& app, std::size_t index);
 // Puts snapshot `index` (oldest first) back; nothing happens when there is none.
 void restore_snapshot_at(CorvelApp& app, std::size_t index);

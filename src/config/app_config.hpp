@@ -47,6 +47,10 @@ struct AppConfig {
   std::map<std::string, UnopenedKey> unopened_keys;
   // Written only when it differs from the default, so older files read and write back alike.
   SubmissionCheckSettings submission_check{};
+  // Empties the LaTeX build folder (plain copies of the paper) when Corvel closes, and at the
+  // next start after a crash. Written to the file only when off, so files from before it read
+  // and write back as they were.
+  bool remove_build_files_on_exit = true;
   // Why the file at the load path could not be used, when it was there but unreadable or
   // malformed. While set, `save` first moves that file aside so it is never overwritten.
   std::optional<std::string> unreadable_file;

@@ -82,6 +82,12 @@ std::expected<AppConfig, std::string> config_from_json(std::string_view text) {
   if (!kind) return std::unexpected("unknown provider kind `" + active->get<std::string>() + "`");
 
   AppConfig config;
+  if (auto remove = value->find("remove_build_files_on_exit"); remove != value->end()) {
+    if (!remove->is_boolean()) {
+      return std::unexpected("non-boolean field `remove_build_files_on_exit`");
+    }
+    config.remove_build_files_on_exit = remove->get<bool>();
+  }
   config.active_provider = *kind;
   if (auto check = value->find("submission_check"); check != value->end()) {
     auto settings = submission_check_from_json(*check);
@@ -122,6 +128,7 @@ std::string config_to_json(const AppConfig& config) {
     out["submission_check"] = submission_check_to_json(config.submission_check);
   }
   out["spelling_dictionary"] = config.spelling_dictionary;
+  if (!config.remove_build_files_on_exit) out["remove_build_files_on_exit"] = false;
   return out.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 

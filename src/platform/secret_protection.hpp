@@ -44,6 +44,11 @@ struct KeyStorage {
 // certainly holds none: a locked or unreachable keyring is an error, never a reason for a new key.
 std::expected<std::string, std::string> protect(std::string_view plain);
 
+// Encrypts under the private key file (made if missing), whatever the desktop keyring holds: for
+// a researcher who chooses to keep working while the keyring cannot be used. On Windows the same
+// as `protect`.
+std::expected<std::string, std::string> protect_with_key_file(std::string_view plain);
+
 // Decrypts a value made by `protect` with the key its header names.
 std::expected<std::string, std::string> unprotect(std::string_view blob);
 
@@ -52,5 +57,10 @@ std::optional<KeyReference> key_of(std::string_view blob);
 
 // Where `protect` would keep the key now (no key is created by asking).
 KeyStorage key_storage();
+
+// Once per run, why a new key went to the key file although a desktop keyring runs (it had no
+// default keyring and could not make one, say); nullopt otherwise and ever after. For the
+// status line.
+std::optional<std::string> take_key_file_notice();
 
 }  // namespace corvel::platform

@@ -64,9 +64,11 @@ PrivacyPreview build_preview(const CorvelDocument& document, const DocumentSecti
 
   if (route == PrivacyRoute::SafeCloud) {
     // Every tag of every section counts, as in the chat.
-    Masker masker(masking_terms(document, &section));
+    std::vector<MaskingTerm> terms = masking_terms(document, &section);
+    Masker masker(terms);
     text = compress(join_words(masker.mask(text)), budget_of(action));
     preview.masked_items = masker.masked_items();
+    preview.unmasked_words = unmasked_name_words(terms, text);
   }
 
   preview.payload = "Task: ";

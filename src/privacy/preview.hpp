@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/document.hpp"
+#include "privacy/unmasked_words.hpp"
 
 namespace corvel {
 
@@ -39,8 +40,13 @@ std::string_view label_of(PrivacyRoute route);
 struct PrivacyPreview {
   std::string source;
   std::string route;
+  // The system text the request carries before the payload, exactly as sent; set by the AI
+  // module, which owns the prompts (empty in a bare preview).
+  std::string system;
   std::string payload;
   std::vector<std::string> masked_items;
+  // Words of person and organisation terms still in the clear (safe cloud only).
+  std::vector<UnmaskedWord> unmasked_words;
   std::uint64_t input_chars = 0;
   std::uint64_t outgoing_chars = 0;
   PrivacyRoute route_kind = PrivacyRoute::LocalOnly;

@@ -16,4 +16,8 @@ namespace corvel {
 std::optional<std::string> route_refusal(PrivacyRoute route, const ProviderConfig& provider,
                                          std::string_view what);
 
+// The same rule, said briefly beside a Send button that it disables ("Local only: OpenAI is not
+// on this computer..."); nullopt when the route may send to this provider.
+std::optional<std::string> route_block_note(PrivacyRoute route, const ProviderConfig& provider);
+
 }  // namespace corvel

@@ -10,8 +10,10 @@
 #include <optional>
 #include <span>
 
+#include "privacy/phone_numbers.hpp"
 #include "privacy/preview.hpp"
 #include "privacy/reading_key.hpp"
+#include "privacy/titles.hpp"
 #include "text/placeholder.hpp"
 #include "text/unicode.hpp"
 #include "text/utf8.hpp"
@@ -22,7 +24,7 @@ namespace {
 
 constexpr std::uint32_t kInside = ReadingKey::kInside;
 
-enum class MatchKind { Term, Email, Identifier };
+enum class MatchKind { Term, Email, Identifier, Phone };
 
 // One match in the key; `rank` orders matches of equal extent (terms in list order first).
 struct Candidate {
@@ -178,6 +180,23 @@ void find_identifiers(const ReadingKey& reading, std::vector<Candidate>& found) 
   }
 }
 
+// Telephone numbers, starting wherever no word goes on before them. Each try reads a bounded
+// stretch, so the scan stays linear.
+void find_phone_numbers(const ReadingKey& reading, std::vector<Candidate>& found) {
+  const std::string_view key = reading.key;
+  for (std::size_t pos = 0; pos < key.size(); ++pos) {
+    const char c = key[pos];
+    if (!(c == '+' || c == '(' || (c >= '0' && c <= '9'))) continue;
+    const char32_t before = code_point_before(key, pos);
+    if (is_word_char(before) || before == '+' || reading.origin[pos] == kInside) continue;
+    std::size_t end = phone_number_end(key, pos);
+    if (end == 0) continue;
+    std::size_t start = pos;
+    align(reading, start, end);
+    found.push_back({start, end, 0, MatchKind::Phone});
+  }
+}
+
 // Placeholder-shaped text the user wrote ("[PERSON_9]", say, kept from an earlier answer) is
 // masked as an identifier: left as it is, it could name a placeholder this masking also makes,
 // and restoring the answer would then put another text in its place.
@@ -237,8 +256,9 @@ class TrigramFilter {
 
 // Every occurrence of the pattern that covers whole characters, overlapping ones included (they
 // merge into one placeholder later, so no part of any occurrence is left in the clear).
+// With `whole_words`, only where no letter or digit goes on at either side.
 void find_term(const ReadingKey& reading, std::string_view pattern, std::size_t rank,
-               std::vector<Candidate>& found) {
+               std::vector<Candidate>& found, bool whole_words = false) {
   const std::string_view key = reading.key;
   const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
   std::size_t from = 0;
@@ -247,23 +267,36 @@ void find_term(const ReadingKey& reading, std::string_view pattern, std::size_t 
         std::search(key.begin() + static_cast<std::ptrdiff_t>(from), key.end(), searcher);
     if (hit == key.end()) break;
     const auto at = static_cast<std::size_t>(hit - key.begin());
-    if (reading.origin[at] != kInside && reading.origin[at + pattern.size()] != kInside) {
+    const bool bounded = !whole_words || (!is_word_char(code_point_before(key, at)) &&
+                                          !is_word_char(code_point_at(key, at + pattern.size())));
+    if (reading.origin[at] != kInside && reading.origin[at + pattern.size()] != kInside &&
+        bounded) {
       found.push_back({at, at + pattern.size(), rank, MatchKind::Term});
     }
     from = at + 1;
   }
 }
 
-// Every term's occurrences, by its key; `rank` is the term's position in `keys`.
+// A term's key without its leading and trailing titles ("ilse brandt" for "dr. ilse brandt");
+// empty when there are none.
+std::string core_of(const std::string& key) {
+  std::string core(without_titles(key));
+  if (core == key) core.clear();
+  return core;
+}
+
+// Every term's occurrences, by its key and, as a whole word, by its key without titles;
+// `rank` is the term's position in `keys`.
 void find_terms(const ReadingKey& reading, std::span<const std::string> keys,
-                std::vector<Candidate>& found) {
+                std::span<const std::string> cores, std::vector<Candidate>& found) {
   const auto filter = std::make_unique<TrigramFilter>(reading.key);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::string_view pattern = keys[i];
     // A term of nothing but spacing would match every space.
     if (pattern.find_first_not_of(' ') == std::string_view::npos) continue;
-    if (!filter->may_contain(pattern)) continue;
-    find_term(reading, pattern, i, found);
+    if (filter->may_contain(pattern)) find_term(reading, pattern, i, found);
+    const std::string_view core = i < cores.size() ? std::string_view(cores[i]) : "";
+    if (!core.empty() && filter->may_contain(core)) find_term(reading, core, i, found, true);
   }
 }
 
@@ -304,6 +337,7 @@ Masker::Masker(std::vector<MaskingTerm> terms) {
   for (MaskingTerm& term : terms) {
     std::string key = reading_key_of(term.text);
     term_keys_.push_back(key);
+    term_cores_.push_back(core_of(key));
     terms_.push_back({std::move(term), std::move(key), {}});
   }
 }
@@ -325,9 +359,10 @@ const std::string& Masker::term_placeholder(Term& term, std::string_view origina
 std::string Masker::mask(std::string_view text) {
   const ReadingKey reading = build_reading_key(text);
   std::vector<Candidate> found;
-  find_terms(reading, term_keys_, found);
+  find_terms(reading, term_keys_, term_cores_, found);
   find_emails(reading, found);
   find_identifiers(reading, found);
+  find_phone_numbers(reading, found);
   find_written_placeholders(text, reading, found);
   std::sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
     if (a.start != b.start) return a.start < b.start;
@@ -354,6 +389,10 @@ std::string Masker::mask(std::string_view text) {
         break;
       case MatchKind::Identifier:
         words_.push_back({std::string(original), numbered("IDENTIFIER", next_identifier_++)});
+        out += words_.back().placeholder;
+        break;
+      case MatchKind::Phone:
+        words_.push_back({std::string(original), numbered("PHONE", next_phone_++)});
         out += words_.back().placeholder;
         break;
     }
@@ -389,10 +428,14 @@ std::vector<TermMatch> find_sensitive_terms(std::string_view text,
                                             std::span<const std::string> terms) {
   std::vector<std::string> keys;
   keys.reserve(terms.size());
-  for (const std::string& term : terms) keys.push_back(is_blank(term) ? "" : reading_key_of(term));
+  std::vector<std::string> cores;
+  for (const std::string& term : terms) {
+    keys.push_back(is_blank(term) ? "" : reading_key_of(term));
+    cores.push_back(core_of(keys.back()));
+  }
   const ReadingKey reading = build_reading_key(text);
   std::vector<Candidate> found;
-  find_terms(reading, keys, found);
+  find_terms(reading, keys, cores, found);
   std::sort(found.begin(), found.end(),
             [](const Candidate& a, const Candidate& b) { return a.start < b.start; });
   std::vector<TermMatch> matches;
@@ -402,6 +445,15 @@ std::vector<TermMatch> find_sensitive_terms(std::string_view text,
         {candidate.rank, reading.origin[candidate.start], reading.ends[candidate.end]});
   }
   return matches;
+}
+
+std::size_t count_word_readings(std::string_view text, std::string_view word) {
+  const std::string pattern = reading_key_of(word);
+  if (pattern.find_first_not_of(' ') == std::string::npos) return 0;
+  const ReadingKey reading = build_reading_key(text);
+  std::vector<Candidate> found;
+  find_term(reading, pattern, 0, found, true);
+  return found.size();
 }
 
 bool looks_like_sensitive_id(std::string_view word) {

@@ -36,16 +36,17 @@ struct TermMatch {
 std::vector<TermMatch> find_sensitive_terms(std::string_view text,
                                             std::span<const std::string> terms);
 
-// Masks sensitive terms, e-mail addresses and identifiers by one rule: a match is found in the
-// reading key of the text (see reading_key.hpp), so it holds for anything that reads the same.
-// At each position the longest match wins whatever the order of the terms, and matches that
-// overlap become one placeholder, the leftmost-longest one's. Exactly the matched characters are
-// replaced; everything else is kept byte for byte.
+// Masks sensitive terms, e-mail addresses, identifiers and telephone numbers by one rule: a match
+// is found in the reading key of the text (see reading_key.hpp), so it holds for anything that
+// reads the same. At each position the longest match wins whatever the order of the terms, and
+// matches that overlap become one placeholder, the leftmost-longest one's. Exactly the matched
+// characters are replaced; everything else is kept byte for byte.
 //
 // Every placeholder stands for one exact original text: a term found in two spellings
-// ("Brandt", "BRANDT") gets "[SENSITIVE_1]" and "[SENSITIVE_1.2]"; each e-mail address and
-// identifier gets a number of its own. Numbering continues across calls, so several texts
-// masked by one Masker share their placeholders. Placeholder-shaped text already in a text
+// ("Brandt", "BRANDT") gets "[SENSITIVE_1]" and "[SENSITIVE_1.2]"; each e-mail address,
+// identifier and telephone number ("[PHONE_1]") gets a number of its own. Numbering continues
+// across calls, so several texts masked by one Masker share their placeholders. Placeholder-shaped
+// text already in a text
 // ("[PERSON_9]") is masked as an identifier, so restoring an answer gives back every masked text
 // byte for byte.
 class Masker {
@@ -72,9 +73,15 @@ class Masker {
 
   std::vector<Term> terms_;
   std::vector<std::string> term_keys_;
+  // Each term's key without its titles, matched as a whole word; empty when it has none.
+  std::vector<std::string> term_cores_;
   std::vector<Spelling> words_;
   std::size_t next_email_ = 1;
   std::size_t next_identifier_ = 1;
+  std::size_t next_phone_ = 1;
 };
+
+// How often `word` reads in `text` as a whole word, by the masking's reading rule.
+std::size_t count_word_readings(std::string_view text, std::string_view word);
 
 }  // namespace corvel

@@ -15,8 +15,8 @@ bool skip_digits(std::string_view text, std::size_t& pos) {
 }  // namespace
 
 bool looks_like_placeholder(std::string_view inner) {
-  static constexpr std::array<std::string_view, 6> kKinds = {
-      "ORGANIZATION_", "DATASET_", "PERSON_", "SENSITIVE_", "EMAIL_", "IDENTIFIER_"};
+  static constexpr std::array<std::string_view, 7> kKinds = {
+      "ORGANIZATION_", "DATASET_", "PERSON_", "SENSITIVE_", "EMAIL_", "IDENTIFIER_", "PHONE_"};
   for (std::string_view kind : kKinds) {
     if (!inner.starts_with(kind)) continue;
     std::size_t pos = kind.size();

@@ -11,9 +11,10 @@
 #include "app/commands.hpp"
 #include "app/derived_views.hpp"
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/project_files.hpp"
 #include "app/spelling.hpp"
-#include "app/pdf_actions.hpp"
+#include "app/status.hpp"
 #include "latex/completion.hpp"
 #include "ui/fonts.hpp"
 #include "ui/parts.hpp"
@@ -37,6 +38,14 @@ constexpr float kToolbarEdge = 12.0F;
 bool text_editor(CorvelApp& app, const char* id, std::string& text, float rows,
                  EditorFeatures features, const SpellingTarget* spelling = nullptr) {
   if (spelling != nullptr) features.misspelt = &spelling_findings(app, *spelling);
+  if (app.read_only) {
+    // Nothing typed here could ever be saved: the editor only shows, and says why.
+    features.read_only = true;
+    features.completion = nullptr;
+    ImGui::Dummy(ImVec2(pt(12.0F) - ImGui::GetStyle().ItemSpacing.x, 0.0F));
+    ImGui::SameLine();
+    text_label(read_only_editor_note(app), 11.0F, kWarningText);
+  }
   ImGui::PushFont(mono_font(kDefaultTextSize));
   const ImVec2 margin(pt(12.0F), pt(8.0F));
   const float wanted = ImGui::GetTextLineHeight() * rows + margin.y * 2.0F;
@@ -156,7 +165,7 @@ void draw_draft(CorvelApp& app) {
     app.view.inspector_tab = InspectorTab::Review;
   }
   ImGui::SameLine();
-  if (button("Sync to LaTeX", 11.0F)) sync_latex_from_sections(app);
+  if (button("Sync to LaTeX", 11.0F)) request_sync_from_draft(app);
   toolbar_end();
   if (valid) {
     EditorFeatures features;
@@ -183,7 +192,7 @@ void draw_source(CorvelApp& app) {
   file_switcher(app);
   align_right(group_width({sized_button_width("Sync from draft", 11.0F),
                            sized_button_width("Recompile", 11.0F), pt(120.0F)}));
-  if (button("Sync from draft", 11.0F)) sync_latex_from_sections(app);
+  if (button("Sync from draft", 11.0F)) request_sync_from_draft(app);
   ImGui::SameLine();
   if (primary_button("Recompile##toolbar", 11.0F)) run_command(app, Command::Compile);
   ImGui::SameLine();

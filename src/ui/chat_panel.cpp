@@ -4,11 +4,14 @@
 #include <imgui.h>
 
 #include "app/chat.hpp"
+#include "privacy/route_rule.hpp"
 #include "ui/floating_window.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/parts.hpp"
+#include "ui/preview_card.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -57,13 +60,17 @@ void draw_input_row(CorvelApp& app) {
   // Enter ends the edit; the field is left in the same frame with Enter down.
   const bool entered = ImGui::IsItemDeactivated() &&
                        (key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter));
-  if (entered) {
+  const auto blocked = route_block_note(app.route, app.config.active_config());
+  if (entered && !blocked) {
     send_chat_message(app);
     // Keep typing after Enter without reaching for the mouse.
     ImGui::SetKeyboardFocusHere(-1);
   }
   ImGui::SameLine();
-  if (button("Send", 12.0F)) send_chat_message(app);
+  ImGui::BeginDisabled(blocked.has_value());
+  if (button("Send", 12.0F) && !blocked) send_chat_message(app);
+  ImGui::EndDisabled();
+  if (blocked) text_label(*blocked, 10.5F, kWarningText);
 }
 
 // Chat skips the review preview, so say here what of the document goes with a message.
@@ -86,7 +93,7 @@ void draw_chat_panel(CorvelApp& app) {
   draw_header(app);
   ImGui::Separator();
 
-  const float height = std::max(ImGui::GetContentRegionAvail().y - pt(80.0F), pt(40.0F));
+  const float height = std::max(ImGui::GetContentRegionAvail().y - pt(124.0F), pt(40.0F));
   if (ImGui::BeginChild("##chat_transcript", ImVec2(0.0F, height))) {
     // Stay at the bottom while the user has not scrolled up, so new text stays in view.
     const bool at_bottom = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0F;
@@ -96,8 +103,29 @@ void draw_chat_panel(CorvelApp& app) {
   ImGui::EndChild();
 
   ImGui::Separator();
+  // What the next message takes along, always in view above the field.
+  text_label(chat_context_note(app), 10.5F, kGrey);
+  if (small_button("Show exact payload")) {
+    app.chat_preview = chat_preview(app.document, app.route, app.chat_input);
+  }
   draw_input_row(app);
   label(route_note(app.route), 10.5F, kDim);
+}
+
+void draw_chat_payload(CorvelApp& app) {
+  if (begin_floating("Chat payload", 520.0F, 460.0F, true)) {
+    const PrivacyPreview& preview = *app.chat_preview;
+    text_label(preview.source + " -> " + preview.route, 11.5F, kText);
+    text_label(std::to_string(preview.outgoing_chars) + " outgoing chars", 10.5F, kGrey);
+    if (const auto blocked = route_block_note(preview.route_kind, app.config.active_config())) {
+      text_label(*blocked, 10.5F, kWarningText);
+    }
+    draw_payload_details(app, preview);
+    space(8.0F);
+    // Closing only after the card: it must not go while drawn.
+    if (button("Close##chat_payload", 12.0F)) app.chat_preview.reset();
+  }
+  ImGui::End();
 }
 
 }  // namespace corvel::ui

@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include "app/actions.hpp"
 #include "app/document_diff.hpp"
 #include "app/jobs.hpp"
 #include "app/recovery.hpp"
@@ -67,6 +68,21 @@ void draw_template_prompt(CorvelApp& app) {
     ImGui::SameLine();
     const bool keep = button("Keep the current document");
     if (replace || keep) confirm_template(app, replace);
+  }
+  ImGui::End();
+}
+
+void draw_sync_prompt(CorvelApp& app) {
+  const SyncPrompt& prompt = *app.sync_prompt;
+  if (begin_prompt("Replace edits in main.tex?")) {
+    label("main.tex has changes that were not generated from the draft.", 12.0F, kText);
+    shown_label(sync_prompt_text(prompt), 11.0F, kGrey);
+    label("A snapshot is taken first, and Undo in the status line brings it back.", 11.0F, kGrey);
+    space(8.0F);
+    const bool replace = primary_button("Replace main.tex");
+    ImGui::SameLine();
+    const bool keep = button("Keep main.tex");
+    if (replace || keep) confirm_sync_from_draft(app, replace);
   }
   ImGui::End();
 }

@@ -50,12 +50,14 @@ void draw_windows(CorvelApp& app) {
   if (app.view.show_start_dialog) draw_start_dialog(app);
   if (app.view.show_palette) draw_command_palette(app);
   if (app.view.show_submission_check) draw_submission_window(app);
+  if (app.chat_preview) draw_chat_payload(app);
   if (app.section_dialog) draw_section_dialog(app);
   if (app.import_flow) draw_import_window(app);
   if (app.export_flow) draw_export_window(app);
   if (app.change_review) draw_change_review(app);
   if (app.snapshot_compare) draw_snapshot_compare(app);
   if (app.template_prompt) draw_template_prompt(app);
+  if (app.sync_prompt) draw_sync_prompt(app);
   if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);
   if (app.recovery_offer) draw_recovery_offer(app);
   if (app.save.prompt() == SavePrompt::Close) draw_close_prompt(app);

@@ -10,6 +10,8 @@ void draw_top_bar(CorvelApp& app);
 void draw_sidebar(CorvelApp& app);
 void draw_inspector(CorvelApp& app);
 void draw_chat_panel(CorvelApp& app);
+// The exact request the next chat message makes, opened from the chat's "Show exact payload".
+void draw_chat_payload(CorvelApp& app);
 void draw_central_area(CorvelApp& app);
 // The sidebar's SECTIONS list: rows, their context menu, drag to reorder, and its buttons.
 void draw_sections_list(CorvelApp& app);
@@ -30,6 +32,7 @@ void draw_close_prompt(CorvelApp& app);
 void draw_section_dialog(CorvelApp& app);
 // Asks before a template replaces a document with unsaved edits.
 void draw_template_prompt(CorvelApp& app);
+void draw_sync_prompt(CorvelApp& app);
 // Asks before a save replaces a vault that another program changed on disk.
 void draw_overwrite_prompt(CorvelApp& app);
 // "Recover unsaved changes from 14:32" after a start that found a recovery copy.

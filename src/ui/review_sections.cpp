@@ -9,6 +9,8 @@
 #include "app/jobs.hpp"
 #include "app/project_transfer.hpp"
 #include "app/statement_export.hpp"
+#include "app/status.hpp"
+#include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
@@ -31,14 +33,39 @@ void draw_sensitive_terms(CorvelApp& app) {
 
   // A click is only noted here; the list changes after its last row.
   std::optional<std::size_t> remove;
+  bool undo = false;
+  // The removed term's row stands while its Undo is offered and the pointer is over the list.
+  const UndoOffer* offer = current_undo(app);
+  const UndoOffer::RemovedTerm* removed =
+      app.view.hold_removed_term && offer != nullptr && offer->removed_term ? &*offer->removed_term
+                                                                            : nullptr;
   const auto& terms = app.document.sensitive_terms;
+  const auto removed_row = [&] {
+    ImGui::AlignTextToFramePadding();
+    shown_label(removed->term + " (removed)", 11.0F, kGrey);
+    ImGui::SameLine();
+    if (small_button("Undo##removed_term")) undo = true;
+  };
+  ImGui::BeginGroup();
   for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (removed && removed->index == i) removed_row();
     ImGui::AlignTextToFramePadding();
     shown_label(terms[i], 11.0F, kText);
     ImGui::SameLine();
     if (small_button("Remove##term" + std::to_string(i))) remove = i;
   }
-  if (remove) remove_sensitive_term(app, *remove);
+  if (removed && removed->index >= terms.size()) removed_row();
+  ImGui::EndGroup();
+  const bool over_list =
+      ImGui::IsMouseHoveringRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false);
+  if (undo) {
+    app.view.hold_removed_term = false;
+    undo_last_replacement(app);
+  } else if (remove) {
+    remove_sensitive_term(app, *remove);
+  } else if (!over_list) {
+    app.view.hold_removed_term = false;
+  }
 }
 
 // A file field and the button that writes the history as an AI-use statement.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include <imgui.h>
@@ -9,8 +10,10 @@
 #include "app/chat.hpp"
 #include "app/change_review.hpp"
 #include "app/workspace_actions.hpp"
+#include "privacy/route_rule.hpp"
 #include "provider/loopback_url.hpp"
 #include "ui/fonts.hpp"
+#include "ui/preview_card.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
 #include "ui/workspace_parts.hpp"
@@ -20,7 +23,6 @@ namespace corvel::ui {
 namespace {
 
 constexpr float kResponseMaxHeight = 220.0F;
-constexpr float kPayloadMaxHeight = 180.0F;
 
 const char* route_button_label(PrivacyRoute route) {
   switch (route) {
@@ -62,40 +64,14 @@ void route_row(CorvelApp& app) {
   }
 }
 
-// What was masked, original -> placeholder. Shown here only: it never leaves the machine.
-void masked_table(const PrivacyPreview& preview) {
-  if (!ImGui::BeginTable("##masked_items", 2, ImGuiTableFlags_SizingStretchSame)) return;
-  for (const std::string& item : preview.masked_items) {
-    const auto arrow = item.rfind(" -> ");
-    if (arrow == std::string::npos) continue;
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    text_label(std::string_view(item).substr(0, arrow), 10.5F, kText);
-    ImGui::TableNextColumn();
-    mono_label(std::string_view(item).substr(arrow + 4), 10.5F, kAccent);
-  }
-  ImGui::EndTable();
-}
-
-// The payload wrapped at the panel's width, as tall as it is up to a limit, then scrolling.
-void exact_payload(const std::string& payload) {
-  ImFont* font = mono_font(10.5F);
-  const float wrap = ImGui::GetContentRegionAvail().x - ImGui::GetStyle().ScrollbarSize;
-  const float text_height = font->CalcTextSizeA(font->FontSize, 1e9F, wrap, payload.data(),
-                                                payload.data() + payload.size())
-                                .y;
-  const float height = std::min(text_height + pt(8.0F), pt(kPayloadMaxHeight));
-  ImGui::PushStyleColor(ImGuiCol_ChildBg, kEditorFill);
-  ImGui::BeginChild("##exact_payload", ImVec2(0.0F, height), false);
-  mono_label(payload, 10.5F, kText, true);
-  ImGui::EndChild();
-  ImGui::PopStyleColor();
-  record_last_item("##exact_payload");
-}
-
 // Where the next request's bytes go, from the active provider's base URL.
 void destination_note(const CorvelApp& app) {
   const ProviderConfig& active = app.config.active_config();
+  if (route_block_note(app.route, active)) {
+    // Local only never sends to this provider: nothing has a destination.
+    text_label("Destination: none (nothing leaves this computer on Local only)", 10.5F, kGrey);
+    return;
+  }
   std::string note = "Destination: ";
   note += label_of(destination_of(active.base_url));
   const std::string host = base_url_host(active.base_url);
@@ -118,15 +94,7 @@ void summary_card(CorvelApp& app) {
   text_label(std::to_string(preview.input_chars) + " original chars / " +
                  std::to_string(preview.outgoing_chars) + " outgoing chars",
              10.5F, kGrey);
-  if (!preview.masked_items.empty()) {
-    text_label(std::to_string(preview.masked_items.size()) + " masked item(s)", 10.5F, kAccent);
-  }
-  if (!preview.masked_items.empty()) masked_table(preview);
-  // What will leave the machine, word for word.
-  ImGui::PushStyleColor(ImGuiCol_Header, ImVec4(0, 0, 0, 0));
-  const bool open = collapsing_section("Exact payload");
-  ImGui::PopStyleColor();
-  if (open) exact_payload(preview.payload);
+  draw_payload_details(app, preview);
   space(6.0F);
   ImGui::EndGroup();
   draw->ChannelsSetCurrent(0);
@@ -182,13 +150,15 @@ void draw_review_tab(CorvelApp& app) {
   destination_note(app);
   space(8.0F);
 
+  const auto blocked = route_block_note(app.route, app.config.active_config());
   if (button("Preview", 12.0F)) build_preview(app);
   ImGui::SameLine();
-  if (primary_button("Send to AI", 12.0F)) send_review(app);
+  if (primary_button("Send to AI", !blocked, 12.0F)) send_review(app);
   if (app.ai_session.streaming) {
     ImGui::SameLine();
     if (button("Cancel", 12.0F)) cancel_review(app);
   }
+  if (blocked) text_label(*blocked, 10.5F, kWarningText);
 
   if (app.preview) {
     space(8.0F);

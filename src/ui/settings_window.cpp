@@ -5,6 +5,9 @@
 
 #include <imgui.h>
 
+#include "latex/toolchain.hpp"
+#include "platform/utf8_path.hpp"
+
 #include "app/actions.hpp"
 #include "app/jobs.hpp"
 #include "app/settings_actions.hpp"
@@ -13,6 +16,7 @@
 #include "ui/spelling_ui.hpp"
 #include "ui/style.hpp"
 #include "ui/widgets.hpp"
+#include "ui/workspace_widgets.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -44,7 +48,7 @@ void draw_key_note(CorvelApp& app, const std::string& provider, const ProviderCo
     wrapped_label("The saved key could not be opened: " + unopened->second.reason, 10.5F, kWarning);
     ImGui::SetCursorPosX(pt(kFieldColumn));
   }
-  wrapped_label("Protected with a key kept in " + api_key_storage(app) + ".", 10.5F, kGrey);
+  wrapped_label(api_key_note(app), 10.5F, kGrey);
 }
 
 // Returns true when "Detect local models" was clicked.
@@ -114,6 +118,17 @@ void draw_toolchain_section(CorvelApp& app) {
   if (button("Refresh tool status")) start_tool_refresh(app);
 }
 
+// The plain copies a compile leaves, where they are and whether they stay.
+void draw_build_files_section(CorvelApp& app) {
+  if (!collapsing_section("Build files")) return;
+  checkbox("Remove build files when Corvel closes", app.config.remove_build_files_on_exit);
+  text_label("main.tex, the PDF and TeX's own files are written unencrypted to " +
+                 platform::path_to_utf8(build_root()) +
+                 ", a folder only your user account can open. With this on, Corvel empties "
+                 "it when it closes, and at the next start if it did not close cleanly.",
+             10.5F, kGrey);
+}
+
 }  // namespace
 
 void draw_settings_window(CorvelApp& app) {
@@ -122,6 +137,12 @@ void draw_settings_window(CorvelApp& app) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float footer = pt(12.0F) + ImGui::GetFrameHeight() + style.ItemSpacing.y * 2.0F;
     if (ImGui::BeginChild("##settings_body", ImVec2(0.0F, -footer))) {
+      // Where the one key of the vault and the API keys lives (the key file when the desktop
+      // keyring had no place for it).
+      text_label("The vault and saved API keys are encrypted with a key kept in " +
+                     api_key_storage(app) + ".",
+                 10.5F, kGrey);
+      space(8.0F);
       label("AI Providers", 16.0F, kText, true);
       space(8.0F);
       bool detect = false;
@@ -132,6 +153,8 @@ void draw_settings_window(CorvelApp& app) {
 
       space(12.0F);
       draw_toolchain_section(app);
+      space(12.0F);
+      draw_build_files_section(app);
       space(12.0F);
       draw_spelling_settings(app);
     }

@@ -60,7 +60,7 @@ void draw_status_bar(CorvelApp& app) {
   }
   if (app.read_only) {
     next();
-    shown_label("Read-only: this vault is open in another Corvel window.", 11.0F, kErrorText, true);
+    shown_label(read_only_text(app), 11.0F, kErrorText, true);
   }
   if (!app.status.empty()) {
     next();
@@ -68,6 +68,10 @@ void draw_status_bar(CorvelApp& app) {
     if (current_undo(app) != nullptr) {
       ImGui::SameLine();
       if (small_button("Undo##status")) undo_last_replacement(app);
+    }
+    if (app.status.is_error() && app.key_file_offer) {
+      ImGui::SameLine();
+      if (small_button("Save an encrypted copy under a key file\u2026")) save_under_key_file(app);
     }
     if (app.status.is_error()) {
       ImGui::SameLine();

@@ -83,6 +83,13 @@ bool primary_button(const char* text, float size) {
   return clicked;
 }
 
+bool primary_button(const char* text, bool enabled, float size) {
+  ImGui::BeginDisabled(!enabled);
+  const bool clicked = primary_button(text, size);
+  ImGui::EndDisabled();
+  return clicked && enabled;
+}
+
 bool selectable_button(const char* text, bool selected, float size, const ImVec4& selected_colour) {
   ImGui::PushFont(text_font(size, selected));
   ImGui::PushStyleColor(ImGuiCol_Text, selected ? selected_colour : kGrey);

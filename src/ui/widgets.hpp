@@ -36,6 +36,8 @@ float button_width(const char* text, float size = 12.0F);
 // Shows a tooltip over the last item while it is hovered.
 void tooltip(const char* text);
 bool primary_button(const char* text, float size = 12.0F);
+// The same, greyed and inert when not `enabled` (the reason is said beside it).
+bool primary_button(const char* text, bool enabled, float size = 12.0F);
 // A button whose frame shows only while selected or hovered; strong text when selected.
 bool selectable_button(const char* text, bool selected, float size = 12.0F,
                        const ImVec4& selected_colour = ImVec4(0.11F, 0.13F, 0.12F, 1.0F));

@@ -236,7 +236,7 @@ void changed(View& view, const TextSplice& splice) {
 
 void edit(View& view, std::size_t begin, std::size_t end, std::string_view insertion,
           EditKind kind) {
-  if (begin == end && insertion.empty()) return;
+  if ((begin == end && insertion.empty()) || view.features.read_only) return;
   view.state.edit.replace(view.text, begin, end, insertion, kind);
   changed(view, {begin, end - begin, insertion.size()});
 }
@@ -303,8 +303,10 @@ void handle_clipboard_and_history(View& view) {
     view.state.upstream = false;
     view.moved = true;
   }
-  const bool undo = ctrl && !io.KeyShift && pressed(ImGuiKey_Z);
-  const bool redo = ctrl && (pressed(ImGuiKey_Y) || (io.KeyShift && pressed(ImGuiKey_Z)));
+  const bool writable = !view.features.read_only;
+  const bool undo = writable && ctrl && !io.KeyShift && pressed(ImGuiKey_Z);
+  const bool redo =
+      writable && ctrl && (pressed(ImGuiKey_Y) || (io.KeyShift && pressed(ImGuiKey_Z)));
   if (undo) {
     if (const auto splice = cursor.undo(view.text)) changed(view, *splice);
   }

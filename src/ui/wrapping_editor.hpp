@@ -30,6 +30,8 @@ struct EditorFeatures {
   CompletionSource completion;
   // Misspelt words, in text order, underlined; a right-click on one is told through the link.
   const std::vector<spelling::WordSpan>* misspelt = nullptr;
+  // Shows, selects, copies and finds, but changes nothing (a window that cannot save).
+  bool read_only = false;
 };
 bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
                      const EditorFeatures& features = {});

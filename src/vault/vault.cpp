@@ -125,8 +125,7 @@ std::expected<std::unique_ptr<platform::FileLock>, std::string> lock_vault(
   auto lock = platform::FileLock::acquire(vault_lock_path(vault));
   if (lock) return std::move(*lock);
   if (lock.error().failure == platform::FileLock::Failure::HeldElsewhere) {
-    return std::unexpected(std::string(
-        "This vault is open in another Corvel window. Opened read-only: saving is disabled here."));
+    return std::unexpected(std::string(kVaultHeldElsewhere));
   }
   return refused(lock.error().message);
 }
@@ -183,6 +182,14 @@ void remove_recovery_copy(const std::filesystem::path& vault) {
   const std::filesystem::path file = recovery_path(vault);
   std::filesystem::remove(file, ignored);
   if (!std::filesystem::exists(file, ignored)) naming().by_document.erase(file);
+}
+
+std::expected<void, std::string> save_document_under_key_file(const CorvelDocument& document,
+                                                              const std::filesystem::path& path) {
+  if (auto created = create_parent(path); !created) return created;
+  auto blob = platform::protect_with_key_file(document_to_json(document));
+  if (!blob) return std::unexpected(blob.error());
+  return platform::replace_file_atomically(path, *blob);
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string> move_aside_unreadable_vault(

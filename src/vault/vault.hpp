@@ -21,6 +21,8 @@ std::filesystem::path vault_lock_path(const std::filesystem::path& vault);
 // says why this window may only read: another window holds the lock, or it cannot be taken at
 // all (a directory at its path, say), and then no window could know it is the only writer. The
 // message is for the status line.
+inline constexpr const char* kVaultHeldElsewhere =
+    "This vault is open in another Corvel window. Opened read-only: saving is disabled here.";
 std::expected<std::unique_ptr<platform::FileLock>, std::string> lock_vault(
     const std::filesystem::path& vault);
 
@@ -51,6 +53,10 @@ std::expected<std::optional<CorvelDocument>, std::string> load_recovery_copy(
 std::expected<void, std::string> save_recovery_copy(const CorvelDocument& document,
                                                     const std::filesystem::path& vault);
 void remove_recovery_copy(const std::filesystem::path& vault);
+// save_document, sealed under the private key file instead of the desktop keyring: what the
+// researcher may choose when the keyring that holds the vault's key cannot be used.
+std::expected<void, std::string> save_document_under_key_file(const CorvelDocument& document,
+                                                              const std::filesystem::path& path);
 
 // Moves the file at `path` aside, beside it, under a name that says it could not be read and
 // when ("vault.corveldpapi.unreadable-20261215T101500Z"), never replacing anything. Returns the

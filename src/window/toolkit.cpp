@@ -9,6 +9,7 @@
 #include "ui/input_queue.hpp"
 #include "ui/style.hpp"
 #include "ui/wide_input.hpp"
+#include "window/window_events.hpp"
 
 namespace corvel::window {
 namespace {
@@ -67,6 +68,7 @@ void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
   ui::set_ui_scale(scale);
   ui::apply_style();
   ui::use_default_font();
+  watch_window_events(window);
   ImGui_ImplGlfw_InitForOpenGL(window, true);
   // Ours replace the backend's key and character callbacks; deliver_input calls them per frame.
   glfwSetKeyCallback(window, queue_key);
@@ -76,6 +78,7 @@ void start_toolkit(GLFWwindow* window, ImFontAtlas& atlas, float scale) {
 }
 
 void begin_frame(GLFWwindow* window) {
+  events_answered();
   deliver_input(window);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();

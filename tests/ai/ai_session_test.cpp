@@ -147,6 +147,7 @@ TEST_F(SessionOverHttp, AReviewSendsTheActionsSystemMessageAndThePayloadAsShown)
   testing::LoopbackServer server([&](const auto&) { return testing::Reply{.body = body}; });
   PrivacyPreview preview;
   preview.action = ReviewAction::ArgumentCheck;
+  preview.system = review_system_message(ReviewAction::ArgumentCheck);
   preview.payload = "Task: Argument check\nRules: ...\n\nContext:\n[TERM-1] causes x.";
   const PrivacyPreview before = preview;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ai/prompts.hpp"
 #include "app/actions.hpp"
 #include "app/ai_polling.hpp"
 #include "concurrency/channel.hpp"
@@ -108,8 +109,10 @@ TEST(BuildPreview, PreviewsTheActiveSectionAndResetsTheSession) {
   Events events = start_fake_request(app);
   build_preview(app);
   ASSERT_TRUE(app.preview.has_value());
-  EXPECT_EQ(*app.preview, build_preview(app.document, app.document.sections[1],
-                                        ReviewAction::Summarize, PrivacyRoute::LocalOnly));
+  // The request's whole text: the action's system text, then the payload.
+  EXPECT_EQ(*app.preview, review_preview(app.document, app.document.sections[1],
+                                         ReviewAction::Summarize, PrivacyRoute::LocalOnly));
+  EXPECT_EQ(app.preview->system, review_system_message(ReviewAction::Summarize));
   EXPECT_EQ(app.status.text(), "Privacy preview ready. Review the exact payload before sending.");
   EXPECT_FALSE(app.ai_session.streaming);
   EXPECT_FALSE(events.send(StreamEvent::delta("late")));

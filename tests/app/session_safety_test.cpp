@@ -16,6 +16,7 @@
 #include "app/undo.hpp"
 #include "app/workspace_actions.hpp"
 #include "concurrency/runtime.hpp"
+#include "latex/toolchain.hpp"
 #include "model/history.hpp"
 #include "model/sample.hpp"
 #include "support/processes.hpp"
@@ -101,6 +102,92 @@ TEST(SessionSafety, ASecondInstanceOpensReadOnlyAndCannotOverwrite) {
   kill_child(holder);
   CorvelApp third = load_app(home.vault(), home.config());
   EXPECT_FALSE(third.read_only);
+}
+
+TEST(SessionSafety, ALockThatCannotBeTakenOpensReadOnlyWithTheReason) {
+  TempHome home;
+  // Something other than a lock file sits at its path: no window can know it is the writer.
+  std::filesystem::create_directories(vault_lock_path(home.vault()));
+  CorvelApp app = load_app(home.vault(), home.config());
+  EXPECT_TRUE(app.read_only);
+  EXPECT_TRUE(app.status.text().starts_with("Opened read-only: the vault's lock file " +
+                                            vault_lock_path(home.vault()).string()))
+      << app.status.text();
+  EXPECT_EQ(vault_state_text(app), app.read_only_reason);
+  EXPECT_TRUE(app.read_only_reason.starts_with("Opened read-only: the vault's lock file "));
+
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_FALSE(std::filesystem::exists(home.vault()));
+  EXPECT_EQ(app.status.text(), "Not saved. " + app.read_only_reason);
+}
+
+TEST(SessionSafety, ALockLostWhileOpenStopsTheNextSave) {
+  TempHome home;
+  CorvelApp app = load_app(home.vault(), home.config());
+  ASSERT_FALSE(app.read_only);
+  start_save(app);
+  ASSERT_TRUE(std::filesystem::exists(home.vault()));
+  const std::string before = testing::read_file(home.vault());
+
+  // A clean-up tool deletes the lock file: another window could now take a lock of its own.
+  std::filesystem::remove(vault_lock_path(home.vault()));
+  app.document.title = "After the lock went";
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.read_only);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_TRUE(app.read_only_reason.starts_with("Saving is disabled: ")) << app.read_only_reason;
+  EXPECT_EQ(app.status.text(), "Not saved. " + app.read_only_reason);
+  EXPECT_TRUE(app.status.is_error());
+  EXPECT_EQ(testing::read_file(home.vault()), before);
+}
+
+// The build folder holds the paper unencrypted: emptied at exit, and at the next start after a
+// crash; never by a read-only window, whose writing window may be compiling there; kept when
+// the researcher turns the setting off.
+TEST(SessionSafety, BuildFilesGoAtExitAndAfterACrash) {
+  TempHome home;
+  const auto build = build_root();
+  const auto leave_plain_copies = [&] {
+    testing::write_file(build / "main.tex", "\\section{Ilse Brandt}");
+    testing::write_file(build / "main.pdf", "%PDF");
+  };
+  const auto empty = [&] {
+    return std::filesystem::is_directory(build) && std::filesystem::is_empty(build);
+  };
+  {
+    // A crash left them: the next start removes them.
+    leave_plain_copies();
+    CorvelApp app = load_app(home.vault(), home.config());
+    ASSERT_FALSE(app.read_only);
+    EXPECT_TRUE(empty());
+    EXPECT_EQ(std::filesystem::status(build).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+
+    // A second window on the same vault leaves the writing window's files alone, at start and
+    // at exit.
+    leave_plain_copies();
+    const pid_t second = testing::start_waiting_child([&](auto ready) {
+      CorvelApp other = load_app(home.vault(), home.config());
+      finish_jobs_for_exit(other);
+      ready(other.read_only);
+    });
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(std::filesystem::exists(build / "main.pdf"));
+    kill_child(second);
+
+    finish_jobs_for_exit(app);
+    EXPECT_TRUE(empty());
+  }
+  {
+    CorvelApp app = load_app(home.vault(), home.config());
+    app.config.remove_build_files_on_exit = false;
+    leave_plain_copies();
+    finish_jobs_for_exit(app);
+    EXPECT_TRUE(std::filesystem::exists(build / "main.pdf"));
+  }
 }
 
 TEST(SessionSafety, SavingOverAVaultChangedOnDiskAsksFirst) {

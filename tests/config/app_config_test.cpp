@@ -126,6 +126,9 @@ TEST_F(AppConfigTest, MalformedFilesLoadAsTheDefault) {
        config_text("Anthropic", entry("Anthropic", "Anthropic", "", "\"1\""))},
       {"duplicate member",
        "{\"active_provider\": \"Anthropic\", \"active_provider\": \"Gemini\", \"providers\": {}}"},
+      {"build-file choice not a boolean", "{\"active_provider\": \"Anthropic\", \"providers\": {" +
+                                              good_entries +
+                                              "}, \"remove_build_files_on_exit\": \"no\"}"},
       {"content after a NUL byte",
        config_text("Anthropic", good_entries) + std::string(1, '\0') + "{\"x\": 1}"},
   };
@@ -247,6 +250,22 @@ TEST_F(AppConfigTest, TheSpellingDictionaryChoiceIsKeptAndMayBeAbsent) {
   write_config("{\"active_provider\": \"Anthropic\", \"providers\": {" +
                entry("Anthropic", "Anthropic") + "}, \"spelling_dictionary\": 3}");
   EXPECT_TRUE(AppConfig::load(path()).unreadable_file);  // a malformed choice: the default config
+}
+
+// On unless the file says otherwise; written only when off, so older files write back as they
+// were.
+TEST_F(AppConfigTest, RemovingBuildFilesIsOnUnlessTurnedOff) {
+  EXPECT_TRUE(AppConfig::default_config().remove_build_files_on_exit);
+  const std::string older = config_text("Anthropic", entry("Anthropic", "Anthropic"));
+  EXPECT_EQ(config_to_json(*config_from_json(older)).find("remove_build_files"), std::string::npos);
+  write_config(older);
+  AppConfig loaded = AppConfig::load(path());
+  EXPECT_TRUE(loaded.remove_build_files_on_exit);
+  loaded.remove_build_files_on_exit = false;
+  ASSERT_TRUE(loaded.save(path()));
+  EXPECT_THAT(read_bytes(path()), HasSubstr("\"remove_build_files_on_exit\": false"));
+  EXPECT_FALSE(AppConfig::load(path()).remove_build_files_on_exit);
+  EXPECT_NE(AppConfig::load(path()), AppConfig::default_config());
 }
 
 TEST_F(AppConfigTest, PlainKeyIsAcceptedAndProtectedOnTheNextSave) {

@@ -28,6 +28,14 @@ void expect_nothing_readable(const std::string& sent, const Strings& secrets) {
   }
 }
 
+// The safe-cloud preview of one section holding `text`, with `terms` as the sensitive terms.
+PrivacyPreview safe_cloud_preview(const Strings& terms, const std::string& text) {
+  CorvelDocument document;
+  document.sensitive_terms = terms;
+  const DocumentSection section{"s", "S", SectionKind::Results, text, {}};
+  return build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+}
+
 struct Case {
   const char* name;
   Strings terms;
@@ -105,6 +113,50 @@ const std::vector<Case>& cases() {
        "<ilse.brandt@northbridge.edu>.",
        {"northbridge"},
        "<[EMAIL_1]>."},
+      // Telephone numbers, international and national, with their separators and extensions.
+      {"international with spaces", {}, "call +49 30 1234567.", {"1234567"}, "call [PHONE_1]."},
+      {"international forms",
+       {},
+       "+49-30-1234567, +49.30.1234567, +49 (0)30 1234567, +1 (555) 123-4567, +491711234567",
+       {"1234567", "555", "1711234567"},
+       "[PHONE_1], [PHONE_2], [PHONE_3], [PHONE_4], [PHONE_5]"},
+      {"national with a trunk zero",
+       {},
+       "030 1234567; 030/1234567; (030) 123 4567; 030-123-4567; 01 23 45 67 89",
+       {"1234567", "123 4567", "123-4567", "45 67 89"},
+       "[PHONE_1]; [PHONE_2]; [PHONE_3]; [PHONE_4]; [PHONE_5]"},
+      {"north american", {}, "(555) 123-4567 or 555.123.4567 or 1-555-123-4567", {"4567"}, ""},
+      {"extensions",
+       {},
+       "+49 30 1234567 ext. 12, 030 1234567-89, (555) 123-4567 x204",
+       {"1234567", "4567", "204"},
+       "[PHONE_1], [PHONE_2], [PHONE_3]"},
+      {"glued to punctuation and spacing",
+       {},
+       "Tel.:+49~30~1234567 \\\\ Fax:\\,030\\,1234567",
+       {"1234567"},
+       "Tel.:[PHONE_1] \\\\ Fax:\\,[PHONE_2]"},
+      // A name's honorifics and titles are optional; the name without them is a whole word.
+      {"title left out",
+       {"Dr. Ilse Brandt"},
+       "Ilse Brandt said",
+       {"Ilse Brandt"},
+       "[PERSON_1] said"},
+      {"titles of several languages",
+       {"Prof. Dr.-Ing. Ilse Brandt, PhD", "Sra. Ana Ruiz", "Mme Claire Dubois"},
+       "Frau Ilse Brandt; Ilse~Brandt, Ph.D.; Dra. Ana Ruiz; M. Claire Dubois",
+       {"Ilse Brandt", "Ana Ruiz", "Claire Dubois"},
+       "Frau [PERSON_1]; [PERSON_1.2], Ph.D.; Dra. [PERSON_2]; M. [PERSON_3]"},
+      {"title at the end",
+       {"Ilse Brandt PhD"},
+       "by Ilse Brandt.",
+       {"Ilse Brandt"},
+       "by [PERSON_1]."},
+      {"a name without its title only as a whole word",
+       {"Dr. Lee"},
+       "asleep, Lee and Dr. Lee",
+       {"Dr. Lee"},
+       "asleep, [PERSON_1] and [PERSON_1.2]"},
       // The longest match wins, whatever the order of the terms.
       {"overlap order",
        {"Brandt", "Ilse Brandt"},
@@ -125,11 +177,7 @@ const std::vector<Case>& cases() {
 TEST(MaskingRule, EveryClassThroughTheSafeCloudPreview) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
-    CorvelDocument document;
-    document.sensitive_terms = c.terms;
-    const DocumentSection section{"s", "S", SectionKind::Results, c.text, {}};
-    const PrivacyPreview preview =
-        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    const PrivacyPreview preview = safe_cloud_preview(c.terms, c.text);
     const std::string context = preview.payload.substr(preview.payload.find("Context:\n") + 9);
     expect_nothing_readable(context, c.secrets.empty() ? c.terms : c.secrets);
     if (!c.masked.empty()) {
@@ -155,6 +203,69 @@ TEST(MaskingRule, EveryClassThroughTheChatMasking) {
 }
 
 // Tags on any section count, whichever section is reviewed.
+// Numbers that are not telephone numbers stay as they are, on every route that masks.
+TEST(MaskingRule, NumbersThatAreNoTelephoneNumbersAreKept) {
+  const Strings kept = {
+      "in 2024 and 1998",
+      "the years 2019-2024",
+      "pp. 123-145 and pages 1234--1256",
+      "doi:10.1000/182 and https://doi.org/10.1016/0377-0427(94)90001-1",
+      "on 2024-05-01, 01.05.2024, 05/01/2024 and 01.05.2024 12:30",
+      "version 1.2.3, v2.10.4 and 10.0.19045",
+      "as shown [12], [3, 4] and [1-3]",
+      "p < 0.001, r = 0.05 0.01",
+      "n = 1 234 567 and 1,234,567 samples",
+      "ISBN 978-3-16-148410-0, ISBN 0-306-40615-2, ISSN 0378-5955",
+      "arXiv:2101.01234 and arXiv:0704.0001",
+      "Table 3.2 at 12:30, +5 points, $x + 1234567$",
+  };
+  for (const std::string& text : kept) {
+    SCOPED_TRACE(text);
+    CorvelDocument document;
+    const DocumentSection section{"s", "S", SectionKind::Results, text, {}};
+    const PrivacyPreview preview =
+        build_preview(document, section, ReviewAction::Simplify, PrivacyRoute::SafeCloud);
+    EXPECT_TRUE(preview.payload.ends_with("Context:\n" + text)) << preview.payload;
+    document.sections.push_back(section);
+    const CloudMaskedTexts masked = mask_for_cloud(document, {text});
+    EXPECT_EQ(masked.texts, Strings{text});
+    EXPECT_TRUE(masked.masked_items.empty());
+  }
+}
+
+// A capitalised word of a person's or an institution's term that is still in the clear is named
+// with its count; titles, common words, short words and other kinds of term are not.
+TEST(UnmaskedWords, TheSafeCloudPreviewNamesAWordOfANameLeftInTheClear) {
+  struct Case {
+    const char* name;
+    Strings terms;
+    std::string text;
+    std::vector<UnmaskedWord> expected;
+  };
+  const std::vector<Case> table = {
+      {"surname alone",
+       {"Dr. Ilse Brandt"},
+       "Dr. Ilse Brandt met Brandt; BRANDT agreed, Brandtner did not.",
+       {{"Brandt", 2}}},
+      {"first name once", {"Dr. Ilse Brandt"}, "Ilse wrote.", {{"Ilse", 1}}},
+      {"institution words",
+       {"Northbridge University Sleep Lab"},
+       "the University of Northbridge",
+       {{"Northbridge", 1}}},
+      {"nothing left", {"Dr. Ilse Brandt"}, "Dr. Ilse Brandt agreed.", {}},
+      {"a word that is a term itself", {"Dr. Ilse Brandt", "Brandt"}, "Brandt agreed.", {}},
+      {"short words and titles", {"Dr. Li Wu"}, "Dr. and Li and Wu", {}},
+      {"other kinds of term", {"SleepSense"}, "SleepSense", {}},
+  };
+  for (const Case& c : table) {
+    SCOPED_TRACE(c.name);
+    const PrivacyPreview preview = safe_cloud_preview(c.terms, c.text);
+    EXPECT_EQ(preview.unmasked_words, c.expected) << preview.payload;
+  }
+  EXPECT_EQ(unmasked_word_note({"Brandt", 2}), "Brandt appears unmasked 2 times");
+  EXPECT_EQ(unmasked_word_note({"Ilse", 1}), "Ilse appears unmasked 1 time");
+}
+
 TEST(MaskingRule, TagsOfOtherSectionsCountInThePreview) {
   CorvelDocument document;
   document.sections.push_back({"a", "A", SectionKind::Results, "Halden notes", {}});

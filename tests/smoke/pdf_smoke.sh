@@ -26,24 +26,30 @@ screenshot_with_content "$window" "$out/before.png"
 region="300x560+700+200"
 pdf_page_shown "$out/before.png" "$region" && fail "a page shows before any compile: $(cat "$out/measure.txt")"
 
-# In the 1440 x 920 window (points from its corner): "Keep current sample" closes the start dialog, then "Compile PDF"
-# from the command palette compiles (the top bar's buttons move as commands are added).
+# In the 1440 x 920 window (points from its corner): "Keep current sample" closes the start
+# dialog, then "Compile PDF" from the command palette compiles (the top bar's buttons move as
+# commands are added). A loaded machine may drop keys while frames are slow: the palette is
+# asked again, at most three times.
 xdotool mousemove --window "$window" --sync 525 435 click 1
-sleep 0.5
-xdotool key ctrl+k
-sleep 0.5
-xdotool type --delay 40 "Compile PDF"
-sleep 0.3
-xdotool key Return
-
+sleep 1
 shot="$out/after.png"
-for _ in $(seq 240); do
+for attempt in 1 2 3; do
+  xdotool key Escape
+  sleep 1
+  xdotool key ctrl+k
+  sleep 1
+  xdotool type --delay 60 "Compile PDF"
   sleep 0.5
-  import -window "$window" "$shot" 2>/dev/null || continue
-  if pdf_page_shown "$shot" "$region"; then
-    kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
-    echo "ok: the first page shows in the PDF column ($(cat "$out/measure.txt")), screenshot $shot"
-    exit 0
-  fi
+  xdotool key Return
+  for _ in $(seq 120); do
+    sleep 0.5
+    import -window "$window" "$shot" 2>/dev/null || continue
+    if pdf_page_shown "$shot" "$region"; then
+      kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
+      echo "ok: the first page shows in the PDF column ($(cat "$out/measure.txt")), screenshot $shot"
+      exit 0
+    fi
+  done
+  echo "no page after compile attempt $attempt; asking the palette again"
 done
 fail "no page in the PDF column after the compile: $(cat "$out/measure.txt")"

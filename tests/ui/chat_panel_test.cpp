@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/prompts.hpp"
+#include "app/chat.hpp"
 #include "ui/headless.hpp"
 #include "ui_test_support.hpp"
 #include "vault/vault.hpp"
@@ -213,19 +214,74 @@ TEST_F(ChatRoutes, LocalOnlySendsNoDocumentContext) {
   EXPECT_EQ(user, "Tell me about Aster Lab");
 }
 
+// Send is off, with the reason on its line, and Enter keeps the message in the field.
 TEST_F(ChatRoutes, LocalOnlyRefusesACloudProviderAndSendsNothing) {
   app_.route = PrivacyRoute::LocalOnly;
   use_provider(ProviderKind::Anthropic);
   app_.config.providers["Anthropic"].api_key = "sk-ant-test";
   send("Tell me about Aster Lab");
-  ASSERT_EQ(app_.chat_messages.size(), 2U);
-  EXPECT_TRUE(
-      app_.chat_messages[1].content.starts_with("Local only keeps the message on this device"))
-      << app_.chat_messages[1].content;
+  harness_.frame();
+  EXPECT_TRUE(app_.chat_messages.empty());
+  EXPECT_EQ(app_.chat_input, "Tell me about Aster Lab");
+  const std::string note =
+      "Local only sends nothing: Anthropic is on the internet. Choose Ollama on this computer "
+      "under Provider, or another route.";
+  EXPECT_NE(harness_.find(note), nullptr);
+  ASSERT_NE(harness_.find("Send"), nullptr);
+  EXPECT_EQ(harness_.find(note)->min.y > harness_.find("Send")->min.y, true);
+  harness_.click("Send");
+  EXPECT_TRUE(app_.chat_messages.empty());
   EXPECT_FALSE(app_.ai_session.streaming);
-  EXPECT_TRUE(app_.document.privacy_history.empty() ||
-              app_.document.privacy_history.back().action != "Chat");
+  EXPECT_TRUE(app_.document.privacy_history.empty());
   EXPECT_TRUE(server_.chat_requests().empty());
+  // An Ollama on this computer may take it.
+  use_provider(ProviderKind::Ollama);
+  harness_.frame();
+  EXPECT_EQ(harness_.find(note), nullptr);
+}
+
+// Above the input the panel says what the next message takes along, and "Show exact payload"
+// shows the request exactly as the message then sends it.
+TEST_F(ChatRoutes, TheNextMessagesLoadIsSaidAndItsExactPayloadShown) {
+  app_.route = PrivacyRoute::SafeCloud;
+  app_.document.sensitive_terms = {"Dr. Ilse Brandt"};
+  app_.document.sections.resize(2);
+  app_.document.sections[0].content = "Dr. Ilse Brandt wrote to ilse@aster.example";
+  app_.document.sections[1].content = "about IRB-7712 and Brandt.";
+  const std::string model = app_.config.active_config().model;
+  harness_.frame();
+  // The two headings and ten words of text; the address, the identifier and the name masked.
+  EXPECT_NE(harness_.find("Next message: your message + the whole draft: 12 words, 3 items "
+                          "masked \u2192 Ollama " +
+                          model + " \u00B7 this computer"),
+            nullptr);
+  app_.route = PrivacyRoute::LocalOnly;
+  harness_.frame();
+  EXPECT_NE(harness_.find("Next message: your message only \u2192 Ollama " + model +
+                          " \u00B7 this computer"),
+            nullptr);
+
+  app_.route = PrivacyRoute::SafeCloud;
+  ASSERT_TRUE(harness_.type_into("chat_input", "Is Ilse Brandt right?"));
+  ASSERT_TRUE(harness_.click("Show exact payload"));
+  harness_.frame();
+  ASSERT_TRUE(app_.chat_preview);
+  const PrivacyPreview shown_preview = *app_.chat_preview;
+  // A word of the name left in the clear is named, as in the review.
+  EXPECT_NE(harness_.find("Brandt appears unmasked 1 time"), nullptr);
+  ASSERT_TRUE(harness_.click("Exact payload"));
+  EXPECT_NE(harness_.find(shown_preview.system), nullptr);
+  EXPECT_NE(harness_.find(shown_preview.payload), nullptr);
+  EXPECT_EQ(shown_preview.payload.find("Ilse"), std::string::npos);
+  ASSERT_TRUE(harness_.click("Close##chat_payload"));
+  EXPECT_FALSE(app_.chat_preview);
+
+  send_chat_message(app_);
+  ASSERT_TRUE(answered());
+  const auto requests = server_.chat_requests();
+  ASSERT_EQ(requests.size(), 1U);
+  EXPECT_EQ(requests[0]["messages"][0]["content"].get<std::string>(), shown_preview.system);
+  EXPECT_EQ(requests[0]["messages"][1]["content"].get<std::string>(), shown_preview.payload);
 }
 
 TEST_F(ChatRoutes, FullContextSendsTheDraftAsWritten) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <imgui.h>
+
 #include "app/action_steps.hpp"
 #include "app/actions.hpp"
 #include "app/derived_views.hpp"
@@ -53,13 +55,57 @@ TEST(SensitiveTerms, RemovingTheSecondOfThreeKeepsTheOthersInOrder) {
   EXPECT_EQ(app.document.sensitive_terms, (std::vector<std::string>{"Aster Lab", "IRB-7712"}));
   EXPECT_TRUE(app.save.unsaved());
   EXPECT_FALSE(app.preview);
-  EXPECT_EQ(app.status.text(), "Ready.");
+  EXPECT_EQ(app.status.text(),
+            "Removed \"Ilse Brandt\" from the sensitive terms: it is no longer masked.");
 
   ASSERT_TRUE(harness.type_into("##new_term", "  ACME Lab  "));
   ASSERT_TRUE(harness.click("Add"));
   EXPECT_EQ(app.document.sensitive_terms.back(), "ACME Lab");
   EXPECT_TRUE(app.new_term.empty());
   EXPECT_EQ(app.status.text(), "Added sensitive term to the redaction list.");
+}
+
+// A mis-click is one Undo away, and the rows below the removed one stay where they were while
+// the pointer is over the list.
+TEST(SensitiveTerms, ARemovedTermKeepsItsRowUntilThePointerLeavesAndUndoBringsItBack) {
+  CorvelApp app = workspace_app();
+  app.document.sensitive_terms = {"Aster Lab", "Dr. Ilse Brandt", "IRB-7712"};
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("Sensitive terms"));
+  harness.frame();
+  const ImVec2 second = harness.find("Remove##term1")->min;
+  const ImVec2 third = harness.find("Remove##term2")->min;
+  ASSERT_TRUE(harness.click("Remove##term1"));
+  harness.frame();
+  EXPECT_EQ(app.document.sensitive_terms, (std::vector<std::string>{"Aster Lab", "IRB-7712"}));
+  // The pointer rests where it clicked: the row there is the removed term's, with Undo, and
+  // the next term's Remove has not moved up under it.
+  EXPECT_TRUE(shown("Dr. Ilse Brandt (removed)"));
+  ASSERT_NE(harness.find("Undo##removed_term"), nullptr);
+  EXPECT_EQ(harness.find("Undo##removed_term")->min.y, second.y);
+  ASSERT_NE(harness.find("Remove##term1"), nullptr);
+  EXPECT_EQ(harness.find("Remove##term1")->min.y, third.y);
+
+  // A second click on the same spot undoes rather than removing the next term.
+  ASSERT_TRUE(harness.click("Undo##removed_term"));
+  EXPECT_EQ(app.document.sensitive_terms,
+            (std::vector<std::string>{"Aster Lab", "Dr. Ilse Brandt", "IRB-7712"}));
+  EXPECT_EQ(app.status.text(), "Undone: \"Dr. Ilse Brandt\" is a sensitive term again.");
+  harness.frame();
+  EXPECT_FALSE(shown("Dr. Ilse Brandt (removed)"));
+
+  // Removed again, then the pointer leaves: the list closes up, and Undo in the status line
+  // still brings the term back without touching text typed meanwhile.
+  ASSERT_TRUE(harness.click("Remove##term1"));
+  ImGui::GetIO().MousePos = ImVec2(2.0F, 2.0F);
+  harness.frame();
+  harness.frame();
+  EXPECT_FALSE(shown("Dr. Ilse Brandt (removed)"));
+  EXPECT_EQ(harness.find("Remove##term1")->min.y, second.y);
+  app.document.sections[0].content += " typed after";
+  ASSERT_TRUE(harness.click("Undo##status"));
+  EXPECT_EQ(app.document.sensitive_terms[1], "Dr. Ilse Brandt");
+  EXPECT_TRUE(app.document.sections[0].content.ends_with(" typed after"));
 }
 
 TEST(PrivacyHistory, ListsTheSixNewestEventsNewestFirst) {

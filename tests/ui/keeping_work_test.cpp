@@ -12,6 +12,8 @@
 #include "app/actions.hpp"
 #include "app/jobs.hpp"
 #include "app/startup.hpp"
+#include "app/status.hpp"
+#include "latex/toolchain.hpp"
 #include "model/sample.hpp"
 #include "support/processes.hpp"
 #include "ui/headless.hpp"
@@ -150,8 +152,29 @@ TEST(KeepingWork, ASecondWindowOnTheVaultSaysSoAndCannotSave) {
   ui::HeadlessUi harness(second);
   harness.frame();
   EXPECT_TRUE(testing::shown("Read-only: this vault is open in another Corvel window."));
-  ASSERT_TRUE(harness.type_into("##source_editor", "% second window"));
-  EXPECT_TRUE(second.save.unsaved());
+  // Typing changes nothing here: it could never be saved. The editor says why.
+  const std::string main_tex = second.document.latex_project.main_tex;
+  harness.type_into("##source_editor", "% second window");
+  harness.frame();
+  EXPECT_EQ(second.document.latex_project.main_tex, main_tex);
+  EXPECT_FALSE(second.save.unsaved());
+  EXPECT_TRUE(testing::shown(read_only_editor_note(second)));
+  EXPECT_NE(read_only_editor_note(second).find("close it and open Corvel again"),
+            std::string::npos);
+  second.view.editor_view = EditorView::Draft;
+  const std::string draft = second.document.sections[0].content;
+  harness.frame();
+  harness.type_into("##draft_editor", "typed in the second window");
+  harness.frame();
+  EXPECT_EQ(second.document.sections[0].content, draft);
+  // Nor does it empty the build folder the writing window compiles into.
+  const auto build = build_root();
+  std::filesystem::create_directories(build);
+  testing::write_file(build / "main.pdf", "the writing window's PDF");
+  start_build_clean(second);
+  EXPECT_EQ(testing::read_file(build / "main.pdf"), "the writing window's PDF");
+  // Whatever else changes the document (an action) still cannot reach the vault.
+  second.save.edited();
   harness.frame();
   EXPECT_EQ(harness.find("Save changes"), nullptr);
   ASSERT_TRUE(harness.click("Read-only"));

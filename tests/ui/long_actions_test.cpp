@@ -8,11 +8,13 @@
 #include <string>
 
 #include "app/jobs.hpp"
+#include "model/history.hpp"
 #include "support/processes.hpp"
 #include "ui/headless.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/input_queue.hpp"
 #include "ui_test_support.hpp"
+#include "vault/vault.hpp"
 
 namespace corvel {
 namespace {
@@ -109,6 +111,38 @@ TEST(LongActions, EditsDuringASaveKeepTheDocumentUnsaved) {
   const auto saved = load_document(app.vault_file);
   ASSERT_TRUE(saved && *saved);
   EXPECT_EQ((*saved)->latex_project.bibliography.find("%during"), std::string::npos);
+}
+
+// A paper about as large as a real one with its sources and history (some 850 KB of JSON): its
+// save takes long enough for the window to draw many frames while it runs.
+TEST(LongActions, SaveAndCloseClosesOnceALongSaveEnds) {
+  testing::TempHome home;
+  testing::EnteredRuntime runtime;
+  CorvelApp app = testing::fresh_app();
+  app.view.show_start_dialog = false;
+  std::string paragraph;
+  for (int i = 0; i < 40; ++i) paragraph += "The participants slept in the lab for two nights. ";
+  for (DocumentSection& section : app.document.sections) {
+    for (int i = 0; i < 80; ++i) section.content += paragraph + "\n\n";
+  }
+  for (int i = 0; i < 20; ++i) record_snapshot(app.document, "Before LaTeX compile");
+  app.save.edited();
+  // The long section is on screen, as when the researcher writes in it.
+  app.view.editor_view = EditorView::Draft;
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  // The window's close button, as the frame loop passes it on.
+  ask_to_close(app);
+  harness.frame();
+  ASSERT_TRUE(harness.click("Save and close"));
+  ASSERT_TRUE(
+      testing::frames_until(harness, [&] { return app.save.closed() || app.jobs.empty(); }));
+  ASSERT_TRUE(testing::frames_until(harness, [&] { return app.save.closed(); }))
+      << app.status.text();
+  EXPECT_FALSE(app.save.unsaved());
+  const auto saved = load_document(app.vault_file);
+  ASSERT_TRUE(saved && *saved);
+  EXPECT_EQ(**saved, app.document);
 }
 
 ui::InputEvent key(int code, int action, int mods = 0) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -9,6 +11,8 @@
 
 #include "app/actions.hpp"
 #include "concurrency/runtime.hpp"
+#include "privacy/route_rule.hpp"
+#include "provider/loopback_url.hpp"
 #include "ui/headless.hpp"
 #include "workspace_support.hpp"
 
@@ -122,12 +126,20 @@ TEST(ReviewTab, LocalOnlyIsRefusedUnlessOllamaRunsOnThisMachine) {
     CorvelApp app = app_with_provider(c.kind, c.base_url, "key");
     ui::HeadlessUi harness(app);
     ASSERT_TRUE(harness.click("Local only"));
-    ASSERT_TRUE(harness.click("Send to AI"));
+    // The button is off, the reason on its line, and the destination agrees with the route.
+    harness.frame();
+    const auto note = route_block_note(PrivacyRoute::LocalOnly, app.config.active_config());
+    EXPECT_EQ(note.has_value(), c.refused);
+    EXPECT_EQ(shown("Destination: none (nothing leaves this computer on Local only)"), c.refused);
+    harness.click("Send to AI");
     if (c.refused) {
-      EXPECT_NE(app.status.text().find("Local only keeps the section on this device"),
-                std::string::npos);
+      EXPECT_TRUE(shown(*note));
       EXPECT_TRUE(app.document.privacy_history.empty());
       EXPECT_FALSE(app.ai_session.streaming);
+      // Preview still shows what Local only would keep here.
+      ASSERT_TRUE(harness.click("Preview"));
+      EXPECT_TRUE(shown("Local only / Methodology -> Local model adapter"));
+      EXPECT_FALSE(shown("Destination: internet (" + base_url_host(c.base_url) + ")"));
     } else {
       EXPECT_EQ(app.document.privacy_history.size(), 1U);
       EXPECT_TRUE(app.status.text().starts_with("Streaming Rewrite formal via Ollama / "));
@@ -256,6 +268,64 @@ TEST(ReviewTab, RouteButtonsDropThePreviewAndTheCardShowsCounts) {
   EXPECT_TRUE(shown("Local only / Methodology -> Local model adapter"));
   EXPECT_FALSE(shown("0 masked item(s)"));
   EXPECT_TRUE(shown("Selected section stays on device and routes to a local model adapter."));
+}
+
+// The exact payload on screen is the request as it leaves: its system text, then its user text.
+TEST(ReviewTab, TheExactPayloadShownIsTheRequestSentByteForByte) {
+  TwoPieceServer server("Done", ".");
+  server.release();
+  auto runtime = concurrency::Runtime::create();
+  ASSERT_TRUE(runtime);
+  auto entered = (*runtime)->enter();
+  for (const PrivacyRoute route : kAllPrivacyRoutes) {
+    SCOPED_TRACE(std::string(label_of(route)));
+    CorvelApp app = app_with_provider(
+        route == PrivacyRoute::LocalOnly ? ProviderKind::Ollama : ProviderKind::OpenAi,
+        server.base_url(), "test-key");
+    app.route = route;
+    app.review_action = ReviewAction::ArgumentCheck;
+    ui::HeadlessUi harness(app);
+    ASSERT_TRUE(harness.click("Preview"));
+    ASSERT_TRUE(harness.click("Exact payload"));
+    ASSERT_TRUE(app.preview);
+    const PrivacyPreview shown_preview = *app.preview;
+    EXPECT_TRUE(shown("System text"));
+    EXPECT_TRUE(shown(shown_preview.system));
+    EXPECT_TRUE(shown(shown_preview.payload));
+    const int before = server.requests();
+    ASSERT_TRUE(harness.click("Send to AI"));
+    ASSERT_TRUE(frames_until(harness, app, [&] { return !app.ai_session.streaming; }));
+    ASSERT_EQ(server.requests(), before + 1);
+    const auto sent = nlohmann::json::parse(server.last_body());
+    ASSERT_EQ(sent["messages"].size(), 2U);
+    EXPECT_EQ(sent["messages"][0]["role"], "system");
+    EXPECT_EQ(sent["messages"][0]["content"].get<std::string>(), shown_preview.system);
+    EXPECT_EQ(sent["messages"][1]["role"], "user");
+    EXPECT_EQ(sent["messages"][1]["content"].get<std::string>(), shown_preview.payload);
+    reset_ai_session(app);
+  }
+  (*runtime)->shutdown();
+}
+
+TEST(ReviewTab, ANameLeftPartlyInTheClearIsNamedAndMaskedInOneClick) {
+  CorvelApp app = workspace_app();
+  app.document.sensitive_terms = {"Dr. Ilse Brandt"};
+  app.document.sections[0].content = "Dr. Ilse Brandt and Ilse Brandt wrote; Brandt agreed.";
+  app.active_section = 0;
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("Preview"));
+  harness.frame();
+  ASSERT_TRUE(app.preview);
+  EXPECT_EQ(app.preview->payload.find("Ilse"), std::string::npos) << app.preview->payload;
+  EXPECT_TRUE(shown("Brandt appears unmasked 1 time"));
+  ASSERT_TRUE(harness.click("Mask it too##Brandt"));
+  EXPECT_EQ(app.document.sensitive_terms, (std::vector<std::string>{"Dr. Ilse Brandt", "Brandt"}));
+  EXPECT_TRUE(app.save.unsaved());
+  ASSERT_TRUE(app.preview);
+  EXPECT_EQ(app.preview->payload.find("Brandt"), std::string::npos) << app.preview->payload;
+  harness.frame();
+  EXPECT_FALSE(shown("Brandt appears unmasked 1 time"));
+  EXPECT_EQ(app.status.text(), "Added Brandt to the sensitive terms; the preview masks it now.");
 }
 
 TEST(ReviewTab, ErrorShowsInRedUntilTextArrives) {

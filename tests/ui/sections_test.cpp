@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -242,7 +244,54 @@ TEST(SectionsList, HandEditedMainTexIsLeftForSync) {
   EXPECT_EQ(app.document.latex_project.main_tex, edited);
   EXPECT_NE(app.status.text().find("Sync from draft"), std::string::npos);
   ASSERT_TRUE(harness.click("Sync from draft"));
+  // The hand edit is not lost without a word: the sync asks first.
+  ASSERT_TRUE(app.sync_prompt);
+  harness.frame();
+  ASSERT_TRUE(harness.click("Replace main.tex"));
   expect_tex_follows(app);
+}
+
+TEST(SectionsList, SyncOverHandEditsAsksAndSaysHowMuchGoes) {
+  CorvelApp app = synced_app();
+  app.view.editor_view = EditorView::Source;
+  ui::HeadlessUi harness(app);
+  // A main.tex this window generated follows the draft without a question.
+  app.document.sections[0].content += " More.";
+  ASSERT_TRUE(harness.click("Sync from draft"));
+  EXPECT_FALSE(app.sync_prompt);
+  expect_tex_follows(app);
+
+  // Hand edits: a label on one line, a citation added on a line of its own.
+  std::string& tex = app.document.latex_project.main_tex;
+  const std::size_t section = tex.find("\\section{");
+  ASSERT_NE(section, std::string::npos);
+  const std::size_t end_of_line = tex.find('\n', section);
+  tex.insert(end_of_line, "\\label{sec:first}");
+  tex.insert(tex.find('\n', end_of_line + 1) + 1, "As shown by \\cite{SleepReg2024}.\n");
+  const std::string edited = tex;
+  const auto newlines = [](std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  };
+  const std::size_t total = newlines(edited) + (edited.ends_with('\n') ? 0 : 1);
+  const std::size_t first = newlines(std::string_view(edited).substr(0, section)) + 1;
+  ASSERT_TRUE(harness.click("Sync from draft"));
+  ASSERT_TRUE(app.sync_prompt);
+  harness.frame();
+  const std::string said = "Sync from draft replaces 2 of its " + std::to_string(total) +
+                           " lines, from line " + std::to_string(first) +
+                           ", with 1 line generated from the draft.";
+  EXPECT_TRUE(shown(said)) << sync_prompt_text(*app.sync_prompt);
+  ASSERT_TRUE(harness.click("Keep main.tex"));
+  EXPECT_EQ(app.document.latex_project.main_tex, edited);
+  EXPECT_EQ(app.status.text(), "main.tex was left as it is.");
+
+  ASSERT_TRUE(harness.click("Sync from draft"));
+  harness.frame();
+  ASSERT_TRUE(harness.click("Replace main.tex"));
+  expect_tex_follows(app);
+  ASSERT_NE(current_undo(app), nullptr);
+  ASSERT_TRUE(harness.click("Undo##status"));
+  EXPECT_EQ(app.document.latex_project.main_tex, edited);
 }
 
 // A diagnostic on a main.tex line generated from the draft opens that section at the paragraph.

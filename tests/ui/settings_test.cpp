@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "app/jobs.hpp"
 #include "app/settings_actions.hpp"
+#include "latex/toolchain.hpp"
 #include "support/loopback_socket.hpp"
 #include "ui/headless.hpp"
 #include "ui_test_support.hpp"
@@ -56,6 +58,21 @@ TEST_F(Settings, SectionsStartClosedAndOllamaHasNoKeyField) {
     EXPECT_EQ(harness_.find("Detect local models") != nullptr, local) << title;
     open(title);  // and closed again
   }
+}
+
+TEST_F(Settings, BuildFilesSayWhereTheyAreAndGoAtExitUnlessTurnedOff) {
+  open("Build files");
+  const ui::WidgetRecord* box = harness_.find("Remove build files when Corvel closes");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(app_.config.remove_build_files_on_exit);
+  const std::string folder = build_root().string();
+  const bool named = std::any_of(ui::widget_records().begin(), ui::widget_records().end(),
+                                 [&](const ui::WidgetRecord& record) {
+                                   return record.label.find(folder) != std::string::npos;
+                                 });
+  EXPECT_TRUE(named) << folder;
+  ASSERT_TRUE(harness_.click("Remove build files when Corvel closes"));
+  EXPECT_FALSE(app_.config.remove_build_files_on_exit);
 }
 
 TEST_F(Settings, KeyFieldIsMaskedAndSaysWhereTheKeyIsKept) {

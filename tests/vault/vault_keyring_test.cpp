@@ -1,11 +1,20 @@
 // The vault with its key in a real desktop keyring: gnome-keyring on a private session bus,
 // started for each test by with_keyring.sh.
 
+#include <fcntl.h>
 #include <libsecret/secret.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/jobs.hpp"
+#include "app/startup.hpp"
 #include "config/app_config.hpp"
 #include "model/sample.hpp"
 #include "platform/secret_protection.hpp"
@@ -126,6 +135,41 @@ TEST_F(KeyringVaultTest, LockedKeyringFailsClearlyAndMakesNoNewKey) {
   EXPECT_FALSE(std::filesystem::exists(key_file()));
 }
 
+// A vault whose key is in the keyring never moves to the key file on its own: the failed save
+// says why and offers the key file, which the researcher may choose.
+TEST_F(KeyringVaultTest, ALockedKeyringBlocksSavingUntilTheResearcherChoosesTheKeyFile) {
+  CorvelApp app = load_app(vault(), data_home() / "Corvel" / "config.json");
+  start_save(app);
+  ASSERT_EQ(platform::key_of(read_bytes(vault()))->backend, platform::KeyBackend::SecretService);
+  const std::string before = read_bytes(vault());
+  lock_keyring();
+
+  app.document.title = "Written while the keyring is locked";
+  app.save.edited();
+  start_save(app);
+  EXPECT_TRUE(app.save.unsaved());
+  EXPECT_TRUE(app.status.is_error());
+  EXPECT_THAT(app.status.text(), HasSubstr("keyring that holds Corvel's key is locked"));
+  EXPECT_TRUE(app.key_file_offer);
+  EXPECT_EQ(read_bytes(vault()), before);
+  EXPECT_FALSE(std::filesystem::exists(key_file()));
+
+  save_under_key_file(app);
+  EXPECT_FALSE(app.save.unsaved()) << app.status.text();
+  EXPECT_FALSE(app.key_file_offer);
+  EXPECT_THAT(app.status.text(), HasSubstr("encrypted under Corvel's private key file as chosen"));
+  EXPECT_EQ(platform::key_of(read_bytes(vault()))->backend, platform::KeyBackend::KeyFile);
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded && *loaded) << (loaded ? "" : loaded.error());
+  EXPECT_EQ((*loaded)->title, "Written while the keyring is locked");
+  // The choice holds for the run.
+  app.document.title = "Again";
+  app.save.edited();
+  start_save(app);
+  EXPECT_FALSE(app.save.unsaved()) << app.status.text();
+  EXPECT_EQ(stored_keys(), 1);
+}
+
 TEST_F(KeyringVaultTest, LockedKeyringWithoutAKeyYetMakesNone) {
   lock_keyring();
   auto saved = save_document(sample(), vault());
@@ -191,6 +235,117 @@ TEST_F(KeyringVaultTest, ConfigKeysAreProtectedWithTheKeyringKey) {
   EXPECT_EQ(read_bytes(path).find("sk-keyring-secret-123"), std::string::npos);
   EXPECT_EQ(AppConfig::load(path), config);
   EXPECT_EQ(stored_keys(), 1);
+}
+
+}  // namespace
+}  // namespace corvel
+
+namespace corvel {
+namespace {
+
+// A desktop keyring with no default keyring and no prompter to make one: gnome-keyring started
+// without unlocking, on a bus of its own with no display (a fresh account, a remote session).
+// The test runs again in a child process under dbus-run-session, since GLib keeps the first
+// session bus it meets for the whole process.
+constexpr const char* kInsideNoDefaultKeyring = "CORVEL_TEST_INSIDE_NO_DEFAULT_KEYRING";
+
+class NoDefaultKeyringTest : public testing::PrivateHome {
+ protected:
+  void SetUp() override { SetUpHome(true); }
+
+  std::filesystem::path vault() const { return data_home() / "Corvel" / "vault.corveldpapi"; }
+
+  // gnome-keyring without a login keyring; its process id, or -1.
+  pid_t start_keyring() {
+    std::filesystem::create_directories(root() / "run");
+    ::chmod((root() / "run").c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", (root() / "run").c_str(), 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--start", "--foreground",
+               "--components=secrets", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int tries = 0; tries < 100; ++tries) {
+      if (std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus "
+                      "/org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner "
+                      "string:org.freedesktop.secrets 2>/dev/null | grep -q 'boolean true'") == 0) {
+        return pid;
+      }
+      ::usleep(50'000);
+    }
+    return pid;
+  }
+};
+
+TEST_F(NoDefaultKeyringTest, ANewVaultKeepsItsKeyInTheKeyFileAndSaysSoOnce) {
+  if (std::getenv(kInsideNoDefaultKeyring) == nullptr) {
+    if (std::system("command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon "
+                    ">/dev/null") != 0) {
+      GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // Whole stacks for the leak check, so its suppression of libsecret's own leak can match.
+    const std::string command = std::string(kInsideNoDefaultKeyring) +
+                                "=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}"
+                                "fast_unwind_on_malloc=0\" dbus-run-session -- '" +
+                                self + "' --gtest_filter=NoDefaultKeyringTest.* 2>&1";
+    FILE* child = ::popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, child)) > 0;) {
+      output.append(buffer, got);
+    }
+    const int status = ::pclose(child);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_THAT(output, HasSubstr("[  PASSED  ] 1 test")) << output;
+    return;
+  }
+
+  const pid_t keyring = start_keyring();
+  ASSERT_GT(keyring, 0);
+  struct EndKeyring {
+    pid_t pid;
+    ~EndKeyring() {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } end_keyring{keyring};
+  // A Secret Service answers, so the key would belong in it.
+  EXPECT_EQ(platform::key_storage().backend, platform::KeyBackend::SecretService);
+
+  // Saving through the window: the key goes to the key file, and the status says so.
+  CorvelApp app = load_app(vault(), data_home() / "Corvel" / "config.json");
+  app.save.edited();
+  start_save(app);
+  EXPECT_FALSE(app.save.unsaved()) << app.status.text();
+  EXPECT_THAT(app.status.text(), HasSubstr("Saved encrypted vault"));
+  EXPECT_THAT(app.status.text(), HasSubstr("The encryption key is kept in the private key file " +
+                                           key_file().string()));
+  EXPECT_THAT(app.status.text(), HasSubstr("no default keyring"));
+  const std::string bytes = read_bytes(vault());
+  ASSERT_TRUE(platform::key_of(bytes));
+  EXPECT_EQ(platform::key_of(bytes)->backend, platform::KeyBackend::KeyFile);
+  EXPECT_EQ(testing::mode_of(key_file()), 0600u);
+
+  // Settings say where the key lives; later saves use the same key, quietly, and read back.
+  EXPECT_THAT(platform::key_storage().description, HasSubstr(key_file().string()));
+  app.document.title = "Second save";
+  app.save.edited();
+  start_save(app);
+  EXPECT_EQ(app.status.text().find("key file"), std::string::npos) << app.status.text();
+  EXPECT_EQ(platform::key_of(read_bytes(vault()))->key_id, platform::key_of(bytes)->key_id);
+  auto loaded = load_document(vault());
+  ASSERT_TRUE(loaded && *loaded) << (loaded ? "" : loaded.error());
+  EXPECT_EQ((*loaded)->title, "Second save");
+  // The recovery copy is written as well.
+  EXPECT_TRUE(save_document(app.document, recovery_path(vault())));
 }
 
 }  // namespace

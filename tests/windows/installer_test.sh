@@ -28,12 +28,19 @@ printf 'the user vault' >"$appdata/Corvel/vault.corveldpapi"
 printf '{"active_provider": "Anthropic"}' >"$appdata/Corvel/config.json"
 
 run "$setup" /S || fail "the installer exited with $?"
-for file in corvel.exe README.txt "Uninstall Corvel.exe" dictionaries/en_US.aff dictionaries/en_US.dic \
-  dictionaries/en_GB.aff dictionaries/en_GB.dic; do
+for file in corvel.exe README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt "Uninstall Corvel.exe" \
+  dictionaries/en_US.aff dictionaries/en_US.dic dictionaries/en_GB.aff dictionaries/en_GB.dic; do
   [[ -f "$installed/$file" ]] || fail "not installed: $file"
 done
 cmp -s "$installed/corvel.exe" "$program" || fail "the installed corvel.exe is not the built one"
 [[ -f "$shortcut" ]] || fail "no Start-menu shortcut at $shortcut"
+# The uninstall entry carries the installed size (KiB), which Windows shows beside it.
+size=$(run reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvel' \
+  /v EstimatedSize 2>/dev/null | tr -d '\r' | awk '$1 == "EstimatedSize" {print $3}')
+[[ -n "$size" ]] || fail "the uninstall entry has no EstimatedSize"
+kib=$((size))
+program_kib=$(($(stat -c %s "$program") / 1024))
+((kib >= program_kib)) || fail "EstimatedSize is $kib KiB, less than corvel.exe's $program_kib KiB"
 
 # The uninstaller runs from a copy of itself in the temporary folder and returns at once.
 run "$installed/Uninstall Corvel.exe" /S || fail "the uninstaller exited with $?"

@@ -209,24 +209,41 @@ std::expected<std::optional<SecretKey>, std::string> find_keyring_key(
   return std::nullopt;
 }
 
-std::expected<SecretKey, std::string> create_keyring_key() {
+std::expected<SecretKey, KeyringRefusal> create_keyring_key() {
+  const auto refused = [](std::string message) {
+    return std::unexpected(KeyringRefusal{false, std::move(message)});
+  };
+  const auto no_place = [](std::string message) {
+    return std::unexpected(KeyringRefusal{true, std::move(message)});
+  };
   auto library = secret_library();
-  if (!library) return std::unexpected(library.error());
+  if (!library) return refused(library.error());
   const SecretLibrary& lib = **library;
   auto service = open_service(lib);
-  if (!service) return std::unexpected(service.error());
+  if (!service) return refused(service.error());
 
   GError* raw = nullptr;
   SecretCollection* collection = lib.collection_for_alias_sync(
       service->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &raw);
   ErrorPtr error(raw, GErrorFree{&lib});
+  if (collection == nullptr && error) {
+    return refused(service_error("open its default keyring", error.get()));
+  }
   if (collection == nullptr) {
-    if (error) return std::unexpected(service_error("open its default keyring", error.get()));
-    return std::unexpected(
-        std::string("the desktop keyring has no default keyring to keep Corvel's key in"));
+    // The service makes its default collection through a prompt of its own; without a
+    // prompter, or when the prompt is dismissed, there is none.
+    raw = nullptr;
+    collection = lib.collection_create_sync(service->get(), "Login", SECRET_COLLECTION_DEFAULT,
+                                            SECRET_COLLECTION_CREATE_NONE, nullptr, &raw);
+    ErrorPtr create_error(raw, GErrorFree{&lib});
+    if (collection == nullptr) {
+      return no_place(
+          "the desktop keyring has no default keyring and could not make one (" +
+          std::string(create_error ? create_error->message : "the request was dismissed") + ")");
+    }
   }
   ObjectPtr<SecretCollection> owned(collection, Unref<SecretCollection>{&lib});
-  if (lib.collection_get_locked(collection)) return std::unexpected(std::string(kLocked));
+  if (lib.collection_get_locked(collection)) return no_place(std::string(kLocked));
 
   SecretKey key = SecretKey::random();
   char text[sodium_base64_ENCODED_LEN(kKeyBytes, sodium_base64_VARIANT_ORIGINAL)];
@@ -241,7 +258,7 @@ std::expected<SecretKey, std::string> create_keyring_key() {
   lib.hash_table_unref(attributes);
   lib.value_unref(value);
   ErrorPtr create_error(raw, GErrorFree{&lib});
-  if (item == nullptr) return std::unexpected(service_error("store a new key", create_error.get()));
+  if (item == nullptr) return refused(service_error("store a new key", create_error.get()));
   lib.object_unref(item);
   return key;
 }

@@ -45,8 +45,16 @@ ServicePresence secret_service_presence();
 // `wanted`, only the key of that fingerprint counts.
 std::expected<std::optional<SecretKey>, std::string> find_keyring_key(
     const std::optional<KeyId>& wanted = {});
-// Stores a new random key in the default keyring collection; fails if that collection is locked.
-std::expected<SecretKey, std::string> create_keyring_key();
+// Why a new key could not go into the keyring. `no_place` when the service has nowhere to keep
+// it: no default collection and none could be made (no prompter, the prompt dismissed), or the
+// default collection is locked.
+struct KeyringRefusal {
+  bool no_place = false;
+  std::string message;
+};
+// Stores a new random key in the default keyring collection, asking the service to create that
+// collection first when there is none (the service prompts for it).
+std::expected<SecretKey, KeyringRefusal> create_keyring_key();
 
 // ---- key file ----
 

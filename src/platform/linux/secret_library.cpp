@@ -25,6 +25,7 @@ std::expected<SecretLibrary, std::string> open_secret() {
   library->bind("g_variant_iter_loop", secret.variant_iter_loop);
   library->bind("g_variant_new", secret.variant_new);
   library->bind("g_variant_unref", secret.variant_unref);
+  library->bind("secret_collection_create_sync", secret.collection_create_sync);
   library->bind("secret_collection_for_alias_sync", secret.collection_for_alias_sync);
   library->bind("secret_collection_get_locked", secret.collection_get_locked);
   library->bind("secret_item_create_sync", secret.item_create_sync);

@@ -25,6 +25,7 @@ struct SecretLibrary {
   decltype(&::g_variant_iter_loop) variant_iter_loop;
   decltype(&::g_variant_new) variant_new;
   decltype(&::g_variant_unref) variant_unref;
+  decltype(&::secret_collection_create_sync) collection_create_sync;
   decltype(&::secret_collection_for_alias_sync) collection_for_alias_sync;
   decltype(&::secret_collection_get_locked) collection_get_locked;
   decltype(&::secret_item_create_sync) item_create_sync;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 #include "platform/linux/secret_key.hpp"
 
@@ -84,23 +86,55 @@ std::expected<SecretKey, std::string> existing_key(KeyBackend backend,
   return std::unexpected(std::string("the key is kept by the Windows data protection service"));
 }
 
-// The key new data is sealed with: the keyring's when a Secret Service exists, else the key
-// file's; made on first use only when the store certainly holds none.
-std::expected<std::pair<KeyBackend, SecretKey>, std::string> current_key() {
-  if (linux_keys::secret_service_presence() == linux_keys::ServicePresence::Present) {
-    auto found = linux_keys::find_keyring_key();
-    if (!found) return std::unexpected(found.error());
-    if (*found) return std::pair{KeyBackend::SecretService, **found};
-    auto created = linux_keys::create_keyring_key();
-    if (!created) return std::unexpected(created.error());
-    return std::pair{KeyBackend::SecretService, *created};
-  }
+// Why the key went to the key file although a Secret Service runs, until the app has said so.
+struct KeyFileNotice {
+  std::mutex mutex;
+  std::optional<std::string> pending;
+  bool said = false;
+};
+KeyFileNotice& key_file_notice() {
+  static KeyFileNotice notice;
+  return notice;
+}
+
+std::expected<std::pair<KeyBackend, SecretKey>, std::string> file_key_or_new() {
   auto found = linux_keys::find_file_key();
   if (!found) return std::unexpected(found.error());
   if (*found) return std::pair{KeyBackend::KeyFile, **found};
   auto created = linux_keys::create_file_key();
   if (!created) return std::unexpected(created.error());
   return std::pair{KeyBackend::KeyFile, *created};
+}
+
+// The key new data is sealed with: the keyring's when a Secret Service exists and can keep it,
+// else the key file's; made on first use only when the store certainly holds none.
+std::expected<std::pair<KeyBackend, SecretKey>, std::string> current_key() {
+  if (linux_keys::secret_service_presence() != linux_keys::ServicePresence::Present) {
+    return file_key_or_new();
+  }
+  auto found = linux_keys::find_keyring_key();
+  if (!found) return std::unexpected(found.error());
+  if (*found) return std::pair{KeyBackend::SecretService, **found};
+  // A key file made when the keyring could not keep a key stays in use: asking the keyring
+  // again would prompt on every save.
+  auto in_file = linux_keys::find_file_key();
+  if (!in_file) return std::unexpected(in_file.error());
+  if (*in_file) return std::pair{KeyBackend::KeyFile, **in_file};
+  auto created = linux_keys::create_keyring_key();
+  if (created) return std::pair{KeyBackend::SecretService, *created};
+  if (!created.error().no_place) return std::unexpected(created.error().message);
+  auto made = file_key_or_new();
+  if (made) {
+    auto path = linux_keys::key_file_path();
+    KeyFileNotice& notice = key_file_notice();
+    const std::lock_guard lock(notice.mutex);
+    if (!notice.said) {
+      notice.pending = "The encryption key is kept in the private key file " +
+                       (path ? path->string() : std::string("in your home folder")) + " because " +
+                       created.error().message + ".";
+    }
+  }
+  return made;
 }
 
 }  // namespace
@@ -121,9 +155,11 @@ std::optional<KeyReference> key_of(std::string_view blob) {
   return reference;
 }
 
-std::expected<std::string, std::string> protect(std::string_view plain) {
-  if (!ensure_sodium()) return encryption_failed("the cryptography library could not start");
-  auto current = current_key();
+namespace {
+
+std::expected<std::string, std::string> seal_with(
+    std::string_view plain,
+    const std::expected<std::pair<KeyBackend, SecretKey>, std::string>& current) {
   if (!current) return encryption_failed(current.error());
   const KeyBackend backend = current->first;
   const SecretKey& key = current->second;
@@ -143,6 +179,18 @@ std::expected<std::string, std::string> protect(std::string_view plain) {
                                              out + kAuthenticatedBytes, key.data());
   blob.resize(kHeaderBytes + static_cast<std::size_t>(sealed));
   return blob;
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> protect(std::string_view plain) {
+  if (!ensure_sodium()) return encryption_failed("the cryptography library could not start");
+  return seal_with(plain, current_key());
+}
+
+std::expected<std::string, std::string> protect_with_key_file(std::string_view plain) {
+  if (!ensure_sodium()) return encryption_failed("the cryptography library could not start");
+  return seal_with(plain, file_key_or_new());
 }
 
 std::expected<std::string, std::string> unprotect(std::string_view blob) {
@@ -178,11 +226,26 @@ std::expected<std::string, std::string> unprotect(std::string_view blob) {
   return plain;
 }
 
+std::optional<std::string> take_key_file_notice() {
+  KeyFileNotice& notice = key_file_notice();
+  const std::lock_guard lock(notice.mutex);
+  if (!notice.pending) return std::nullopt;
+  notice.said = true;
+  return std::exchange(notice.pending, std::nullopt);
+}
+
 KeyStorage key_storage() {
+  auto path = linux_keys::key_file_path();
   if (linux_keys::secret_service_presence() == linux_keys::ServicePresence::Present) {
+    // A key file beside a keyring without Corvel's key: the keyring could not keep it.
+    auto in_keyring = linux_keys::find_keyring_key();
+    auto in_file = linux_keys::find_file_key();
+    if (path && in_keyring && !*in_keyring && in_file && *in_file) {
+      return {KeyBackend::KeyFile,
+              "the key file " + path->string() + " (the desktop keyring had no place to keep it)"};
+    }
     return {KeyBackend::SecretService, "the desktop keyring (Secret Service)"};
   }
-  auto path = linux_keys::key_file_path();
   if (!path) return {KeyBackend::KeyFile, "a key file, but HOME is not set"};
   return {KeyBackend::KeyFile, "the key file " + path->string()};
 }

@@ -67,4 +67,13 @@ KeyStorage key_storage() {
   return {KeyBackend::Dpapi, "Windows data protection for this user account"};
 }
 
+std::expected<std::string, std::string> protect_with_key_file(std::string_view plain) {
+  return protect(plain);
+}
+
+std::optional<std::string> take_key_file_notice() {
+  // Data protection needs no key of Corvel's own.
+  return std::nullopt;
+}
+
 }  // namespace corvel::platform
