@@ -144,6 +144,9 @@ void run_frames(GLFWwindow* window, corvel::CorvelApp& app, corvel::window::Wind
       first_frame = false;
       fonts.start_full_set();
     }
+    // The frame may have closed the window ("Save and close" ends with the save it applied):
+    // nothing would end a wait for input now.
+    if (app.save.closed()) break;
 
     if (again || settle > 0) {
       if (!again) --settle;
