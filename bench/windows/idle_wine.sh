@@ -26,7 +26,7 @@ bash "$wine_script" run "$wine_dir" "$corvel" >/dev/null 2>&1 &
 app_pid=$!
 window=""
 for _ in $(seq 600); do
-  window=$(xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
+  window=$(xdotool search --onlyvisible --name '^Corvel( .*)?$' 2>/dev/null | head -n1 || true)
   [[ -n "$window" ]] && break
   sleep 0.1
 done

@@ -67,7 +67,7 @@ for round in $(seq "$rounds"); do
   app_pid=$!
   window=""
   for _ in $(seq 600); do
-    window=$(x xdotool search --onlyvisible --name '^Corvel$' 2>/dev/null | head -n1 || true)
+    window=$(x xdotool search --onlyvisible --name '^Corvel( .*)?$' 2>/dev/null | head -n1 || true)
     [[ -n "$window" ]] && break
     kill -0 "$app_pid" 2>/dev/null || fail "round $round: corvel.exe exited early"
     sleep 0.1
