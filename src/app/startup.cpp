@@ -15,18 +15,18 @@
 namespace corvel {
 namespace {
 
-// Takes the vault's writer lock; a message for the status line when this window cannot write.
-// A lock that cannot be taken at all makes the window read-only too: it could not know it is
-// the vault's only writer.
-std::string take_vault_lock(CorvelApp& app) {
+// Takes the vault's writer lock. A window that cannot write is read-only with the reason, which
+// the status bar keeps showing (so the status line does not say it a second time). A lock that
+// cannot be taken at all makes the window read-only too: it could not know it is the vault's only
+// writer.
+void take_vault_lock(CorvelApp& app) {
   auto lock = lock_vault(app.vault_file);
   if (lock) {
     app.vault_lock = std::move(*lock);
-    return {};
+    return;
   }
   app.read_only = true;
   app.read_only_reason = lock.error();
-  return lock.error();
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ CorvelApp load_app() {
 CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::path& config) {
   CorvelApp app;
   app.vault_file = vault;
-  const std::string held = take_vault_lock(app);
+  take_vault_lock(app);
   app.vault_stamp = platform::file_stamp(vault);
   auto loaded = load_document(vault);
   if (loaded && *loaded) {
@@ -57,7 +57,6 @@ CorvelApp load_app(const std::filesystem::path& vault, const std::filesystem::pa
       app.vault_unreadable = true;
     }
   }
-  if (!held.empty()) report(app, held, Severity::Warning);
   find_recovery(app);
   app.config = AppConfig::load(config);
   app.submission.saved_settings = app.config.submission_check;

@@ -87,9 +87,9 @@ TEST(SessionSafety, ASecondInstanceOpensReadOnlyAndCannotOverwrite) {
 
   CorvelApp second = load_app(home.vault(), home.config());
   EXPECT_TRUE(second.read_only);
-  EXPECT_EQ(second.status.text(),
-            "This vault is open in another Corvel window. Opened read-only: saving is disabled "
-            "here.");
+  // Said once, by the status bar's standing note; the status line tells what loaded.
+  EXPECT_EQ(read_only_text(second), "Read-only: this vault is open in another Corvel window.");
+  EXPECT_EQ(second.status.text().find("read-only"), std::string::npos) << second.status.text();
   second.document.title = "Written by the second window";
   second.save.edited();
   start_save(second);
@@ -110,9 +110,9 @@ TEST(SessionSafety, ALockThatCannotBeTakenOpensReadOnlyWithTheReason) {
   std::filesystem::create_directories(vault_lock_path(home.vault()));
   CorvelApp app = load_app(home.vault(), home.config());
   EXPECT_TRUE(app.read_only);
-  EXPECT_TRUE(app.status.text().starts_with("Opened read-only: the vault's lock file " +
-                                            vault_lock_path(home.vault()).string()))
-      << app.status.text();
+  EXPECT_TRUE(read_only_text(app).starts_with("Opened read-only: the vault's lock file " +
+                                              vault_lock_path(home.vault()).string()))
+      << read_only_text(app);
   EXPECT_EQ(vault_state_text(app), app.read_only_reason);
   EXPECT_TRUE(app.read_only_reason.starts_with("Opened read-only: the vault's lock file "));
 
