@@ -8,6 +8,7 @@
 
 #include "app/jobs.hpp"
 #include "app/project_files.hpp"
+#include "app/project_transfer.hpp"
 #include "app/status_line.hpp"
 #include "model/picture_size.hpp"
 #include "platform/utf8_path.hpp"
@@ -38,7 +39,7 @@ std::string readable_size(std::size_t bytes) {
 
 // What a click in the tree asks for, done after the rows are drawn (they read the list).
 struct TreeAction {
-  enum class Kind { Open, Rename, Delete, Add };
+  enum class Kind { Open, Rename, Delete, Add, Choose };
   Kind kind = Kind::Open;
   std::string path;
 };
@@ -134,6 +135,12 @@ void file_details(CorvelApp& app, std::optional<TreeAction>& action) {
 void add_file_row(CorvelApp& app, std::optional<TreeAction>& action) {
   text_field("##add_file", app.view.add_file_field, "Add a file: its path on disk");
   if (small_button("Add file##add_file")) action = TreeAction{TreeAction::Kind::Add, ""};
+  if (!app.file_dialog_unavailable) {
+    ImGui::SameLine();
+    if (small_button("Choose files\u2026##add_files")) {
+      action = TreeAction{TreeAction::Kind::Choose, ""};
+    }
+  }
   sidebar_dim_label("or drop files onto the window");
 }
 
@@ -160,6 +167,15 @@ void draw_files_tree(CorvelApp& app) {
       break;
     case TreeAction::Kind::Delete:
       delete_project_file(app, action->path);
+      break;
+    case TreeAction::Kind::Choose:
+      // The system's dialog; what it hands back goes where a typed path would.
+      choose_files_to_add(app, [folder = folder_of(app.view.selected_file)](
+                                   CorvelApp& app, std::vector<std::string> chosen) {
+        std::vector<std::filesystem::path> files;
+        for (const std::string& path : chosen) files.push_back(platform::path_from_utf8(path));
+        start_add_files(app, std::move(files), folder);
+      });
       break;
     case TreeAction::Kind::Add: {
       const std::string typed = app.view.add_file_field;

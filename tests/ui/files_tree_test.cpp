@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/project_files.hpp"
+#include "platform/file_dialog.hpp"
 #include "ui/headless.hpp"
 #include "window/picture_decoder.hpp"
 #include "workspace_support.hpp"
@@ -176,6 +177,31 @@ TEST(FilesTree, AddingFromAPathOnDiskTakesSupportedFilesOnly) {
     EXPECT_NE(app.status.text().find(why), std::string::npos) << app.status.text();
   }
   EXPECT_EQ(app.document.latex_project.files.size(), 4U);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(FilesTree, ChooseFilesAddsWhatTheSystemDialogHandsBack) {
+  CorvelApp app = app_with_files();
+  char pattern[] = "/tmp/corvel-choose-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  std::ofstream(dir / "plot.csv") << "x,y\n1,2\n";
+  std::vector<platform::FileDialogRequest> asked;
+  platform::set_file_dialog_stand_in([&](const platform::FileDialogRequest& request) {
+    asked.push_back(request);
+    return platform::FileDialogAnswer{platform::FileDialogOutcome::Chosen,
+                                      {(dir / "plot.csv").string()}};
+  });
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click(kFigureRow));
+  ASSERT_TRUE(harness.click("Choose files\u2026##add_files"));
+  harness.settle();
+  platform::set_file_dialog_stand_in(nullptr);
+  ASSERT_EQ(asked.size(), 1U);
+  EXPECT_TRUE(asked[0].multiple);
+  // Into the folder of the picked file, as a typed path goes.
+  EXPECT_NE(find_project_file(app.document.latex_project, "figures/plot.csv"), nullptr)
+      << app.status.text();
   std::filesystem::remove_all(dir);
 }
 
