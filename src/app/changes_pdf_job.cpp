@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/status.hpp"
 #include "latex/changes_pdf.hpp"
 #include "latex/toolchain.hpp"
@@ -19,7 +20,9 @@ struct ChangesPdfOutcome {
   std::expected<void, std::string> opened;
 };
 
-ChangesPdfOutcome build_and_open(const std::string& old_main_tex, const LatexProject& project) {
+// Opened in the system's viewer only for a detached PDF; otherwise the PDF column shows it.
+ChangesPdfOutcome build_and_open(const std::string& old_main_tex, const LatexProject& project,
+                                 bool open_outside) {
   ChangesPdfOutcome outcome{std::unexpected(std::string()), {}};
   auto root = prepare_build_root();
   if (!root) {
@@ -27,7 +30,9 @@ ChangesPdfOutcome build_and_open(const std::string& old_main_tex, const LatexPro
     return outcome;
   }
   outcome.pdf = build_changes_pdf(old_main_tex, project, changes_build_root(*root));
-  if (outcome.pdf) outcome.opened = open_pdf(platform::path_to_utf8(outcome.pdf->pdf));
+  if (outcome.pdf && open_outside) {
+    outcome.opened = open_pdf(platform::path_to_utf8(outcome.pdf->pdf));
+  }
   return outcome;
 }
 
@@ -39,6 +44,14 @@ void finish_changes_pdf(CorvelApp& app, const std::string& since, ChangesPdfOutc
   app.changes_pdf = outcome.pdf->pdf;
   const std::string shown = platform::path_to_utf8(outcome.pdf->pdf);
   const std::string note = outcome.pdf->note.empty() ? "" : "; " + outcome.pdf->note;
+  if (app.view.pdf_layout != PdfLayout::DetachedPdf) {
+    if (app.view.pdf_layout == PdfLayout::SourceOnly) app.view.pdf_layout = PdfLayout::SourceAndPdf;
+    app.view.editor_view = EditorView::Source;
+    show_changes_pdf(app, outcome.pdf->pdf, since);
+    report(app, "The PDF column shows the changes since \"" + since + "\" (" + shown + ")" + note,
+           note.empty() ? Severity::Success : Severity::Warning);
+    return;
+  }
   if (!outcome.opened) {
     report(app,
            "Built the changes PDF since \"" + since + "\" (" + shown +
@@ -69,8 +82,9 @@ void start_changes_pdf(CorvelApp& app, std::size_t index) {
   std::string since = snapshot.reason;
   report(app, "Building the changes PDF since \"" + since + "\"...");
   start_job(app, JobKind::ChangesPdf, "Building the changes PDF...",
-            [old_main_tex, project, since = std::move(since)]() mutable -> JobApply {
-              ChangesPdfOutcome outcome = build_and_open(*old_main_tex, *project);
+            [old_main_tex, project, since = std::move(since),
+             outside = app.view.pdf_layout == PdfLayout::DetachedPdf]() mutable -> JobApply {
+              ChangesPdfOutcome outcome = build_and_open(*old_main_tex, *project, outside);
               return
                   [since = std::move(since), outcome = std::move(outcome)](CorvelApp& app) mutable {
                     finish_changes_pdf(app, since, std::move(outcome));

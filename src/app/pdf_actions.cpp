@@ -162,7 +162,21 @@ bool source_changed_since_pdf(const CorvelApp& app) {
          *app.pdf.compiled_inputs;
 }
 
+void show_changes_pdf(CorvelApp& app, const std::filesystem::path& file, std::string since) {
+  app.pdf.changes_since = std::move(since);
+  app.pdf.compiled_inputs.reset();
+  concurrency::Runtime* runtime = concurrency::Runtime::current();
+  if (runtime == nullptr) {
+    apply_load(app, load_pdf(file));
+    return;
+  }
+  app.pdf.syncing.reset();
+  app.pdf.loading = on_worker(
+      *runtime, [file] { return load_pdf(file); }, app.wake);
+}
+
 void start_pdf_load(CorvelApp& app) {
+  app.pdf.changes_since.reset();
   const auto& pdf = app.document.latex_project.output_pdf;
   if (!pdf) return;
   const std::filesystem::path file = platform::path_from_utf8(*pdf);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace corvel {
 
 // Loads the project's main.pdf (after a compile, or the one the last session left).
 void start_pdf_load(CorvelApp& app);
+// Shows a changes PDF (latexdiff's, since the snapshot named `since`) in the column instead of
+// main.pdf, until start_pdf_load brings main.pdf back.
+void show_changes_pdf(CorvelApp& app, const std::filesystem::path& file, std::string since);
 // At start-up: the PDF the last session compiled, when it is still there.
 void start_startup_pdf_load(CorvelApp& app);
 // After a compile ended: a new PDF loads; a failed compile marks the pages shown as outdated.

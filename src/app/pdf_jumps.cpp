@@ -19,6 +19,10 @@ constexpr auto kHighlightTime = std::chrono::milliseconds(1500);
 std::string sync_problem(const CorvelApp& app) {
   const PdfView& view = app.pdf;
   if (!view.pool) return "Compile first: there is no PDF to jump in.";
+  if (view.changes_since) {
+    return "The column shows the changes PDF: go back to main.pdf to jump between the source "
+           "and the pages.";
+  }
   if (view.syncing) return "The SyncTeX data is still being read: try again in a moment.";
   if (!view.synctex) return view.synctex_error;
   if (view.outdated) return "The last compile failed: the PDF shown is an older one.";

@@ -88,6 +88,9 @@ struct PdfView {
   pdf::SyncFreshness freshness = pdf::SyncFreshness::Missing;
   // compile_inputs_fingerprint of the texts this PDF was compiled from.
   std::optional<std::string> compiled_inputs;
+  // Set while the column shows a changes PDF instead of main.pdf: the snapshot it marks the
+  // changes since. Its pages come from latexdiff's text, so SyncTeX does not apply to them.
+  std::optional<std::string> changes_since;
 
   std::optional<std::future<PdfLoad>> loading;
   std::optional<std::future<PdfSyncLoad>> syncing;

@@ -107,7 +107,13 @@ void pages_header(CorvelApp& app) {
   ImGui::AlignTextToFramePadding();
   shown_label("PDF", 14.0F, kText, true);
   ImGui::SameLine();
-  shown_label(project.last_status, 11.0F, kGrey);
+  if (view.changes_since) {
+    shown_label("Changes since \"" + *view.changes_since + "\"", 11.0F, kWarningText, true);
+    ImGui::SameLine();
+    if (sized_button(std::string("Back to main.pdf##pdf"), 11.0F, false)) start_pdf_load(app);
+  } else {
+    shown_label(project.last_status, 11.0F, kGrey);
+  }
   if (view.outdated) {
     ImGui::SameLine();
     shown_label("Not current", 11.0F, kWarningText, true);

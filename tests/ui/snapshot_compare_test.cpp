@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "concurrency/runtime.hpp"
 #include "latex/toolchain_test_support.hpp"
 #include "model/history.hpp"
@@ -86,9 +87,10 @@ TEST(SnapshotCompare, ListsWhatChangedAndBringsBackASectionOrOneChange) {
   EXPECT_FALSE(app.snapshot_compare);
 }
 
-// A real latexdiff and TeX compile beside the main build, on a worker; the result opens in the
-// viewer (here a stand-in that notes what it was given) and stays in the app for the PDF view.
-TEST(ChangesPdf, BuiltBesideTheMainBuildAndOpened) {
+// A real latexdiff and TeX compile beside the main build, on a worker. With a detached PDF the
+// result opens in the viewer (here a stand-in that notes what it was given); otherwise the PDF
+// column shows it until "Back to main.pdf".
+TEST(ChangesPdf, BuiltBesideTheMainBuildAndShown) {
   testing::TempDir home;
   testing::TempDir bin;
   const auto opened = bin.path() / "opened";
@@ -104,6 +106,7 @@ TEST(ChangesPdf, BuiltBesideTheMainBuildAndOpened) {
   auto entered = (*runtime)->enter();
   CorvelApp app = workspace_app();
   app.view.inspector_tab = InspectorTab::Build;
+  app.view.pdf_layout = PdfLayout::DetachedPdf;
   app.document.latex_project.engine = LatexEngine::PdfLatex;
   std::string& tex = app.document.latex_project.main_tex;
   const std::string end = "\\end{document}";
@@ -111,14 +114,17 @@ TEST(ChangesPdf, BuiltBesideTheMainBuildAndOpened) {
   record_snapshot(app.document, "Submitted version");
   tex.replace(tex.find("pilot effect was modest"), 23, "larger effect was substantial");
   ui::HeadlessUi harness(app);
+  const auto build = [&] {
+    ASSERT_TRUE(harness.click("Changes PDF##snapshot0"));
+    for (int i = 0; i < 3000 && job_running(app, JobKind::ChangesPdf); ++i) {
+      poll_jobs(app);
+      harness.frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(job_running(app, JobKind::ChangesPdf));
+  };
   ASSERT_TRUE(harness.click("Local snapshots"));
-  ASSERT_TRUE(harness.click("Changes PDF##snapshot0"));
-  for (int i = 0; i < 3000 && job_running(app, JobKind::ChangesPdf); ++i) {
-    poll_jobs(app);
-    harness.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_FALSE(job_running(app, JobKind::ChangesPdf));
+  build();
   ASSERT_TRUE(app.changes_pdf) << app.status.text();
   EXPECT_EQ(*app.changes_pdf, home.path() / "Corvel" / "latex-changes" / "main.pdf");
   EXPECT_TRUE(app.status.text().starts_with("Opened the changes PDF since \"Submitted version\""))
@@ -126,6 +132,24 @@ TEST(ChangesPdf, BuiltBesideTheMainBuildAndOpened) {
   EXPECT_EQ(testing::read_file(opened), app.changes_pdf->string() + "\n");
   EXPECT_EQ(testing::read_file(main_build / "main.tex"), "the main build's own file");
   EXPECT_FALSE(std::filesystem::exists(main_build / "main.pdf"));
+  EXPECT_FALSE(app.pdf.changes_since);
+
+  std::filesystem::remove(opened);
+  app.view.pdf_layout = PdfLayout::SourceAndPdf;
+  build();
+  EXPECT_FALSE(std::filesystem::exists(opened));
+  for (int i = 0; i < 500 && !app.pdf.pool; ++i) {
+    harness.frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(app.pdf.pool) << app.pdf.error;
+  EXPECT_EQ(app.pdf.file, *app.changes_pdf);
+  harness.frame();
+  EXPECT_TRUE(shown("Changes since \"Submitted version\""));
+  // Its pages come from latexdiff's text: no jump claims a main.tex line.
+  EXPECT_NE(sync_problem(app).find("changes PDF"), std::string::npos);
+  ASSERT_TRUE(harness.click("Back to main.pdf##pdf"));
+  EXPECT_FALSE(app.pdf.changes_since);
   (*runtime)->shutdown();
 }
 
