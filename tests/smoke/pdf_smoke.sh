@@ -28,19 +28,36 @@ pdf_page_shown "$out/before.png" "$region" && fail "a page shows before any comp
 
 # In the 1440 x 920 window (points from its corner): "Keep current sample" closes the start
 # dialog, then "Compile PDF" from the command palette compiles (the top bar's buttons move as
-# commands are added). A loaded machine may drop keys while frames are slow: the palette is
-# asked again, at most three times.
+# commands are added). A loaded machine may drop keys while frames are slow: the card's own
+# Recompile is clicked next, then the palette asked once more.
 xdotool mousemove --window "$window" --sync 525 435 click 1
 sleep 1
 shot="$out/after.png"
+# The card's own "Recompile", the one button filled with the accent green in the column's upper
+# part, clicked where its pixels are.
+click_card_recompile() {
+  import -window "$window" "$out/card.png" 2>/dev/null || return 0
+  local at
+  at=$(convert "$out/card.png" -crop 400x300+650+150 +repage txt:- |
+    awk -F'[,: ]+' '/#157A58/ { sx += $1; sy += $2; n++ }
+      END { if (n) print int(sx / n) + 650, int(sy / n) + 150 }')
+  [[ -n "$at" ]] || return 0
+  xdotool mousemove --window "$window" --sync ${at% *} ${at#* } click 1
+}
 for attempt in 1 2 3; do
-  xdotool key Escape
-  sleep 1
-  xdotool key ctrl+k
-  sleep 1
-  xdotool type --delay 60 "Compile PDF"
-  sleep 0.5
-  xdotool key Return
+  if (( attempt == 2 )); then
+    click_card_recompile
+  else
+    # Without a window manager the keyboard goes where X says; give it to the window first.
+    xdotool windowfocus --sync "$window"
+    xdotool key Escape
+    sleep 1
+    xdotool key ctrl+k
+    sleep 1
+    xdotool type --delay 60 "Compile PDF"
+    sleep 0.5
+    xdotool key Return
+  fi
   for _ in $(seq 120); do
     sleep 0.5
     import -window "$window" "$shot" 2>/dev/null || continue
@@ -50,6 +67,6 @@ for attempt in 1 2 3; do
       exit 0
     fi
   done
-  echo "no page after compile attempt $attempt; asking the palette again"
+  echo "no page after compile attempt $attempt; trying again"
 done
 fail "no page in the PDF column after the compile: $(cat "$out/measure.txt")"
