@@ -7,8 +7,9 @@
 #include "app/action_steps.hpp"
 #include "app/file_dialog_job.hpp"
 #include "app/job_runner.hpp"
-#include "app/project_files.hpp"
 #include "app/pdf_actions.hpp"
+#include "app/pdf_thumbnail.hpp"
+#include "app/project_files.hpp"
 #include "app/recovery.hpp"
 #include "app/settings_actions.hpp"
 #include "app/statement_export.hpp"
@@ -109,13 +110,17 @@ void start_add_files(CorvelApp& app, std::vector<std::filesystem::path> files, s
 }
 
 void start_thumbnail(CorvelApp& app, const std::shared_ptr<const std::string>& bytes) {
-  if (!app.picture_decoder || !bytes) return;
+  if (!bytes) return;
+  // PDF figures are drawn by the PDF view's renderer; pictures by the window's decoder.
+  const bool pdf = looks_like_pdf(*bytes);
+  if (!pdf && !app.picture_decoder) return;
   if (app.thumbnail && app.thumbnail->bytes == bytes) return;
   // One decode at a time; the file picked while it runs asks again when it ends.
   if (job_running(app, JobKind::Thumbnail)) return;
   app.thumbnail = FileThumbnail{bytes, true, std::nullopt};
-  run_job(app, JobKind::Thumbnail, "", [bytes, decode = app.picture_decoder]() -> JobFinish {
-    std::optional<Thumbnail> made = decode(*bytes, kThumbnailSide);
+  run_job(app, JobKind::Thumbnail, "", [bytes, pdf, decode = app.picture_decoder]() -> JobFinish {
+    std::optional<Thumbnail> made =
+        pdf ? pdf_thumbnail(bytes, kThumbnailSide) : decode(*bytes, kThumbnailSide);
     return finish_with([bytes, made = std::move(made)](CorvelApp& app) mutable {
       if (!app.thumbnail || app.thumbnail->bytes != bytes) return;
       app.thumbnail->pending = false;
@@ -130,8 +135,8 @@ bool job_running(const CorvelApp& app, JobKind kind) {
 
 bool background_job(JobKind kind) {
   return kind == JobKind::Thumbnail || kind == JobKind::SpellingLoad ||
-         kind == JobKind::SpellingCheck ||
-         kind == JobKind::SpellingSuggestions || kind == JobKind::WordListSave;
+         kind == JobKind::SpellingCheck || kind == JobKind::SpellingSuggestions ||
+         kind == JobKind::WordListSave;
 }
 
 void start_compile(CorvelApp& app) {

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// Small previews of a project's PNG and JPEG figures for the FILES tree. Decoding is the
-// window's (it holds the image decoder); the app only asks for it on a worker and keeps the last.
+// Small previews of a project's PNG, JPEG and PDF figures for the FILES tree. Pictures are
+// decoded by the window (it holds the image decoder), PDFs by the PDF view's renderer; the app
+// asks for them on a worker and keeps the last.
 namespace corvel {
 
 struct Thumbnail {

@@ -82,16 +82,17 @@ void file_rows(CorvelApp& app, std::optional<TreeAction>& action) {
   }
 }
 
-bool is_png_or_jpeg(std::string_view path) {
+bool has_preview(std::string_view path) {
   std::string lower(path);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg");
+  return lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg") ||
+         lower.ends_with(".pdf");
 }
 
 // The picture's preview, its pixels painted as small squares (no texture to upload or free),
 // asked of a worker the first time the file shows.
 void thumbnail(CorvelApp& app, const ProjectFile& file) {
-  if (!is_png_or_jpeg(file.path)) return;
+  if (!has_preview(file.path)) return;
   start_thumbnail(app, file.bytes);
   if (!app.thumbnail || app.thumbnail->bytes != file.bytes || !app.thumbnail->thumbnail) return;
   const Thumbnail& picture = *app.thumbnail->thumbnail;

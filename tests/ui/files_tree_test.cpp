@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -132,6 +133,24 @@ TEST(FilesTree, PicturesShowAPreviewDecodedAsTheWindowDecodesThem) {
   ASSERT_TRUE(small);
   EXPECT_EQ(small->width, 8);
   EXPECT_EQ(small->height, 5);
+}
+
+TEST(FilesTree, APdfFigureShowsItsFirstPage) {
+  CorvelApp app = app_with_files();
+  std::ifstream in(std::string(CORVEL_TEST_FIXTURES) + "/project_files/plot.pdf", std::ios::binary);
+  app.document.latex_project.files.push_back(
+      {"figures/plot.pdf", file_bytes(std::string(std::istreambuf_iterator<char>(in),
+                                                  std::istreambuf_iterator<char>()))});
+  ui::HeadlessUi harness(app);
+  ASSERT_TRUE(harness.click("    plot.pdf##file:figures/plot.pdf"));
+  harness.frame();
+  EXPECT_NE(harness.find("##thumbnail:figures/plot.pdf"), nullptr);
+  ASSERT_TRUE(app.thumbnail && app.thumbnail->thumbnail);
+  const Thumbnail& page = *app.thumbnail->thumbnail;
+  EXPECT_EQ(std::max(page.width, page.height), kThumbnailSide);
+  // Something is drawn on the page: not every pixel is the page's white.
+  EXPECT_TRUE(std::any_of(page.pixels.begin(), page.pixels.end(),
+                          [](std::uint32_t pixel) { return (pixel & 0xFFFFFFU) != 0xFFFFFFU; }));
 }
 
 TEST(FilesTree, DeleteThenUndoBringsTheFileBack) {
