@@ -1,20 +1,29 @@
-# The user interface: Dear ImGui with GLFW and OpenGL 3, fonts embedded at build time.
+# The user interface: Dear ImGui with GLFW and OpenGL 3, fonts embedded at build time. ImGui is
+# built from Debian's source package with 32-bit characters, once per version set outside the
+# tree: for Windows into the sysroot, for Linux by scripts/build_imgui.sh, run here.
+if(NOT WIN32 AND NOT CORVEL_IMGUI_PREFIX)
+  set(corvel_imgui_log "${CMAKE_BINARY_DIR}/imgui-build.log")
+  message(STATUS "Dear ImGui: building or reusing it (log: ${corvel_imgui_log})")
+  execute_process(
+    COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/build_imgui.sh"
+    OUTPUT_VARIABLE corvel_imgui_out
+    ERROR_FILE "${corvel_imgui_log}"
+    RESULT_VARIABLE corvel_imgui_result)
+  if(NOT corvel_imgui_result EQUAL 0)
+    message(FATAL_ERROR "Building Dear ImGui failed; see ${corvel_imgui_log}")
+  endif()
+  string(STRIP "${corvel_imgui_out}" corvel_imgui_out)
+  string(REGEX REPLACE ".*\n" "" corvel_imgui_out "${corvel_imgui_out}")
+  set(CORVEL_IMGUI_PREFIX "${corvel_imgui_out}" CACHE PATH "Dear ImGui built with 32-bit characters")
+endif()
 if(WIN32)
   # The sysroot's ImGui brings its FreeType, GLFW and opengl32.
   find_package(imgui CONFIG REQUIRED)
-  set(corvel_imgui_libs imgui::imgui)
-  set(corvel_freetype_libs)
-  set(corvel_window_libs imgui::imgui)
 else()
-  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
-  pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-  pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
-  find_package(OpenGL REQUIRED)
-  set(corvel_imgui_libs PkgConfig::IMGUI)
-  # ImGui's FreeType builder, after its static library on the link line.
-  set(corvel_freetype_libs PkgConfig::FREETYPE)
-  set(corvel_window_libs PkgConfig::GLFW OpenGL::GL)
+  find_package(imgui CONFIG REQUIRED PATHS ${CORVEL_IMGUI_PREFIX} NO_DEFAULT_PATH)
 endif()
+set(corvel_imgui_libs imgui::imgui)
+set(corvel_window_libs imgui::imgui)
 
 # Host tool that turns a font file into a C++ byte array. A cross build compiles it for the
 # build machine with its own compiler, once at configure time.
@@ -64,7 +73,7 @@ add_library(corvel_fonts STATIC ${corvel_font_sources})
 target_compile_options(corvel_fonts PRIVATE -O0 -fno-sanitize=all)
 
 corvel_module(ui PUBLIC corvel_app corvel_latex corvel_text ${corvel_imgui_libs}
-  PRIVATE corvel_platform corvel_provider corvel_fonts corvel_version ${corvel_freetype_libs}
+  PRIVATE corvel_platform corvel_provider corvel_fonts corvel_version
   EXCLUDE headless.cpp)
 # The headless harness and its widget records, for the UI tests and benchmarks only.
 add_library(corvel_ui_harness STATIC ${CMAKE_SOURCE_DIR}/src/ui/headless.cpp)
@@ -105,9 +114,9 @@ if(CORVEL_BENCH)
   target_compile_definitions(bench_pdf_view PRIVATE CORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # The start-up floor: a bare ImGui window built like corvel.
   add_executable(bench_bare_window ${CMAKE_SOURCE_DIR}/bench/ui/bare_window.cpp)
-  target_link_libraries(bench_bare_window PRIVATE PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL)
+  target_link_libraries(bench_bare_window PRIVATE imgui::imgui)
   # corvel itself, reporting the time of its first presented frame.
   add_executable(bench_corvel_startup ${CMAKE_SOURCE_DIR}/src/main.cpp)
   target_compile_definitions(bench_corvel_startup PRIVATE CORVEL_STARTUP_PROBE)
-  target_link_libraries(bench_corvel_startup PRIVATE corvel_ui PkgConfig::GLFW OpenGL::GL)
+  target_link_libraries(bench_corvel_startup PRIVATE corvel_ui imgui::imgui)
 endif()

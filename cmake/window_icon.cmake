@@ -24,11 +24,10 @@ if(WIN32)
   target_include_directories(corvel_window PRIVATE ${CMAKE_BINARY_DIR}/generated/stb)
   target_link_libraries(corvel_window PRIVATE ${corvel_window_libs})
 else()
-  # stb_image comes with Dear ImGui's package (pkg-config imgui names its folder); linking all of
-  # ImGui again here would put its static library after FreeType on the program's link line.
+  # stb_image from Debian's libstb-dev.
   find_library(CORVEL_STB_LIBRARY stb REQUIRED)
-  target_include_directories(corvel_window PRIVATE ${IMGUI_INCLUDE_DIRS})
-  target_link_libraries(corvel_window PRIVATE PkgConfig::GLFW OpenGL::GL ${CORVEL_STB_LIBRARY})
+  target_include_directories(corvel_window PRIVATE /usr/include/stb)
+  target_link_libraries(corvel_window PRIVATE ${corvel_window_libs} ${CORVEL_STB_LIBRARY})
 endif()
 
 foreach(program corvel bench_corvel_startup)

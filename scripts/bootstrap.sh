@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs every Debian package Corvel needs to build, run and test, and any more named as
-# arguments.
+# arguments, and the deb-src lines through which scripts/build_imgui.sh fetches Dear ImGui's
+# source (Debian's library holds 16-bit characters; Corvel's is built with 32-bit ones).
 # Idempotent: installs only what is missing, refreshes package lists only when needed.
 set -euo pipefail
 
 packages=(
   # toolchain
   g++ cmake ninja-build pkg-config git ca-certificates
-  # window, GUI, fonts
-  libimgui-dev libglfw3-dev libgl-dev libgl1-mesa-dri libfreetype-dev
+  # window, GUI, fonts (Dear ImGui from its source package: scripts/build_imgui.sh; the
+  # colour emoji face is found through fontconfig)
+  libglfw3-dev libgl-dev libgl1-mesa-dri libfreetype-dev libstb-dev xz-utils
   fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji
   # fallback glyphs found through fontconfig: its headers, and CJK faces for the tests
   libfontconfig-dev fonts-noto-cjk
@@ -45,6 +47,20 @@ packages+=("$@")
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
+
+# The deb-src twin of every deb line, and the source lists.
+if ! grep -rqsE '^(Types: *deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    sed -E 's/^Types: *deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources |
+      as_root tee /etc/apt/sources.list.d/corvel-deb-src.sources >/dev/null
+  elif [ -f /etc/apt/sources.list ]; then
+    grep -E '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+      as_root tee /etc/apt/sources.list.d/corvel-deb-src.list >/dev/null
+  fi
+fi
+if [ -z "$(find /var/lib/apt/lists -maxdepth 1 -name '*_Sources*' 2>/dev/null | head -n 1)" ]; then
+  as_root apt-get update -q
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -19,35 +19,8 @@ jobs=$(nproc)
 
 log() { echo "windows sysroot: $*" >&2; }
 
-# The versions of a source package the configured deb-src lines offer, newest first.
-source_versions() {
-  apt-cache showsrc --only-source "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -u |
-    sort -r -V
-}
-
-# The newest of them, as apt-get source would pick it.
-source_version() {
-  local best
-  best=$(source_versions "$1" | head -n 1)
-  [ -n "$best" ] || { log "no source package $1: is the deb-src line in place (scripts/windows/bootstrap.sh)?"; exit 1; }
-  echo "$best"
-}
-
-# Fetches the newest version the mirror really holds: an index can name an update before its
-# files reach the mirror. Prints the version fetched.
-fetch_source() { # package [apt-get source options...]
-  local p=$1 v
-  shift
-  for v in $(source_versions "$p"); do
-    if apt-get source -q "$@" "$p=$v" >"$work/fetch-$p.log" 2>&1; then
-      echo "$v"
-      return 0
-    fi
-  done
-  cat "$work/fetch-$p.log" >&2
-  log "could not fetch any version of $p"
-  return 1
-}
+# apt-get source with a fallback to older versions (source_version, fetch_source).
+source "$repo/scripts/debian_source.sh"
 
 declare -A version
 manifest=""
@@ -59,8 +32,8 @@ for p in nlohmann-json3-dev libdtl-dev libgtest-dev libcpp-httplib-dev g++-mingw
   manifest+="$p=$(dpkg-query -W -f='${Version}' "$p")"$'\n'
 done
 # Bump when the build steps below change what goes into the sysroot.
-recipe=3
-manifest+="recipe=$recipe-$(cat "$here"/sysroot/*/* | sha256sum | cut -c1-16)"$'\n'
+recipe=4
+manifest+="recipe=$recipe-$(cat "$here"/sysroot/*/* "$repo"/cmake/imgui/* | sha256sum | cut -c1-16)"$'\n'
 key=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 sysroot=$cache/windows-sysroot-$key
 
@@ -150,11 +123,7 @@ background cmake_build iconv "$here/sysroot/iconv"
 background cmake_build hunspell "$here/sysroot/hunspell" -DHUNSPELL_SOURCE="$(src hunspell)"
 wave_done
 
-# FreeType, libpng, SyncTeX and libzip need zlib. FreeType takes the sysroot's: its own copy
-# of zlib's inflate would clash with it in one program.
-background cmake_build freetype "$(src freetype)" \
-  -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+# libpng, SyncTeX and libzip need zlib.
 background cmake_build libpng "$(src libpng1.6)" \
   -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DSKIP_INSTALL_PROGRAMS=ON -DSKIP_INSTALL_FILES=ON
@@ -166,8 +135,14 @@ background cmake_build libzip "$(src libzip)" \
   -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 wave_done
 
+# FreeType takes the sysroot's zlib (its own copy of zlib's inflate would clash with it in one
+# program) and libpng, for colour emoji stored as PNG pictures (CBDT, as in Noto Color Emoji).
+cmake_build freetype "$(src freetype)" \
+  -DFT_REQUIRE_ZLIB=ON -DFT_REQUIRE_PNG=ON -DFT_DISABLE_BZIP2=ON \
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+
 # Dear ImGui's FreeType builder and poppler need FreeType.
-background cmake_build imgui "$here/sysroot/imgui" -DIMGUI_SOURCE="$(src imgui)"
+background cmake_build imgui "$repo/cmake/imgui" -DIMGUI_SOURCE="$(src imgui)"
 # poppler with its C++ frontend and its core headers (the PDF checks read object dictionaries);
 # its Windows font lookup is chosen by itself.
 background cmake_build poppler "$(src poppler)" \

@@ -34,6 +34,10 @@ bool is_mark(char32_t cp) {
          category == U_ENCLOSING_MARK;
 }
 
+bool is_emoji_presentation(char32_t code_point) {
+  return u_hasBinaryProperty(static_cast<UChar32>(code_point), UCHAR_EMOJI_PRESENTATION) != 0;
+}
+
 bool is_alphanumeric(char32_t cp) {
   return is_alphabetic(cp) || is_numeric(cp);
 }

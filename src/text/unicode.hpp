@@ -17,6 +17,9 @@ bool is_numeric(char32_t code_point);
 // General categories Mn, Mc and Me: combining marks, as in a decomposed (NFD) accent.
 bool is_mark(char32_t code_point);
 
+// Unicode Emoji_Presentation property: shown as a colour picture unless asked otherwise.
+bool is_emoji_presentation(char32_t code_point);
+
 // Alphabetic or numeric, as above.
 bool is_alphanumeric(char32_t code_point);
 

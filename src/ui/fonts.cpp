@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 
 #include <imgui.h>
 #include <imgui_freetype.h>
+
+#include "ui/colour_glyphs.hpp"
+
+// Characters beyond U+FFFF (most emoji, rare ideographs, mathematical letters) need the toolkit
+// built with 32-bit characters (cmake/imgui/CMakeLists.txt).
+static_assert(sizeof(ImWchar) == 4, "Dear ImGui must be built with IMGUI_USE_WCHAR32");
 
 extern const unsigned char font_inter_regular[];
 extern const std::size_t font_inter_regular_size;
@@ -54,13 +61,12 @@ ImFont* add_face(ImFontAtlas& atlas, const unsigned char* data, std::size_t size
                                     pixels, &config, ranges);
 }
 
-// Glyph ranges (pairs, then 0) covering exactly these code points; ImWchar holds the Basic
-// Multilingual Plane only, so characters beyond it are left out.
+// Glyph ranges (pairs, then 0) covering exactly these code points.
 std::vector<ImWchar> ranges_of(std::vector<char32_t> code_points) {
   std::sort(code_points.begin(), code_points.end());
   std::vector<ImWchar> ranges;
   for (const char32_t c : code_points) {
-    if (c == 0 || c > 0xFFFF) continue;
+    if (c == 0 || c > 0x10FFFF) continue;
     const auto wide = static_cast<ImWchar>(c);
     if (!ranges.empty() && (ranges.back() == wide || ranges.back() + 1 == wide)) {
       ranges.back() = wide;
@@ -77,7 +83,7 @@ void add_fallbacks(ImFontAtlas& atlas, float pixels, std::span<const FallbackFon
                    const std::vector<std::vector<ImWchar>>& ranges) {
   for (std::size_t i = 0; i < fallbacks.size(); ++i) {
     const FallbackFont& fallback = fallbacks[i];
-    if (!fallback.data || ranges[i].size() < 3) continue;
+    if (!fallback.data || fallback.colour || ranges[i].size() < 3) continue;
     ImFontConfig config;
     config.MergeMode = true;
     config.FontDataOwnedByAtlas = false;
@@ -142,6 +148,81 @@ void install_missing_boxes(ImFontAtlas& atlas, const std::vector<BoxRect>& boxes
   }
 }
 
+// Pictures from colour faces, drawn once per pixel size (the regular and strong faces of a size
+// share them), each placed into the atlas once per face.
+class ColourPictures {
+ public:
+  explicit ColourPictures(std::span<const FallbackFont> fallbacks) : fallbacks_(fallbacks) {}
+
+  bool any() const {
+    return std::ranges::any_of(fallbacks_, [](const FallbackFont& f) { return f.colour; });
+  }
+
+  void reserve(ImFontAtlas& atlas, ImFont* font, float pixels) {
+    for (const ColourGlyph& glyph : drawn_at(pixels)) {
+      const int id = atlas.AddCustomRectFontGlyph(font, static_cast<ImWchar>(glyph.code_point),
+                                                  glyph.width, glyph.height, glyph.advance,
+                                                  ImVec2(static_cast<float>(glyph.left), 0.0F));
+      placed_.push_back({id, font, &glyph});
+    }
+  }
+
+  // After the atlas is built: the texture becomes RGBA, the pictures are copied in and each
+  // glyph stands on the baseline.
+  void install(ImFontAtlas& atlas) {
+    if (placed_.empty()) return;
+    unsigned char* bytes = nullptr;
+    int tex_width = 0;
+    int tex_height = 0;
+    atlas.GetTexDataAsRGBA32(&bytes, &tex_width, &tex_height);
+    if (bytes == nullptr) return;
+    // The one-channel copy is not needed once the RGBA one exists.
+    IM_FREE(atlas.TexPixelsAlpha8);
+    atlas.TexPixelsAlpha8 = nullptr;
+    atlas.TexPixelsUseColors = true;
+    auto* pixels = reinterpret_cast<std::uint32_t*>(bytes);
+    for (const Placed& placed : placed_) {
+      const ImFontAtlasCustomRect* rect = atlas.GetCustomRectByIndex(placed.id);
+      const ColourGlyph& picture = *placed.glyph;
+      for (int y = 0; y < picture.height; ++y) {
+        std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width,
+                    picture.width, pixels + (rect->Y + y) * tex_width + rect->X);
+      }
+      auto* glyph = const_cast<ImFontGlyph*>(
+          placed.font->FindGlyphNoFallback(static_cast<ImWchar>(picture.code_point)));
+      if (glyph == nullptr) continue;
+      glyph->Y0 = std::round(placed.font->Ascent) - static_cast<float>(picture.top);
+      glyph->Y1 = glyph->Y0 + static_cast<float>(picture.height);
+      glyph->Colored = picture.coloured ? 1U : 0U;
+    }
+  }
+
+ private:
+  struct Placed {
+    int id;
+    ImFont* font;
+    const ColourGlyph* glyph;
+  };
+
+  const std::vector<ColourGlyph>& drawn_at(float pixels) {
+    auto [at, added] = drawn_.try_emplace(pixels);
+    if (added) {
+      for (const FallbackFont& fallback : fallbacks_) {
+        if (!fallback.colour || !fallback.data) continue;
+        std::vector<ColourGlyph> glyphs =
+            draw_colour_glyphs(*fallback.data, fallback.index, fallback.code_points, pixels);
+        at->second.insert(at->second.end(), std::make_move_iterator(glyphs.begin()),
+                          std::make_move_iterator(glyphs.end()));
+      }
+    }
+    return at->second;
+  }
+
+  std::span<const FallbackFont> fallbacks_;
+  std::map<float, std::vector<ColourGlyph>> drawn_;
+  std::vector<Placed> placed_;
+};
+
 template <std::size_t N>
 std::size_t nearest(const std::array<float, N>& sizes, float size) {
   std::size_t best = 0;
@@ -176,11 +257,13 @@ bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs,
     fallback_ranges.push_back(ranges_of(fallback.code_points));
   }
   std::vector<BoxRect> boxes;
+  ColourPictures pictures(fallbacks);
   const auto add = [&](const unsigned char* data, std::size_t size, float points) {
     const float pixels = points * scale;
     ImFont* font = add_face(atlas, data, size, pixels, ranges);
     add_fallbacks(atlas, pixels, fallbacks, fallback_ranges);
     reserve_missing_box(atlas, font, pixels, boxes);
+    if (pictures.any()) pictures.reserve(atlas, font, pixels);
   };
   for (float size : kTextSizes) add(font_inter_regular, font_inter_regular_size, size);
   for (float size : kTextSizes) add(font_inter_semibold, font_inter_semibold_size, size);
@@ -189,6 +272,7 @@ bool build_font_atlas(ImFontAtlas& atlas, float scale, GlyphSet glyphs,
   }
   if (!atlas.Build()) return false;
   install_missing_boxes(atlas, boxes);
+  pictures.install(atlas);
   // The atlas keeps its own copy of every face's font file for rebuilding, several megabytes
   // that are never read again: each build makes a new atlas.
   atlas.ClearInputData();

@@ -24,11 +24,13 @@ inline constexpr float kDefaultTextSize = 12.0F;
 enum class GlyphSet { Essential, Full };
 
 // An installed face that lends every face of the atlas the glyphs of `code_points` (characters
-// the embedded faces lack), read into memory by the caller.
+// the embedded faces lack), read into memory by the caller. A colour face (emoji) lends
+// pictures, which make the atlas an RGBA one (TexPixelsUseColors).
 struct FallbackFont {
   std::shared_ptr<const std::string> data;
   int index = 0;  // the face within a font collection
   std::vector<char32_t> code_points;
+  bool colour = false;
 };
 
 // What every face draws for a character it has no glyph for: an empty box, never a "?" that

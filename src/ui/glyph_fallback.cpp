@@ -9,6 +9,7 @@
 #include "platform/font_lookup.hpp"
 #include "platform/utf8_path.hpp"
 #include "text/splice.hpp"
+#include "text/unicode.hpp"
 #include "text/utf8.hpp"
 #include "ui/fonts.hpp"
 
@@ -40,9 +41,8 @@ void GlyphFallback::scan(std::string_view text, const ImFontAtlas& atlas) {
     const utf8::Decoded decoded = utf8::decode(text, pos);
     pos += decoded.length;
     const char32_t c = decoded.code_point;
-    // The toolkit's characters are 16 bits wide: beyond that only the box can be drawn.
-    if (c > 0xFFFF || seen_.test(c)) continue;
-    seen_.set(c);
+    if (c >= seen_.size() || seen_[c]) continue;
+    seen_[c] = true;
     if (!atlas_has(atlas, c)) {
       wanted_.push_back(c);
       new_wanted_ = true;
@@ -98,13 +98,32 @@ void GlyphFallback::start_build() {
     Built built;
     std::vector<FallbackFont> fallbacks;
     std::vector<char32_t> covered;
-    for (platform::FontCoverage& coverage : platform::fonts_covering(wanted)) {
-      auto data = platform::read_file(platform::path_from_utf8(coverage.face.file));
-      if (!data) continue;
-      covered.insert(covered.end(), coverage.code_points.begin(), coverage.code_points.end());
-      fallbacks.push_back({std::make_shared<const std::string>(std::move(*data)),
-                           coverage.face.index, std::move(coverage.code_points)});
+    const auto take = [&](std::span<const char32_t> code_points, platform::FaceKind kind) {
+      std::vector<char32_t> left(code_points.begin(), code_points.end());
+      for (platform::FontCoverage& coverage : platform::fonts_covering(code_points, kind)) {
+        auto data = platform::read_file(platform::path_from_utf8(coverage.face.file));
+        if (!data) continue;
+        covered.insert(covered.end(), coverage.code_points.begin(), coverage.code_points.end());
+        std::erase_if(left, [&](char32_t c) {
+          return std::ranges::find(coverage.code_points, c) != coverage.code_points.end();
+        });
+        fallbacks.push_back({std::make_shared<const std::string>(std::move(*data)),
+                             coverage.face.index, std::move(coverage.code_points),
+                             kind == platform::FaceKind::Colour});
+      }
+      return left;
+    };
+    // Emoji come from a colour face where one has them; other characters from an outline face,
+    // and from a colour one only when no outline face has them.
+    std::vector<char32_t> emoji;
+    std::vector<char32_t> others;
+    for (const char32_t c : wanted) {
+      (unicode::is_emoji_presentation(c) ? emoji : others).push_back(c);
     }
+    std::vector<char32_t> left = take(emoji, platform::FaceKind::Colour);
+    others.insert(others.end(), left.begin(), left.end());
+    left = take(others, platform::FaceKind::Outline);
+    take(left, platform::FaceKind::Colour);
     std::sort(covered.begin(), covered.end());
     for (const char32_t c : wanted) {
       if (!std::binary_search(covered.begin(), covered.end(), c)) built.uncovered.push_back(c);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <bitset>
 #include <functional>
 #include <future>
 #include <memory>
@@ -52,7 +51,7 @@ class GlyphFallback {
   std::function<void()> on_built_;
   std::vector<Watched> watched_;
   // Characters looked at already, whether the atlas had them or not.
-  std::bitset<0x10000> seen_;
+  std::vector<bool> seen_ = std::vector<bool>(0x110000);
   // Every character the atlas lacked: each build adds all of them again.
   std::vector<char32_t> wanted_;
   bool new_wanted_ = false;

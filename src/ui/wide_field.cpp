@@ -77,6 +77,11 @@ void copy(void*, const char* text) {
 
 bool wide_text_input(const char* id, const char* hint, std::string& text,
                      ImGuiInputTextFlags flags) {
+  // A toolkit with 32-bit characters keeps every character itself.
+  if constexpr (sizeof(ImWchar) >= 4) {
+    return hint != nullptr ? ImGui::InputTextWithHint(id, hint, &text, flags)
+                           : ImGui::InputText(id, &text, flags);
+  }
   const ImGuiContext* context = ImGui::GetCurrentContext();
   const ImGuiID item = ImGui::GetID(id);
   const bool edited_here =

@@ -4,9 +4,10 @@
 
 struct ImGuiIO;
 
-// Characters beyond U+FFFF from the keyboard. The toolkit's characters are 16 bits wide and it
-// turns such a character into U+FFFD; our own editors and guarded fields (wide_field) take it as
-// a UTF-16 surrogate pair in the input queue and put it back together, so it arrives intact.
+// Characters beyond U+FFFF from the keyboard. A toolkit built with 16-bit characters turns such
+// a character into U+FFFD; our own editors and guarded fields (wide_field) then take it as a
+// UTF-16 surrogate pair in the input queue and put it back together, so it arrives intact. Built
+// with 32-bit characters (as Corvel's is), the toolkit queues it whole.
 namespace corvel::ui {
 
 // Queues one typed character: a pair of surrogates when a field that takes pairs holds the

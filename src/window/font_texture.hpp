@@ -6,7 +6,8 @@ namespace corvel::window {
 
 // A font atlas as a one-channel texture that reads as white with the glyph's coverage as alpha:
 // a quarter of the RGBA texture the toolkit's backend would upload, in our memory and the
-// driver's. Used on the thread that holds the GL context.
+// driver's. An atlas with colour pictures (emoji) is uploaded as RGBA. Used on the thread that
+// holds the GL context.
 class FontTexture {
  public:
   FontTexture() = default;

@@ -26,15 +26,15 @@ struct Match {
 };
 
 // The face fontconfig prefers for this character, if that face really has it.
-bool best_face_for(FcConfig* config, char32_t code_point, Match& match) {
+bool best_face_for(FcConfig* config, char32_t code_point, FaceKind kind, Match& match) {
   FcPattern* query = FcPatternCreate();
   FcCharSet* wanted = FcCharSetCreate();
   FcCharSetAddChar(wanted, code_point);
   FcPatternAddCharSet(query, FC_CHARSET, wanted);
   FcCharSetDestroy(wanted);
   FcPatternAddBool(query, FC_SCALABLE, FcTrue);
-  // Colour bitmap faces (emoji) are not drawn by our rasteriser settings.
-  FcPatternAddBool(query, FC_COLOR, FcFalse);
+  // Colour faces (emoji) are drawn apart from the outline ones.
+  FcPatternAddBool(query, FC_COLOR, kind == FaceKind::Colour ? FcTrue : FcFalse);
   FcConfigSubstitute(config, query, FcMatchPattern);
   FcDefaultSubstitute(query);
   FcResult result = FcResultNoMatch;
@@ -44,7 +44,10 @@ bool best_face_for(FcConfig* config, char32_t code_point, Match& match) {
   FcChar8* file = nullptr;
   FcCharSet* charset = nullptr;
   int index = 0;
-  if (FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch ||
+  FcBool colour = FcFalse;
+  FcPatternGetBool(found, FC_COLOR, 0, &colour);
+  if ((colour != FcFalse) != (kind == FaceKind::Colour) ||
+      FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch ||
       FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) != FcResultMatch ||
       !FcCharSetHasChar(charset, code_point)) {
     FcPatternDestroy(found);
@@ -59,7 +62,7 @@ bool best_face_for(FcConfig* config, char32_t code_point, Match& match) {
 
 }  // namespace
 
-std::vector<FontCoverage> fonts_covering(std::span<const char32_t> code_points) {
+std::vector<FontCoverage> fonts_covering(std::span<const char32_t> code_points, FaceKind kind) {
   std::vector<FontCoverage> coverage;
   std::lock_guard lock(font_mutex());
   FcConfig* config = font_config();
@@ -72,7 +75,7 @@ std::vector<FontCoverage> fonts_covering(std::span<const char32_t> code_points) 
     });
     if (known == matches.end()) {
       Match match;
-      if (!best_face_for(config, code_point, match)) continue;
+      if (!best_face_for(config, code_point, kind, match)) continue;
       known = std::find_if(matches.begin(), matches.end(),
                            [&](const Match& m) { return m.face == match.face; });
       if (known == matches.end()) {

@@ -25,36 +25,58 @@ constexpr struct {
     {L"Nirmala.ttf", 0},  {L"cambria.ttc", 1},  {L"seguiemj.ttf", 0}, {L"arial.ttf", 0},
 };
 
+// The colour emoji face Windows draws emoji with (its layers are coloured outlines, COLR).
+constexpr wchar_t kColourPreferred[] = L"seguiemj.ttf";
+
+std::wstring lower(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(::towlower(c));
+  return text;
+}
+
 bool is_font_file(const std::filesystem::path& file) {
-  std::wstring extension = file.extension().wstring();
-  for (wchar_t& c : extension) c = static_cast<wchar_t>(::towlower(c));
+  const std::wstring extension = lower(file.extension().wstring());
   return extension == L".ttf" || extension == L".otf" || extension == L".ttc";
 }
 
+// Windows keeps no record of which faces are colour ones: an installed emoji font says so in its
+// file name (Noto Color Emoji, Twemoji...).
+bool is_colour_font_file(const std::filesystem::path& file) {
+  return lower(file.filename().wstring()).find(L"emoji") != std::wstring::npos;
+}
+
 // Every installed face worth asking, in the order they are asked: the preferred ones, then the
-// rest of the system's and the user's fonts by name.
-std::vector<FontFace> candidate_faces() {
+// rest of the system's and the user's fonts by name. Colour faces: Segoe UI Emoji, then other
+// emoji fonts by name.
+std::vector<FontFace> candidate_faces(FaceKind kind) {
   std::vector<std::filesystem::path> folders;
   if (auto system = known_folder(FOLDERID_Fonts)) folders.push_back(*system);
   if (auto local = environment_variable(L"LOCALAPPDATA")) {
     folders.push_back(std::filesystem::path(*local) / L"Microsoft" / L"Windows" / L"Fonts");
   }
   std::vector<FontFace> faces;
-  for (const auto& preferred : kPreferred) {
+  const auto prefer = [&](const wchar_t* file, int index) {
     for (const auto& folder : folders) {
       std::error_code error;
-      if (std::filesystem::is_regular_file(folder / preferred.file, error)) {
-        faces.push_back({path_to_utf8(folder / preferred.file), preferred.index});
-        break;
+      if (std::filesystem::is_regular_file(folder / file, error)) {
+        faces.push_back({path_to_utf8(folder / file), index});
+        return;
       }
     }
+  };
+  if (kind == FaceKind::Colour) {
+    prefer(kColourPreferred, 0);
+  } else {
+    for (const auto& preferred : kPreferred) prefer(preferred.file, preferred.index);
   }
   std::vector<std::filesystem::path> others;
   for (const auto& folder : folders) {
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
-      if (it->is_regular_file(error) && is_font_file(it->path())) others.push_back(it->path());
+      if (it->is_regular_file(error) && is_font_file(it->path()) &&
+          (kind == FaceKind::Outline || is_colour_font_file(it->path()))) {
+        others.push_back(it->path());
+      }
     }
   }
   std::sort(others.begin(), others.end());
@@ -87,12 +109,12 @@ FaceMaps& face_maps() {
 
 }  // namespace
 
-std::vector<FontCoverage> fonts_covering(std::span<const char32_t> code_points) {
+std::vector<FontCoverage> fonts_covering(std::span<const char32_t> code_points, FaceKind kind) {
   std::vector<FontCoverage> coverage;
   if (code_points.empty()) return coverage;
   FaceMaps& maps = face_maps();
   std::lock_guard lock(maps.mutex);
-  const std::vector<FontFace> faces = candidate_faces();
+  const std::vector<FontFace> faces = candidate_faces(kind);
   for (const char32_t code_point : code_points) {
     // A face already chosen for an earlier character usually has its neighbours too.
     auto chosen = std::find_if(coverage.begin(), coverage.end(), [&](const FontCoverage& c) {
