@@ -40,5 +40,26 @@ TEST(WindowsFonts, FindsFacesInTheUsersFontsFolderByTheirCharacterMaps) {
   EXPECT_TRUE(platform::fonts_covering({}).empty());
 }
 
+TEST(WindowsFonts, FindsAnEmojiFontAmongTheColourFaces) {
+  // Wine has no Segoe UI Emoji: Noto Color Emoji installed for the user stands in for it.
+  TempFolder root;
+  const std::filesystem::path local = root.path() / L"Local";
+  const std::filesystem::path fonts = local / L"Microsoft" / L"Windows" / L"Fonts";
+  std::filesystem::create_directories(fonts);
+  std::filesystem::copy_file(L"Z:\\usr\\share\\fonts\\truetype\\noto\\NotoColorEmoji.ttf",
+                             fonts / L"NotoColorEmoji.ttf");
+  ScopedEnv env(L"LOCALAPPDATA", local.wstring());
+
+  const char32_t wanted[] = {0x1F600, 0x1F389};
+  const auto colour = platform::fonts_covering(wanted, platform::FaceKind::Colour);
+  ASSERT_EQ(colour.size(), 1U);
+  EXPECT_EQ(platform::path_from_utf8(colour[0].face.file).filename(), L"NotoColorEmoji.ttf");
+  EXPECT_EQ(colour[0].code_points, (std::vector<char32_t>{0x1F600, 0x1F389}));
+  // Its pictures are no outlines: the outline faces leave it out.
+  for (const auto& found : platform::fonts_covering(wanted)) {
+    EXPECT_NE(platform::path_from_utf8(found.face.file).filename(), L"NotoColorEmoji.ttf");
+  }
+}
+
 }  // namespace
 }  // namespace corvel

@@ -45,8 +45,8 @@ bool is_colour_font_file(const std::filesystem::path& file) {
 }
 
 // Every installed face worth asking, in the order they are asked: the preferred ones, then the
-// rest of the system's and the user's fonts by name. Colour faces: Segoe UI Emoji, then other
-// emoji fonts by name.
+// rest of the system's and the user's fonts by name (emoji fonts left out). Colour faces: Segoe
+// UI Emoji, then the other emoji fonts by name.
 std::vector<FontFace> candidate_faces(FaceKind kind) {
   std::vector<std::filesystem::path> folders;
   if (auto system = known_folder(FOLDERID_Fonts)) folders.push_back(*system);
@@ -74,7 +74,7 @@ std::vector<FontFace> candidate_faces(FaceKind kind) {
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error)) {
       if (it->is_regular_file(error) && is_font_file(it->path()) &&
-          (kind == FaceKind::Outline || is_colour_font_file(it->path()))) {
+          is_colour_font_file(it->path()) == (kind == FaceKind::Colour)) {
         others.push_back(it->path());
       }
     }
