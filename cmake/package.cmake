@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # libcurl and libsecret are opened at run time, so shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.16.2), libsecret-1-0 (>= 0.18)")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "latexmk, texlive-latex-recommended")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "latexmk, texlive-latex-recommended, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-keyring")
 # dpkg's own triggers refresh the icon cache and the desktop database; no maintainer scripts.
 

@@ -1,7 +1,8 @@
 # The user interface: Dear ImGui with GLFW and OpenGL 3, fonts embedded at build time. ImGui is
 # built from Debian's source package with 32-bit characters, once per version set outside the
-# tree: for Windows into the sysroot, for Linux by scripts/build_imgui.sh, run here.
-if(NOT WIN32 AND NOT CORVEL_IMGUI_PREFIX)
+# tree: for Windows into the sysroot, for Linux by scripts/build_imgui.sh, asked at every
+# configure (a tenth of a second once built) so a new version or recipe is picked up.
+if(NOT WIN32)
   set(corvel_imgui_log "${CMAKE_BINARY_DIR}/imgui-build.log")
   message(STATUS "Dear ImGui: building or reusing it (log: ${corvel_imgui_log})")
   execute_process(
@@ -13,14 +14,15 @@ if(NOT WIN32 AND NOT CORVEL_IMGUI_PREFIX)
     message(FATAL_ERROR "Building Dear ImGui failed; see ${corvel_imgui_log}")
   endif()
   string(STRIP "${corvel_imgui_out}" corvel_imgui_out)
-  string(REGEX REPLACE ".*\n" "" corvel_imgui_out "${corvel_imgui_out}")
-  set(CORVEL_IMGUI_PREFIX "${corvel_imgui_out}" CACHE PATH "Dear ImGui built with 32-bit characters")
+  string(REGEX REPLACE ".*\n" "" corvel_imgui_prefix "${corvel_imgui_out}")
 endif()
 if(WIN32)
   # The sysroot's ImGui brings its FreeType, GLFW and opengl32.
   find_package(imgui CONFIG REQUIRED)
 else()
-  find_package(imgui CONFIG REQUIRED PATHS ${CORVEL_IMGUI_PREFIX} NO_DEFAULT_PATH)
+  set(imgui_DIR "${corvel_imgui_prefix}/lib/cmake/imgui" CACHE PATH
+    "Dear ImGui's package (scripts/build_imgui.sh)" FORCE)
+  find_package(imgui CONFIG REQUIRED NO_DEFAULT_PATH)
 endif()
 set(corvel_imgui_libs imgui::imgui)
 set(corvel_window_libs imgui::imgui)

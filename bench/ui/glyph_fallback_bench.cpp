@@ -46,14 +46,24 @@ corvel::CorvelApp cjk_app() {
   return app;
 }
 
-// Bytes an atlas holds for its glyphs: the texture and each face's glyph and lookup tables.
-double atlas_bytes(const ImFontAtlas& atlas) {
-  double bytes = static_cast<double>(atlas.TexWidth) * atlas.TexHeight;
+// Bytes of each face's lookup tables (one entry per code point up to its highest).
+double lookup_bytes(const ImFontAtlas& atlas) {
+  double bytes = 0.0;
   for (const ImFont* font : atlas.Fonts) {
-    bytes += static_cast<double>(font->Glyphs.Size) * sizeof(ImFontGlyph) +
-             font->IndexLookup.Size * (sizeof(ImWchar) + sizeof(float));
+    bytes += static_cast<double>(font->IndexLookup.Size) * (sizeof(ImWchar) + sizeof(float));
   }
   return bytes;
+}
+
+// Bytes an atlas holds for its glyphs: the texture (four bytes a pixel once it holds colour
+// pictures) and each face's glyph and lookup tables.
+double atlas_bytes(const ImFontAtlas& atlas) {
+  double bytes = static_cast<double>(atlas.TexWidth) * atlas.TexHeight *
+                 (atlas.TexPixelsUseColors ? 4.0 : 1.0);
+  for (const ImFont* font : atlas.Fonts) {
+    bytes += static_cast<double>(font->Glyphs.Size) * sizeof(ImFontGlyph);
+  }
+  return bytes + lookup_bytes(atlas);
 }
 
 // Window thread, first frame after the section appears: the characters are noted and the worker
@@ -125,5 +135,42 @@ void BM_SwapInAndDrawCjk(benchmark::State& state) {
   state.counters["texture_px"] = static_cast<double>(width) * height;
 }
 BENCHMARK(BM_SwapInAndDrawCjk)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The worker's build of an atlas with 40 different emoji from the colour emoji face (pictures
+// drawn once per text size, scaled down and copied into every face), and what they add to the
+// full atlas: the RGBA texture and the lookup tables that now reach past U+1F600.
+void BM_BuildWithEmoji(benchmark::State& state) {
+  corvel::CorvelApp app;
+  app.document = corvel::sample();
+  std::string text = "Results ";
+  for (char32_t c = 0x1F600; c < 0x1F628; ++c) corvel::utf8::append(text, c);
+  app.document.sections[1].content = text;
+  ImFontAtlas full;
+  corvel::ui::build_font_atlas(full, 1.0F);
+  const double full_bytes = atlas_bytes(full);
+  const double full_lookup = lookup_bytes(full);
+  double added = 0.0;
+  double added_lookup = 0.0;
+  double texture_px = 0.0;
+  for (auto _ : state) {
+    corvel::ui::GlyphFallback glyphs(1.0F);
+    glyphs.note(app, full);
+    glyphs.wait();
+    state.PauseTiming();
+    const std::unique_ptr<ImFontAtlas> built = glyphs.take_built();
+    if (!built || !built->TexPixelsUseColors) {
+      state.SkipWithError("no colour emoji face installed (fonts-noto-color-emoji)");
+      break;
+    }
+    added = atlas_bytes(*built) - full_bytes;
+    added_lookup = lookup_bytes(*built) - full_lookup;
+    texture_px = static_cast<double>(built->TexWidth) * built->TexHeight;
+    state.ResumeTiming();
+  }
+  state.counters["added_MiB"] = added / (1024.0 * 1024.0);
+  state.counters["added_lookup_MiB"] = added_lookup / (1024.0 * 1024.0);
+  state.counters["texture_px"] = texture_px;
+}
+BENCHMARK(BM_BuildWithEmoji)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
