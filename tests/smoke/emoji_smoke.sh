@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Usage: emoji_smoke.sh CORVEL OUTPUT_DIR
+# Emoji typed into the real window are drawn in colour from the installed colour emoji face
+# (fonts-noto-color-emoji): Corvel runs under Xvfb, a row of grinning faces is typed into the
+# main.tex editor, and the window then shows many more yellow pixels than before, where a box
+# or U+FFFD would add only grey ones.
+set -euo pipefail
+
+corvel=$1
+out=$2
+for tool in Xvfb xdotool import convert fc-list; do
+  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
+done
+fc-list ':color=true' family | grep -q . || { echo "no colour emoji font installed, skipping"; exit 77; }
+
+source "$(dirname "$0")/../support/corvel_window.sh"
+fresh_output "$out"
+
+source "$(dirname "$0")/../support/private_xvfb.sh"
+start_private_xvfb "$out/xvfb.log" || fail "no display"
+
+HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
+  "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
+app_pid=$!
+wait_for_window "$app_pid" "$out/corvel.err"
+screenshot_with_content "$window" "$out/before.png"
+
+# Pixels of the picture that are the emoji's yellow: strong red and green, little blue.
+yellow() {
+  convert "$1" -colorspace sRGB -fx '(r>0.85 && g>0.6 && b<0.35) ? 1 : 0' \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+before=$(yellow "$out/before.png")
+
+# Into the main.tex editor, below its last line (the start dialog sits higher up).
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" --sync 400 800 click 1
+sleep 0.3
+xdotool type --delay 40 "% 😀😀😀😀😀😀"
+# The glyphs are built on a worker and swapped in between frames.
+after=$before
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$window" "$out/after.png" 2>/dev/null || continue
+  after=$(yellow "$out/after.png")
+  ((after - before >= 200)) && break
+done
+kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
+((after - before >= 200)) ||
+  fail "typed emoji added $((after - before)) yellow pixels (before $before), not a colour picture"
+echo "ok: the typed emoji added $((after - before)) yellow pixels"
