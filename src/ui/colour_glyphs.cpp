@@ -5,6 +5,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
 
 namespace corvel::ui {
 namespace {
@@ -61,7 +63,8 @@ void scale_bgra(const FT_Bitmap& bitmap, double scale, ColourGlyph& glyph) {
       const double alpha = sum[3] / count;
       if (alpha < 0.5) continue;
       const auto straight = [&](double premultiplied) {
-        return static_cast<unsigned>(std::clamp(std::lround(premultiplied / count * 255.0 / alpha), 0L, 255L));
+        return static_cast<unsigned>(
+            std::clamp(std::lround(premultiplied / count * 255.0 / alpha), 0L, 255L));
       };
       glyph.pixels[static_cast<std::size_t>(y) * glyph.width + x] =
           rgba(straight(sum[2]), straight(sum[1]), straight(sum[0]),
@@ -83,20 +86,30 @@ void copy_gray(const FT_Bitmap& bitmap, ColourGlyph& glyph) {
   }
 }
 
-// Sets the face's size: fixed-size pictures at the smallest size at least `pixels` tall (else
-// the largest), returning the factor that brings them to `pixels`; outlines at `pixels`.
+bool has_table(FT_Face face, FT_ULong tag) {
+  FT_ULong length = 0;
+  return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0;
+}
+
+// Sets the face's size: a face of pictures (CBDT, sbix) at its smallest size at least `pixels`
+// tall (else its largest), returning the factor that brings them to `pixels`; outlines, coloured
+// layers among them, at `pixels`.
 double set_size(FT_Face face, float pixels) {
-  if (FT_IS_SCALABLE(face) && !FT_HAS_FIXED_SIZES(face)) {
+  const bool pictures =
+      FT_HAS_FIXED_SIZES(face) &&
+      (!FT_IS_SCALABLE(face) || has_table(face, TTAG_CBDT) || has_table(face, TTAG_sbix));
+  if (!pictures) {
+    if (!FT_IS_SCALABLE(face)) return 0.0;
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::lround(pixels)));
     return 1.0;
   }
-  if (face->num_fixed_sizes == 0) return 0.0;
   int best = 0;
   const auto ppem = [&](int i) { return face->available_sizes[i].y_ppem / 64.0; };
   for (int i = 1; i < face->num_fixed_sizes; ++i) {
     const bool fits = ppem(i) >= pixels;
     const bool best_fits = ppem(best) >= pixels;
-    if ((fits && (!best_fits || ppem(i) < ppem(best))) || (!fits && !best_fits && ppem(i) > ppem(best))) {
+    if ((fits && (!best_fits || ppem(i) < ppem(best))) ||
+        (!fits && !best_fits && ppem(i) > ppem(best))) {
       best = i;
     }
   }

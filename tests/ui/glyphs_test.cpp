@@ -157,7 +157,7 @@ TEST(GlyphFallback, EmojiArePicturesFromTheColourEmojiFace) {
   for (const ImFont* font : atlas->Fonts) {
     for (const char32_t c : emoji) {
       SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<unsigned>(c) << " at "
-                                      << font->FontSize << " px");
+                                        << font->FontSize << " px");
       const ImFontGlyph* glyph = font->FindGlyphNoFallback(static_cast<ImWchar>(c));
       ASSERT_NE(glyph, nullptr);
       EXPECT_TRUE(glyph->Colored);
