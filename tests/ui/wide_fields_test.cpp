@@ -127,6 +127,24 @@ TEST(WideCharacterFields, EscapeCopyAndPasteKeepTheCharacters) {
   EXPECT_EQ(app.chat_input, kWide + kWide + private_use);
 }
 
+// In the toolkit's own field a character beyond U+FFFF is one step of the cursor and one
+// backspace, never half of one.
+TEST(WideCharacterFields, ArrowsAndBackspaceTakeAWideCharacterWhole) {
+  CorvelApp app = workspace_app();
+  app.view.show_chat = true;
+  app.chat_input = kWide;
+  ui::HeadlessUi harness(app);
+  harness.frame();
+  ASSERT_TRUE(harness.click("##chat_input"));
+  harness.press_key(kEnd);
+  harness.press_key(kLeft);
+  harness.press_key(kLeft);
+  harness.press_key(kBackspace);
+  harness.type("x");
+  harness.click_at(kNowhere);
+  EXPECT_EQ(app.chat_input, "\U0001D400 x \U0002000B");
+}
+
 // Whatever a text holds comes back byte for byte, and what the field is given holds nothing its
 // 16-bit characters cannot keep.
 TEST(StandIns, RoundTripAnyText) {
