@@ -24,9 +24,11 @@ struct ColourGlyph {
 
 // Draws the characters of face `index` in `data` (a font file in memory) at `pixels` pixels per
 // em. A face of fixed-size pictures (Noto Color Emoji: PNG pictures, CBDT) is drawn at its
-// nearest size and scaled to the text size; a face of coloured layers (Segoe UI Emoji: COLR) is
-// drawn at the text size. Characters the face lacks are left out. Touches no toolkit state, so
-// it can run on a worker thread.
+// nearest size and scaled to the text size. A face of coloured layers (Segoe UI Emoji: COLR) is
+// drawn at the text size: FreeType 2.12 blends the layers of the COLR version 0 table into one
+// picture; a character with only a version 1 paint comes as its plain outline (white, drawn in
+// the text colour). Characters the face lacks are left out. Touches no toolkit state, so it can
+// run on a worker thread.
 std::vector<ColourGlyph> draw_colour_glyphs(std::string_view data, int index,
                                             std::span<const char32_t> code_points, float pixels);
 
