@@ -9,10 +9,11 @@
 
 namespace corvel::ui {
 
-// The toolkit's own text fields hold 16-bit characters and would rewrite a character beyond
-// U+FFFF as U+FFFD. While such a field edits a text, each of those characters is shown as a
-// private-use character that the text does not hold, and put back when the field hands the text
-// over, so the round trip is exact whatever is edited around it.
+// A toolkit built with 16-bit characters has text fields that would rewrite a character beyond
+// U+FFFF as U+FFFD (Corvel's is built with 32-bit ones; wide_field uses these only otherwise).
+// While such a field edits a text, each of those characters is shown as a private-use character
+// that the text does not hold, and put back when the field hands the text over, so the round
+// trip is exact whatever is edited around it.
 class StandIns {
  public:
   // `usable` may turn down a stand-in (one the font would draw as something else).
