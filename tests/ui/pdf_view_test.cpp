@@ -256,6 +256,38 @@ TEST_F(PdfView, ZoomKeysAndBoxChangeThePageSize) {
   EXPECT_NEAR(app_.pdf.cache.find(0)->scale, 2.0 * ui::pt(1.0F), 0.01);
 }
 
+TEST_F(PdfView, CtrlWheelZoomsAndAPlainWheelScrolls) {
+  compile();
+  const auto page = [&] {
+    const ui::WidgetRecord* record = harness_.find("##pdf_page_1");
+    return record == nullptr ? ui::WidgetRecord{} : *record;
+  };
+  const ui::WidgetRecord fit = page();
+  const float fit_width = fit.max.x - fit.min.x;
+  ASSERT_GT(fit_width, 0.0F);
+  // Ctrl and the wheel away: a step bigger, the page under the pointer kept.
+  harness_.wheel_at(centre(fit), 1.0F, ui::kCtrl);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.zoom.mode, pdf::ZoomMode::Fixed);
+  const float bigger = page().max.x - page().min.x;
+  EXPECT_GT(bigger, fit_width + 1.0F);
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  // And towards: a step smaller again.
+  harness_.wheel_at(centre(page()), -1.0F, ui::kCtrl);
+  harness_.frame();
+  const float smaller = page().max.x - page().min.x;
+  EXPECT_LT(smaller, bigger);
+  // Without Ctrl the wheel scrolls the pages and leaves the zoom alone.
+  const pdf::ZoomSetting zoom = app_.pdf.zoom;
+  const float top = page().min.y;
+  harness_.wheel_at(centre(page()), -3.0F);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.zoom.mode, zoom.mode);
+  EXPECT_DOUBLE_EQ(app_.pdf.zoom.zoom, zoom.zoom);
+  EXPECT_FLOAT_EQ(page().max.x - page().min.x, smaller);
+  EXPECT_LT(page().min.y, top - 10.0F);
+}
+
 TEST_F(PdfView, PageBoxAndKeysMoveThroughThePages) {
   compile();
   ASSERT_TRUE(harness_.type_into("##pdf_page", "2"));
