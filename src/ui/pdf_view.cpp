@@ -269,7 +269,8 @@ void handle_page_mouse(CorvelApp& app, const pdf::PageLayout& layout, ImVec2 ori
   static std::optional<std::pair<std::size_t, ImVec2>> drag_start;
   // A plain click pressed on a link follows it when released there without a drag; the second
   // click of a double-click on a link is then no jump to the source.
-  static std::optional<pdf::PageLink> pressed_link;
+  // The page and the place in its links of the link pressed.
+  static std::optional<std::pair<std::size_t, std::size_t>> pressed_link;
   static bool followed_link = false;
   const auto at = page_point(layout, origin, io.MousePos);
   const pdf::PageLink* link = at ? link_under(view, *at) : nullptr;
@@ -296,7 +297,10 @@ void handle_page_mouse(CorvelApp& app, const pdf::PageLayout& layout, ImVec2 ori
     view.selection.reset();
     followed_link = false;
     pressed_link.reset();
-    if (link != nullptr) pressed_link = *link;
+    if (link != nullptr) {
+      const auto& links = view.links.at(at->first);
+      pressed_link = {at->first, static_cast<std::size_t>(link - links.data())};
+    }
   }
   if (drag_start && ImGui::IsMouseDown(ImGuiMouseButton_Left) && at &&
       at->first == drag_start->first) {
@@ -310,9 +314,10 @@ void handle_page_mouse(CorvelApp& app, const pdf::PageLayout& layout, ImVec2 ori
   }
   if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
     drag_start.reset();
-    if (pressed_link && link != nullptr && link->area.x == pressed_link->area.x &&
-        link->area.y == pressed_link->area.y) {
-      follow_pdf_link(app, *pressed_link);
+    if (pressed_link && link != nullptr && at->first == pressed_link->first &&
+        link == view.links.at(at->first).data() + pressed_link->second) {
+      const pdf::PageLink followed = *link;  // following may load another document
+      follow_pdf_link(app, followed);
       followed_link = true;
     }
     pressed_link.reset();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "latex/toolchain_test_support.hpp"
 #include "pdf/page_links.hpp"
 #include "pdf/pdf_document.hpp"
 #include "pdf_fixture.hpp"
