@@ -1,6 +1,6 @@
 // Damaged PDF and SyncTeX files: the first byte picks which (even: a PDF, odd: SyncTeX data),
 // the rest is the file. Opening either gives a document or a message, never a crash, and what
-// opens answers every page, render and lookup with a result or a message.
+// opens answers every page, render, link and lookup with a result or a message.
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_check.hpp"
+#include "pdf/page_links.hpp"
 #include "pdf/pdf_document.hpp"
 #include "pdf/synctex_index.hpp"
 
@@ -35,6 +36,18 @@ void fuzz_pdf(std::string bytes) {
     }
     const auto words = document->text_boxes(page);
     if (!words) FUZZ_CHECK(!words.error().empty());
+    const auto links = document->links(page);
+    if (!links) {
+      FUZZ_CHECK(!links.error().empty());
+      continue;
+    }
+    for (const pdf::PageLink& link : *links) {
+      // On the page, and an internal one leads to one of its pages.
+      FUZZ_CHECK(link.area.width > 0.0 && link.area.height > 0.0);
+      FUZZ_CHECK(link.area.x + link.area.width <= document->page_sizes()[page].width + 0.01);
+      if (link.kind == pdf::LinkKind::Internal) FUZZ_CHECK(link.page < document->page_count());
+      if (link.kind == pdf::LinkKind::External) (void)pdf::address_to_open(link.address);
+    }
   }
 }
 

@@ -2,7 +2,8 @@
 // run with pdflatex and bibtex): the time from main.pdf written to its first page held as a
 // texture, one page rendered at fit width next to pdftoppm on the same page, the window
 // thread's time per frame while scrolling through every page, the texture memory after it,
-// and the memory that opening the PDF adds. Textures are the handle stand-in: no GPU here.
+// the time to read each page's links, and the memory that opening the PDF adds. Textures are the
+// handle stand-in: no GPU here.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -167,6 +168,35 @@ void BM_ScrollThroughAllPages(benchmark::State& state) {
   state.counters["pages_held"] = static_cast<double>(app.pdf.cache.size());
 }
 BENCHMARK(BM_ScrollThroughAllPages)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The links of every page, as the render jobs read them: the first page of a document (which
+// opens poppler's core document on its bytes) and each page after it.
+void BM_LinksOfEveryPage(benchmark::State& state) {
+  const fs::path& pdf = large_pdf();
+  double first = 0.0, rest = 0.0, worst = 0.0;
+  std::size_t links = 0, pages = 0;
+  for (auto _ : state) {
+    auto document = corvel::pdf::PdfDocument::open(*corvel::pdf::read_pdf_file(pdf));
+    pages = document->page_count();
+    links = 0;
+    for (std::size_t page = 0; page < pages; ++page) {
+      const auto start = Clock::now();
+      const auto found = document->links(page);
+      const double took = std::chrono::duration<double>(Clock::now() - start).count();
+      if (!found) state.SkipWithError(found.error().c_str());
+      links += found ? found->size() : 0;
+      (page == 0 ? first : rest) += took;
+      if (page > 0) worst = std::max(worst, took);
+    }
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["first_page_ms"] = first / runs * 1000.0;
+  state.counters["per_page_ms"] = rest / runs / static_cast<double>(pages - 1) * 1000.0;
+  state.counters["worst_page_ms"] = worst * 1000.0;
+  state.counters["links"] = static_cast<double>(links);
+  state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_LinksOfEveryPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the open document (bytes, poppler's objects, the SyncTeX index) adds to the process.
 void BM_MemoryOfAnOpenPdf(benchmark::State& state) {

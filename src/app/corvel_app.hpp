@@ -61,7 +61,8 @@ enum class JobKind {
   WordListSave,
   ReviewDiff,
   CompareDiff,
-  ChangesPdf
+  ChangesPdf,
+  OpenAddress
 };
 
 // A job's result, applied to the app on the window's thread.
@@ -245,6 +246,9 @@ struct CorvelApp {
   std::map<JobKind, Job> jobs;
   // Called by a job on its worker when it ends, to wake a window that waits for input.
   void (*wake)() = nullptr;
+  // The program a confirmed link's address is handed to; the desktop's own when empty (tests
+  // set a stand-in).
+  std::string address_opener;
   std::optional<SectionDialog> section_dialog;
   // Decodes figures for the FILES tree's preview; set by the window (none in tests without it).
   PictureDecoder picture_decoder;

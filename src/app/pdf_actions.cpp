@@ -108,6 +108,8 @@ void apply_load(CorvelApp& app, PdfLoad load) {
     return;
   }
   const bool first = view.pool == nullptr;
+  // Places in another file (main.pdf after the changes PDF) are not places in this one.
+  if (view.file != load.file) view.back.clear();
   // Until the new SyncTeX data is read, the old one does not describe these pages.
   view.synctex.reset();
   view.synctex_error.clear();
@@ -121,6 +123,7 @@ void apply_load(CorvelApp& app, PdfLoad load) {
   view.page_errors.clear();
   view.highlight.reset();
   view.selection.reset();
+  view.links.clear();
   // The old textures stay on screen until their pages are drawn again; beyond the new page
   // count they go.
   view.stale.clear();
@@ -136,11 +139,15 @@ void apply_load(CorvelApp& app, PdfLoad load) {
 }
 
 void render_now(const std::shared_ptr<pdf::DocumentPool>& pool, std::uint64_t generation,
-                std::size_t page, double scale, const concurrency::Sender<PageRender>& sender,
-                void (*wake)()) {
-  PageRender render{generation, page, scale, std::unexpected(std::string())};
+                std::size_t page, double scale, bool with_links,
+                const concurrency::Sender<PageRender>& sender, void (*wake)()) {
+  PageRender render{generation, page, scale, std::unexpected(std::string()), std::nullopt};
   if (auto document = pool->lease()) {
     render.image = (*document)->render(page, scale);
+    if (with_links) {
+      auto links = (*document)->links(page);
+      render.links = links ? std::move(*links) : std::vector<pdf::PageLink>{};
+    }
   } else {
     render.image = std::unexpected(document.error());
   }
@@ -219,6 +226,7 @@ bool poll_pdf(CorvelApp& app) {
   }
   while (auto render = view.renders.try_recv()) {
     if (render->generation != view.generation) continue;
+    if (render->links) view.links.emplace(render->page, std::move(*render->links));
     const auto running = view.rendering.find(render->page);
     if (running != view.rendering.end() && same_scale(running->second, render->scale)) {
       view.rendering.erase(running);
@@ -256,14 +264,16 @@ void request_pages(CorvelApp& app, pdf::PageLayout::Range on_screen, double pixe
       continue;
     }
     view.rendering[page] = pixel_scale;
+    const bool with_links = !view.links.contains(page);
     concurrency::Runtime* runtime = concurrency::Runtime::current();
     if (runtime == nullptr) {
-      render_now(view.pool, view.generation, page, pixel_scale, view.render_sender, nullptr);
+      render_now(view.pool, view.generation, page, pixel_scale, with_links, view.render_sender,
+                 nullptr);
       continue;
     }
-    runtime->spawn([pool = view.pool, generation = view.generation, page, pixel_scale,
+    runtime->spawn([pool = view.pool, generation = view.generation, page, pixel_scale, with_links,
                     sender = view.render_sender, wake = app.wake] {
-      render_now(pool, generation, page, pixel_scale, sender, wake);
+      render_now(pool, generation, page, pixel_scale, with_links, sender, wake);
     });
   }
   if (concurrency::Runtime::current() == nullptr) poll_pdf(app);

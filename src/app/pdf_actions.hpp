@@ -46,6 +46,14 @@ void show_in_source(CorvelApp& app, std::size_t page, double x, double y);
 void pdf_zoom_by(CorvelApp& app, int steps);
 void pdf_zoom_mode(CorvelApp& app, pdf::ZoomMode mode, double zoom = 1.0);
 
+// A click on a link: an internal one moves the view (and "Back" returns), an external one asks
+// before its address opens (only http, https and mailto), a refused one says why not.
+void follow_pdf_link(CorvelApp& app, const pdf::PageLink& link);
+// Returns to the place the last followed link was clicked at.
+void pdf_go_back(CorvelApp& app);
+// The researcher's answer to app.pdf.address_prompt: the browser opens the address on a job.
+void answer_address_prompt(CorvelApp& app, bool open);
+
 // Reads the selected words off the page on a worker; the text lands in app.pdf.copied for the
 // window to put on the clipboard.
 void start_pdf_copy(CorvelApp& app);

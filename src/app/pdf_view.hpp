@@ -17,6 +17,7 @@
 #include "pdf/document_pool.hpp"
 #include "pdf/page_cache.hpp"
 #include "pdf/page_layout.hpp"
+#include "pdf/page_links.hpp"
 #include "pdf/pdf_document.hpp"
 #include "pdf/synctex_index.hpp"
 
@@ -53,6 +54,8 @@ struct PageRender {
   std::size_t page = 0;
   double scale = 0.0;
   std::expected<pdf::RgbaImage, std::string> image;
+  // The page's links, read with its first render (none when they cannot be read).
+  std::optional<std::vector<pdf::PageLink>> links;
 };
 
 // The place on the pages the view keeps across zooms and reloads: the page at the middle of the
@@ -68,6 +71,8 @@ inline constexpr std::size_t kPageTextureBudget = 192ULL * 1024 * 1024;
 inline constexpr std::size_t kPagesAhead = 2;
 // Renders running at once; more wait for the next frame.
 inline constexpr std::size_t kRendersInFlight = 4;
+// Places "Back" remembers.
+inline constexpr std::size_t kBackPlaces = 64;
 
 // The PDF column's state: the document shown, its rendered pages, and what the view is asked to
 // do. Touched on the window's thread only; workers talk back through `renders`.
@@ -114,6 +119,10 @@ struct PdfView {
   bool restore_anchor = false;
   std::optional<std::size_t> go_to_page;
   std::optional<pdf::PdfPlace> go_to_place;
+  // A page and a height on it in points, brought to the top of the view (a link's target).
+  std::optional<std::pair<std::size_t, double>> go_to_point;
+  // A place to return to ("Back"), brought to the middle of the view as the anchor is.
+  std::optional<PdfAnchor> go_to_anchor;
   // The box a forward search found, flashed for a moment.
   std::optional<pdf::PdfPlace> highlight;
   std::chrono::steady_clock::time_point highlight_until;
@@ -124,6 +133,13 @@ struct PdfView {
   std::optional<std::future<std::string>> copying;
   // Copied text waiting for the clipboard.
   std::optional<std::string> copied;
+  // The links of the pages drawn so far, by page.
+  std::map<std::size_t, std::vector<pdf::PageLink>> links;
+  // The places links were followed from, the latest last: "Back" (Alt+Left) returns to them.
+  std::vector<PdfAnchor> back;
+  // An external link's address, checked, waiting for the researcher's yes before the browser
+  // is asked to open it.
+  std::optional<std::string> address_prompt;
 
  private:
   using RenderChannel =

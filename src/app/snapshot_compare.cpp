@@ -119,6 +119,15 @@ void finish_bring_back(CorvelApp& app, UndoOffer undo, const std::string& what) 
   refresh_snapshot_compare(app);
 }
 
+// A section's part, named after it, before its texts are filled in.
+ComparedPart section_part(const DocumentSection& section) {
+  ComparedPart part;
+  part.kind = Kind::Section;
+  part.title = section.title;
+  part.section_id = section.id;
+  return part;
+}
+
 }  // namespace
 
 std::vector<ComparedPart> compare_with_snapshot(const DocumentSnapshot& snapshot,
@@ -131,10 +140,7 @@ std::vector<ComparedPart> compare_with_snapshot(const DocumentSnapshot& snapshot
     for (std::size_t j = 0; j < document.sections.size() && !now; ++j) {
       if (!matched[j] && document.sections[j].id == then.id) now = j;
     }
-    ComparedPart part;
-    part.kind = Kind::Section;
-    part.title = then.title;
-    part.section_id = then.id;
+    ComparedPart part = section_part(then);
     part.snapshot_position = i;
     part.then = then.content;
     if (!now) {
@@ -155,10 +161,7 @@ std::vector<ComparedPart> compare_with_snapshot(const DocumentSnapshot& snapshot
   for (std::size_t j = 0; j < document.sections.size(); ++j) {
     if (matched[j]) continue;
     const DocumentSection& added = document.sections[j];
-    ComparedPart part;
-    part.kind = Kind::Section;
-    part.title = added.title;
-    part.section_id = added.id;
+    ComparedPart part = section_part(added);
     part.added_since = true;
     part.now = added.content;
     part.hunks = diff::word_diff("", added.content);

@@ -14,6 +14,11 @@
 #include <poppler-page-renderer.h>
 #include <poppler-page.h>
 
+#include <PDFDoc.h>
+#include <Stream.h>
+
+#include "pdf/core_links.hpp"
+#include "pdf/page_links.hpp"
 #include "platform/files.hpp"
 
 namespace corvel::pdf {
@@ -51,6 +56,10 @@ std::string megabytes(std::uintmax_t bytes) {
 
 struct PdfDocument::Impl {
   std::unique_ptr<poppler::document> document;
+  // poppler's core document on the same bytes, for what the frontend does not reach (links);
+  // opened when first needed. The frontend's document keeps poppler's global settings alive.
+  std::unique_ptr<PDFDoc> core;
+  bool core_failed = false;
 };
 
 std::expected<PdfBytes, std::string> read_pdf_file(const std::filesystem::path& file) {
@@ -172,6 +181,26 @@ std::expected<std::vector<TextBox>, std::string> PdfDocument::text_boxes(std::si
     return boxes;
   } catch (const std::bad_alloc&) {
     return std::unexpected("not enough memory to read the page's text");
+  }
+}
+
+std::expected<std::vector<PageLink>, std::string> PdfDocument::links(std::size_t index) const {
+  if (index >= sizes_.size()) return std::unexpected("no such page");
+  try {
+    if (!impl_->core && !impl_->core_failed) {
+      // The stream reads the shared bytes in place; they outlive this document.
+      auto* stream =
+          new MemStream(bytes_->data(), 0, static_cast<Goffset>(bytes_->size()), Object(objNull));
+      impl_->core = std::make_unique<PDFDoc>(stream);
+      if (!impl_->core->isOk()) {
+        impl_->core.reset();
+        impl_->core_failed = true;
+      }
+    }
+    if (!impl_->core) return std::unexpected("the page's links cannot be read");
+    return read_core_links(*impl_->core, static_cast<int>(index) + 1);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected("not enough memory to read the page's links");
   }
 }
 

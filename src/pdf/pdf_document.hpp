@@ -45,6 +45,8 @@ struct TextBox {
   bool space_after = false;
 };
 
+struct PageLink;
+
 // The bytes of a PDF file, shared by every document object opened on them.
 using PdfBytes = std::shared_ptr<const std::string>;
 
@@ -77,6 +79,8 @@ class PdfDocument {
   std::expected<RgbaImage, std::string> render(std::size_t index, double scale) const;
   // The words of page `index` in reading order.
   std::expected<std::vector<TextBox>, std::string> text_boxes(std::size_t index) const;
+  // The links of page `index` (pdf/page_links.hpp), in the order the page lists them.
+  std::expected<std::vector<PageLink>, std::string> links(std::size_t index) const;
 
  private:
   struct Impl;

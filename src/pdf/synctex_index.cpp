@@ -10,6 +10,7 @@ extern "C" {
 #include <synctex_parser.h>
 }
 
+#include "platform/program_folder.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace corvel::pdf {
@@ -69,8 +70,15 @@ std::optional<std::filesystem::path> synctex_file_for(const std::filesystem::pat
 std::expected<SyncTexIndex, std::string> SyncTexIndex::open(const std::filesystem::path& pdf) {
   if (!synctex_file_for(pdf)) return std::unexpected("no SyncTeX data beside the PDF");
   auto scanner = std::make_unique<Scanner>();
-  // The parser names files by narrow strings; Corvel's build folder is its own and plain.
-  const std::string output = platform::path_to_utf8(pdf);
+  // The parser opens files by narrow strings (fopen, gzopen): on Windows those are in the ANSI
+  // code page, which a build folder under a user name such as "Zoë Ωmega" may not fit; its short
+  // form then.
+  const auto narrow = platform::narrow_path_for_c_library(pdf);
+  if (!narrow) {
+    return std::unexpected("the build folder's path cannot be handed to the SyncTeX reader (" +
+                           platform::path_to_utf8(pdf.parent_path()) + ")");
+  }
+  const std::string& output = *narrow;
   scanner->scanner = synctex_scanner_new_with_output_file(output.c_str(), nullptr, 0);
   if (scanner->scanner == nullptr) return std::unexpected("the SyncTeX data cannot be read");
   // A parse that fails frees the scanner itself.

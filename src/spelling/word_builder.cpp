@@ -21,14 +21,7 @@ bool is_prose_letter(char32_t c) {
 void WordBuilder::character(char32_t c, std::size_t pos, std::size_t length) {
   // Plain ASCII letters and digits, most of any text, without building a piece for each.
   if (c < 0x80 && unicode::is_alphanumeric(c)) {
-    if (word_.empty()) {
-      begin_ = pos;
-      characters_ = 0;
-    } else if (apostrophe_) {
-      word_ += '\'';
-      ++characters_;
-    }
-    apostrophe_ = false;
+    start_piece(pos);
     if (c <= '9') digit_ = true;
     word_ += static_cast<char>(c);
     ++characters_;
@@ -57,15 +50,20 @@ void WordBuilder::character(char32_t c, std::size_t pos, std::size_t length) {
   if (mark) --characters_;
 }
 
-void WordBuilder::letters(std::string_view letters, std::size_t pos, std::size_t end) {
+void WordBuilder::start_piece(std::size_t pos) {
   if (word_.empty()) {
     begin_ = pos;
     characters_ = 0;
   } else if (apostrophe_) {
+    // The apostrophe held back belongs inside the word now that a letter follows it.
     word_ += '\'';
     ++characters_;
   }
   apostrophe_ = false;
+}
+
+void WordBuilder::letters(std::string_view letters, std::size_t pos, std::size_t end) {
+  start_piece(pos);
   for (const char byte : letters) {
     if (static_cast<unsigned char>(byte) >= 0x80) ascii_ = false;
   }

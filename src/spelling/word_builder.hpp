@@ -26,6 +26,9 @@ class WordBuilder {
   bool in_word() const { return !word_.empty(); }
 
  private:
+  // A letter at `pos` goes on: starts the word, or takes in the apostrophe held before it.
+  void start_piece(std::size_t pos);
+
   std::vector<WordSpan>& out_;
   std::string word_;
   std::size_t begin_ = 0;

@@ -5,6 +5,7 @@
 #include "app/actions.hpp"
 #include "app/document_diff.hpp"
 #include "app/jobs.hpp"
+#include "app/pdf_actions.hpp"
 #include "app/recovery.hpp"
 #include "app/undo.hpp"
 #include "ui/parts.hpp"
@@ -83,6 +84,23 @@ void draw_sync_prompt(CorvelApp& app) {
     ImGui::SameLine();
     const bool keep = button("Keep main.tex");
     if (replace || keep) confirm_sync_from_draft(app, replace);
+  }
+  ImGui::End();
+}
+
+void draw_link_prompt(CorvelApp& app) {
+  if (begin_prompt("Open this address in your browser?")) {
+    label("A link in the PDF leads to this address:", 12.0F, kText);
+    space(4.0F);
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + pt(460.0F));
+    mono_label(*app.pdf.address_prompt, 11.5F, kText);
+    ImGui::PopTextWrapPos();
+    label("Your browser opens it; nothing is sent until you say so.", 11.0F, kGrey);
+    space(8.0F);
+    const bool open = primary_button("Open in browser");
+    ImGui::SameLine();
+    const bool cancel = button("Cancel##link") || ImGui::IsKeyPressed(ImGuiKey_Escape);
+    if (open || cancel) answer_address_prompt(app, open);
   }
   ImGui::End();
 }

@@ -58,6 +58,7 @@ void draw_windows(CorvelApp& app) {
   if (app.snapshot_compare) draw_snapshot_compare(app);
   if (app.template_prompt) draw_template_prompt(app);
   if (app.sync_prompt) draw_sync_prompt(app);
+  if (app.pdf.address_prompt) draw_link_prompt(app);
   if (app.save.prompt() == SavePrompt::Overwrite) draw_overwrite_prompt(app);
   if (app.recovery_offer) draw_recovery_offer(app);
   if (app.save.prompt() == SavePrompt::Close) draw_close_prompt(app);

@@ -176,6 +176,18 @@ void HeadlessUi::drag(ImVec2 from, ImVec2 to) {
   frame();
 }
 
+void HeadlessUi::wheel_at(ImVec2 point, float steps, unsigned mods) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = point;
+  hold(mods, true);
+  frame();
+  io.MouseWheel = steps;
+  frame();
+  io.MouseWheel = 0.0F;
+  hold(mods, false);
+  frame();
+}
+
 void HeadlessUi::press_ctrl_k() {
   ImGuiIO& io = ImGui::GetIO();
   io.KeyCtrl = true;

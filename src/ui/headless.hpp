@@ -62,6 +62,9 @@ class HeadlessUi {
   void double_click_at(ImVec2 point);
   // Presses at `from`, moves to `to` with the button held, releases there.
   void drag(ImVec2 from, ImVec2 to);
+  // Moves the pointer to a point and turns the mouse wheel there (positive: away from the
+  // user, as the GLFW backend reports it) for one frame, with the modifiers held.
+  void wheel_at(ImVec2 point, float steps, unsigned mods = kNoMods);
   // Draws the next frames with another font atlas (one built with fallback glyphs); it must
   // outlive the frames.
   void use_atlas(ImFontAtlas& atlas);

@@ -33,6 +33,8 @@ void draw_section_dialog(CorvelApp& app);
 // Asks before a template replaces a document with unsaved edits.
 void draw_template_prompt(CorvelApp& app);
 void draw_sync_prompt(CorvelApp& app);
+// "Open this address in your browser?" for a link's address in the PDF.
+void draw_link_prompt(CorvelApp& app);
 // Asks before a save replaces a vault that another program changed on disk.
 void draw_overwrite_prompt(CorvelApp& app);
 // "Recover unsaved changes from 14:32" after a start that found a recovery copy.

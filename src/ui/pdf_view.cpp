@@ -125,6 +125,11 @@ void pages_header(CorvelApp& app) {
   zoom_box(app);
   ImGui::SameLine();
   page_box(app);
+  if (!view.back.empty()) {
+    ImGui::SameLine();
+    if (sized_button(std::string("Back##pdf"), 11.0F, false)) pdf_go_back(app);
+    tooltip("Back to where the last link was followed from (Alt+Left)");
+  }
   ImGui::SameLine();
   if (sized_button(std::string("Recompile##pdf"), 11.0F, true)) run_command(app, Command::Compile);
   ImGui::SameLine();
@@ -164,16 +169,26 @@ std::optional<float> wanted_scroll(PdfView& view, const pdf::PageLayout& layout,
     // The box a third of the way down the view.
     return static_cast<float>(slot.top + place.box.y * layout.scale) - height / 3.0F;
   }
+  if (view.go_to_point) {
+    const auto [page, y] = *view.go_to_point;
+    view.go_to_point.reset();
+    view.restore_anchor = false;
+    const auto& slot = layout.slots[std::min(page, last)];
+    // The target just below the top of the view, as a heading it leads to reads best.
+    return static_cast<float>(slot.top + y * layout.scale) - pt(kPageGap) * 0.5F;
+  }
   if (view.go_to_page) {
     const std::size_t page = std::min(*view.go_to_page, last);
     view.go_to_page.reset();
     view.restore_anchor = false;
     return static_cast<float>(layout.slots[page].top) - pt(kPageGap) * 0.5F;
   }
-  if (view.restore_anchor) {
+  if (view.go_to_anchor || view.restore_anchor) {
+    const PdfAnchor anchor = view.go_to_anchor.value_or(view.anchor);
+    view.go_to_anchor.reset();
     view.restore_anchor = false;
-    const auto& slot = layout.slots[std::min(view.anchor.page, last)];
-    return static_cast<float>(slot.top + slot.height * view.anchor.fraction) - height * 0.5F;
+    const auto& slot = layout.slots[std::min(anchor.page, last)];
+    return static_cast<float>(slot.top + slot.height * anchor.fraction) - height * 0.5F;
   }
   return std::nullopt;
 }
@@ -189,6 +204,7 @@ void handle_view_keys(CorvelApp& app, const pdf::PageLayout& layout, float heigh
   if (ctrl && (letter_pressed('-', true) || ImGui::IsKeyPressed(333, true))) pdf_zoom_by(app, -1);
   if (ctrl && letter_pressed('0')) pdf_zoom_mode(app, pdf::ZoomMode::FitWidth);
   if (ctrl && letter_pressed('C') && view.selection) start_pdf_copy(app);
+  if (io.KeyAlt && !io.KeyCtrl && key_pressed(ImGuiKey_LeftArrow, false)) pdf_go_back(app);
   const float y = ImGui::GetScrollY();
   if (key_pressed(ImGuiKey_PageDown)) set_scroll_y_now(y + height * 0.9F);
   if (key_pressed(ImGuiKey_PageUp)) set_scroll_y_now(y - height * 0.9F);
@@ -212,17 +228,66 @@ std::optional<std::pair<std::size_t, ImVec2>> page_point(const pdf::PageLayout& 
       page, ImVec2(static_cast<float>(x / layout.scale), static_cast<float>(top / layout.scale))};
 }
 
+// The link under a point of a page, if its links are read.
+const pdf::PageLink* link_under(const PdfView& view, const std::pair<std::size_t, ImVec2>& at) {
+  const auto links = view.links.find(at.first);
+  if (links == view.links.end()) return nullptr;
+  return pdf::link_at(links->second, at.second.x, at.second.y);
+}
+
+// What the pointer over a link says: where it leads, an external one's address in full.
+void link_tooltip(const pdf::PageLink& link) {
+  std::string text;
+  switch (link.kind) {
+    case pdf::LinkKind::Internal:
+      text = "Go to page " + std::to_string(link.page + 1);
+      break;
+    case pdf::LinkKind::External:
+      if (const auto address = pdf::address_to_open(link.address)) {
+        text = *address + "\nClick to open it in your browser (Corvel asks first)";
+      } else {
+        text = link.address + "\n" + address.error();
+      }
+      break;
+    case pdf::LinkKind::Refused:
+      text = "This link " + link.address + ".\nCorvel does not follow such links.";
+      break;
+  }
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(pt(420.0F));
+  ImGui::TextUnformatted(text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+  record_item(text + "##link_tooltip", ImGui::GetIO().MousePos, ImGui::GetIO().MousePos);
+}
+
 void handle_page_mouse(CorvelApp& app, const pdf::PageLayout& layout, ImVec2 origin) {
   const ImGuiIO& io = ImGui::GetIO();
   PdfView& view = app.pdf;
   if (!ImGui::IsWindowHovered()) return;
   if (io.KeyCtrl && io.MouseWheel != 0.0F) pdf_zoom_by(app, io.MouseWheel > 0.0F ? 1 : -1);
   static std::optional<std::pair<std::size_t, ImVec2>> drag_start;
+  // A plain click pressed on a link follows it when released there without a drag; the second
+  // click of a double-click on a link is then no jump to the source.
+  // The page and the place in its links of the link pressed.
+  static std::optional<std::pair<std::size_t, std::size_t>> pressed_link;
+  static bool followed_link = false;
   const auto at = page_point(layout, origin, io.MousePos);
-  const bool jump = (io.KeyCtrl && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) ||
-                    ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  const pdf::PageLink* link = at ? link_under(view, *at) : nullptr;
+  if (link != nullptr && !io.KeyCtrl) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    link_tooltip(*link);
+  }
+  const bool double_click = ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left);
+  if (double_click && followed_link) {
+    followed_link = false;
+    drag_start.reset();
+    return;
+  }
+  const bool jump = (io.KeyCtrl && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) || double_click;
   if (jump) {
     drag_start.reset();
+    pressed_link.reset();
     view.selection.reset();
     if (at) show_in_source(app, at->first, at->second.x, at->second.y);
     return;
@@ -230,17 +295,33 @@ void handle_page_mouse(CorvelApp& app, const pdf::PageLayout& layout, ImVec2 ori
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     drag_start = at;
     view.selection.reset();
+    followed_link = false;
+    pressed_link.reset();
+    if (link != nullptr) {
+      const auto& links = view.links.at(at->first);
+      pressed_link = {at->first, static_cast<std::size_t>(link - links.data())};
+    }
   }
   if (drag_start && ImGui::IsMouseDown(ImGuiMouseButton_Left) && at &&
       at->first == drag_start->first) {
     const ImVec2 a = drag_start->second, b = at->second;
     if (std::abs(a.x - b.x) + std::abs(a.y - b.y) > 2.0F) {
+      pressed_link.reset();
       view.selection = {
           at->first,
           {std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)}};
     }
   }
-  if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) drag_start.reset();
+  if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+    drag_start.reset();
+    if (pressed_link && link != nullptr && at->first == pressed_link->first &&
+        link == view.links.at(at->first).data() + pressed_link->second) {
+      const pdf::PageLink followed = *link;  // following may load another document
+      follow_pdf_link(app, followed);
+      followed_link = true;
+    }
+    pressed_link.reset();
+  }
 }
 
 ImVec2 on_screen(ImVec2 origin, const pdf::PageLayout::Slot& slot, const pdf::PageLayout& layout,
@@ -300,6 +381,9 @@ void pages_area(CorvelApp& app) {
   // The width without the scroll bar, so fit width never wobbles as the bar comes and goes.
   const float width = ImGui::GetWindowWidth() - ImGui::GetStyle().ScrollbarSize;
   const float height = ImGui::GetWindowHeight();
+  record_item(
+      "##pdf_pages", ImGui::GetWindowPos(),
+      ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowWidth(), ImGui::GetWindowPos().y + height));
   pdf::ZoomSetting zoom = view.zoom;
   if (zoom.mode == pdf::ZoomMode::Fixed) zoom.zoom *= points_scale();
   pdf::PageLayout layout = lay_out_pages(view.sizes, zoom, width, height, pt(kPageGap));

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "pdf/page_links.hpp"
 #include "pdf/pdf_document.hpp"
 #include "pdf/synctex_index.hpp"
 
@@ -49,6 +51,28 @@ TEST(RecordedPdf, PagesRenderAndSyncTexGoesBothWays) {
   ASSERT_TRUE(line.has_value());
   EXPECT_TRUE(line->file.ends_with("two_pages.tex")) << line->file;
   EXPECT_EQ(line->line, 9u);
+}
+
+// links.tex compiled once: poppler's core reads the same links on both systems.
+TEST(RecordedPdf, LinksLeadToTheirPagesAndAddresses) {
+  auto document = PdfDocument::open(*read_pdf_file(kPdf.parent_path() / "links.pdf"));
+  ASSERT_TRUE(document.has_value()) << document.error();
+  const auto links = document->links(0);
+  ASSERT_TRUE(links.has_value()) << links.error();
+  std::vector<std::size_t> pages;
+  std::vector<std::string> addresses;
+  for (const PageLink& link : *links) {
+    if (link.kind == LinkKind::Internal) {
+      pages.push_back(link.page);
+    } else {
+      addresses.push_back(link.address);
+    }
+  }
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(pages, (std::vector<std::size_t>{1, 2, 2, 3}));  // Near, Far, \ref, \cite
+  ASSERT_EQ(addresses.size(), 2u);
+  EXPECT_EQ(addresses[0], "https://example.org");
+  EXPECT_NE(addresses[1].find("/etc/passwd"), std::string::npos);
 }
 
 }  // namespace

@@ -27,11 +27,7 @@ grep -q '^Error: .' "$out/nodisplay.err" || fail "no 'Error: ' line: $(cat "$out
 source "$(dirname "$0")/../support/private_xvfb.sh"
 start_private_xvfb "$out/xvfb.log" || fail "no display"
 
-HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
-  "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
-app_pid=$!
-
-wait_for_window "$app_pid" "$out/corvel.err"
+launch_corvel "$corvel" "$out"
 
 info=$(xwininfo -id "$window")
 width=$(awk '/Width:/ {print $2}' <<<"$info")

@@ -29,6 +29,16 @@ wait_for_window() {
   fail "no window named Corvel appeared"
 }
 
+# launch_corvel CORVEL OUT: starts the program on the private display with its home and data
+# under OUT, its output added to OUT/corvel.out and corvel.err; sets app_pid and, once the window
+# shows, window.
+launch_corvel() {
+  HOME="$2/home" XDG_DATA_HOME="$2/data" LIBGL_ALWAYS_SOFTWARE=1 \
+    "$1" >>"$2/corvel.out" 2>>"$2/corvel.err" &
+  app_pid=$!
+  wait_for_window "$app_pid" "$2/corvel.err"
+}
+
 # screenshot_with_content WINDOW SHOT: lets the first frames land, then saves the window to SHOT
 # until the picture has content; sets colours.
 screenshot_with_content() {

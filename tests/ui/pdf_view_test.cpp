@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/actions.hpp"
+#include "app/jobs.hpp"
 #include "app/pdf_actions.hpp"
 #include "pdf/pdf_document.hpp"
 #include "ui/fonts.hpp"
@@ -23,9 +24,8 @@ namespace {
 
 using testing::shown;
 
-std::string two_pages_tex() {
-  std::ifstream in(std::filesystem::path(CORVEL_TEST_FIXTURES) / "pdf" / "two_pages.tex",
-                   std::ios::binary);
+std::string pdf_fixture(const std::string& name) {
+  std::ifstream in(std::filesystem::path(CORVEL_TEST_FIXTURES) / "pdf" / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -37,7 +37,7 @@ class PdfView : public ::testing::Test {
  protected:
   void SetUp() override {
     app_.document = sample();
-    app_.document.latex_project.main_tex = two_pages_tex();
+    app_.document.latex_project.main_tex = pdf_fixture("two_pages.tex");
     app_.document.latex_project.engine = LatexEngine::PdfLatex;
     app_.view.show_start_dialog = false;
   }
@@ -82,6 +82,21 @@ class PdfView : public ::testing::Test {
         (frame->max.x - frame->min.x) / static_cast<float>(app_.pdf.sizes[page].width);
     return ImVec2(frame->min.x + static_cast<float>(found->box.x + found->box.width / 2) * scale,
                   frame->min.y + static_cast<float>(found->box.y + found->box.height / 2) * scale);
+  }
+
+  // The middle of the first link of a page that `wanted` picks, on screen now.
+  template <class Wanted>
+  std::optional<ImVec2> link_on_screen(std::size_t page, Wanted wanted) {
+    const ui::WidgetRecord* frame = harness_.find("##pdf_page_" + std::to_string(page + 1));
+    const auto links = app_.pdf.links.find(page);
+    if (frame == nullptr || links == app_.pdf.links.end()) return std::nullopt;
+    const auto found = std::find_if(links->second.begin(), links->second.end(), wanted);
+    if (found == links->second.end()) return std::nullopt;
+    const float scale =
+        (frame->max.x - frame->min.x) / static_cast<float>(app_.pdf.sizes[page].width);
+    const pdf::PageRect& area = found->area;
+    return ImVec2(frame->min.x + static_cast<float>(area.x + area.width / 2) * scale,
+                  frame->min.y + static_cast<float>(area.y + area.height / 2) * scale);
   }
 
   testing::TempHome home_;
@@ -241,6 +256,38 @@ TEST_F(PdfView, ZoomKeysAndBoxChangeThePageSize) {
   EXPECT_NEAR(app_.pdf.cache.find(0)->scale, 2.0 * ui::pt(1.0F), 0.01);
 }
 
+TEST_F(PdfView, CtrlWheelZoomsAndAPlainWheelScrolls) {
+  compile();
+  const auto page = [&] {
+    const ui::WidgetRecord* record = harness_.find("##pdf_page_1");
+    return record == nullptr ? ui::WidgetRecord{} : *record;
+  };
+  const ui::WidgetRecord fit = page();
+  const float fit_width = fit.max.x - fit.min.x;
+  ASSERT_GT(fit_width, 0.0F);
+  // Ctrl and the wheel away: a step bigger, the page under the pointer kept.
+  harness_.wheel_at(centre(fit), 1.0F, ui::kCtrl);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.zoom.mode, pdf::ZoomMode::Fixed);
+  const float bigger = page().max.x - page().min.x;
+  EXPECT_GT(bigger, fit_width + 1.0F);
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  // And towards: a step smaller again.
+  harness_.wheel_at(centre(page()), -1.0F, ui::kCtrl);
+  harness_.frame();
+  const float smaller = page().max.x - page().min.x;
+  EXPECT_LT(smaller, bigger);
+  // Without Ctrl the wheel scrolls the pages and leaves the zoom alone.
+  const pdf::ZoomSetting zoom = app_.pdf.zoom;
+  const float top = page().min.y;
+  harness_.wheel_at(centre(page()), -3.0F);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.zoom.mode, zoom.mode);
+  EXPECT_DOUBLE_EQ(app_.pdf.zoom.zoom, zoom.zoom);
+  EXPECT_FLOAT_EQ(page().max.x - page().min.x, smaller);
+  EXPECT_LT(page().min.y, top - 10.0F);
+}
+
 TEST_F(PdfView, PageBoxAndKeysMoveThroughThePages) {
   compile();
   ASSERT_TRUE(harness_.type_into("##pdf_page", "2"));
@@ -290,6 +337,110 @@ TEST_F(PdfView, AFileThatCannotBeShownSaysWhyInTheColumn) {
   EXPECT_TRUE(app_.pdf.error.starts_with("Could not open PDF: ")) << app_.pdf.error;
   EXPECT_TRUE(shown(app_.pdf.error));
   EXPECT_TRUE(shown("PDF compiled locally"));
+}
+
+// links.tex: the contents, \ref and \cite on page 1 lead to pages 2 to 4; \url and \href lead
+// out of the document.
+class PdfLinks : public PdfView {
+ protected:
+  void SetUp() override {
+    PdfView::SetUp();
+    app_.document.latex_project.main_tex = pdf_fixture("links.tex");
+    app_.document.latex_project.engine = LatexEngine::AutoLatexmk;
+    // A stand-in browser that writes down what it was given.
+    opener_ = home_.root() / "browser.sh";
+    testing::write_file(opener_, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$0.out\"\n");
+    std::filesystem::permissions(opener_, std::filesystem::perms::owner_all);
+    app_.address_opener = opener_.string();
+    compile();
+    app_.view.pdf_layout = PdfLayout::PdfOnly;
+    show_page(0);
+    settle();
+  }
+
+  std::optional<std::string> browser_got() const {
+    std::ifstream in(opener_.string() + ".out");
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::filesystem::path opener_;
+};
+
+TEST_F(PdfLinks, AnInternalLinkMovesTheViewAndBackReturns) {
+  ASSERT_EQ(app_.pdf.anchor.page, 0u);
+  const auto near = word_on_screen(0, "Near");  // the contents' entry for page 2
+  ASSERT_TRUE(near.has_value());
+  harness_.click_at(*near);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.anchor.page, 1u);
+  EXPECT_FALSE(app_.pdf.address_prompt.has_value());
+  // \ref's number, on page 1 again after Back, leads to "Far" 10 cm down page 3: that height is
+  // at the top of the view.
+  ASSERT_TRUE(harness_.click("Back##pdf"));
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  const auto reference = link_on_screen(0, [](const pdf::PageLink& link) {
+    return link.kind == pdf::LinkKind::Internal && link.page == 2 && link.area.width < 20.0;
+  });
+  ASSERT_TRUE(reference.has_value());
+  harness_.click_at(*reference);
+  harness_.frame();
+  const auto far = word_on_screen(2, "Far");
+  const ui::WidgetRecord* pages = harness_.find("##pdf_pages");
+  ASSERT_TRUE(far.has_value());
+  ASSERT_NE(pages, nullptr);
+  EXPECT_GT(far->y, pages->min.y);
+  EXPECT_LT(far->y, pages->min.y + ui::pt(60.0F));
+  // Alt+Left, with the view holding the keyboard, goes back too.
+  harness_.press_key(ui::keys::kLeft, ui::kAlt);
+  harness_.frame();
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  EXPECT_TRUE(app_.pdf.back.empty());
+  EXPECT_EQ(harness_.find("Back##pdf"), nullptr);
+}
+
+TEST_F(PdfLinks, AnExternalLinkAsksFirstAndOpensOnlyOnYes) {
+  const auto url = link_on_screen(
+      0, [](const pdf::PageLink& link) { return link.kind == pdf::LinkKind::External; });
+  ASSERT_TRUE(url.has_value());
+  harness_.click_at(*url);
+  harness_.frame();
+  // The confirmation, with the address in full, and no browser yet.
+  ASSERT_EQ(app_.pdf.address_prompt, "https://example.org");
+  EXPECT_TRUE(shown("https://example.org"));
+  EXPECT_FALSE(job_running(app_, JobKind::OpenAddress));
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  ASSERT_TRUE(harness_.click("Cancel##link"));
+  settle();
+  EXPECT_FALSE(app_.pdf.address_prompt.has_value());
+  EXPECT_FALSE(browser_got().has_value());
+  // Yes: the browser gets the address as its one argument.
+  harness_.click_at(*url);
+  harness_.frame();
+  ASSERT_TRUE(harness_.click("Open in browser"));
+  settle();
+  EXPECT_EQ(browser_got(), "1\nhttps://example.org\n");
+  EXPECT_EQ(app_.status.text(), "Opened https://example.org in the browser.");
+}
+
+TEST_F(PdfLinks, AFileLinkIsRefusedWithANote) {
+  const auto file = link_on_screen(0, [](const pdf::PageLink& link) {
+    return link.address.find("/etc/passwd") != std::string::npos;
+  });
+  ASSERT_TRUE(file.has_value());
+  harness_.click_at(*file);
+  harness_.frame();
+  EXPECT_FALSE(app_.pdf.address_prompt.has_value());
+  EXPECT_NE(app_.status.text().find("Corvel does not"), std::string::npos) << app_.status.text();
+  settle();
+  EXPECT_FALSE(browser_got().has_value());
+  // Ctrl+click on a link is still the jump to the source, not the link.
+  const auto near = word_on_screen(0, "Near");
+  ASSERT_TRUE(near.has_value());
+  harness_.click_at(*near, ui::kCtrl);
+  EXPECT_EQ(app_.pdf.anchor.page, 0u);
+  EXPECT_TRUE(app_.pdf.back.empty());
 }
 
 TEST_F(PdfView, FramesKeepComingWhileAHundredPagesRender) {

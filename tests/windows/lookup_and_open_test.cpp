@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "latex/toolchain.hpp"
+#include "platform/open_file.hpp"
 #include "platform/program_lookup.hpp"
 #include "platform/utf8_path.hpp"
 #include "windows_test_support.hpp"
@@ -91,6 +92,17 @@ TEST(OpenPdf, RefusesWhatIsNotAnExistingAbsolutePdf) {
   }
 }
 
+// What the stand-in viewer.exe in `folder` was started with, once it has written it down.
+std::string recorded_argument(const std::filesystem::path& folder) {
+  const std::filesystem::path record = folder / L"viewer-argument.txt";
+  std::string recorded;
+  for (int i = 0; i < 200 && recorded.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    recorded = testing::read_bytes(record);
+  }
+  return recorded;
+}
+
 TEST(OpenPdf, HandsTheCheckedPathToTheViewer) {
   TempFolder folder;
   const std::filesystem::path pdf = folder.path() / L"J\u00fcrgen \u03a9mega" / L"main.pdf";
@@ -100,13 +112,18 @@ TEST(OpenPdf, HandsTheCheckedPathToTheViewer) {
   std::filesystem::copy_file(testing::child_program(), viewer);
   auto opened = open_pdf(platform::path_to_utf8(pdf), platform::path_to_utf8(viewer));
   ASSERT_TRUE(opened) << opened.error();
-  const std::filesystem::path record = folder.path() / L"viewer-argument.txt";
-  std::string recorded;
-  for (int i = 0; i < 200 && recorded.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    recorded = testing::read_bytes(record);
-  }
-  EXPECT_EQ(recorded, platform::path_to_utf8(pdf));
+  EXPECT_EQ(recorded_argument(folder.path()), platform::path_to_utf8(pdf));
+}
+
+TEST(OpenAddress, HandsTheAddressToTheBrowserAsOneArgument) {
+  TempFolder folder;
+  const std::filesystem::path browser = folder.path() / L"viewer.exe";
+  std::filesystem::copy_file(testing::child_program(), browser);
+  // Quotes, ampersands and carets are what a command line would take apart.
+  const std::string address = "https://example.org/search?q=\"a b\"&x=^1|2";
+  auto opened = platform::open_address(address, platform::path_to_utf8(browser));
+  ASSERT_TRUE(opened) << opened.error();
+  EXPECT_EQ(recorded_argument(folder.path()), address);
 }
 
 }  // namespace

@@ -18,24 +18,22 @@ extern char** environ;
 
 namespace corvel::platform {
 
-std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file) {
-  return open_in_viewer(file, "xdg-open");
-}
+namespace {
 
-std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
-                                                std::string_view opener) {
+// Starts `opener` with `argument` as its only argument. `what` names the program it hands the
+// argument to in a failure ("the PDF viewer"), `none` is the failure when there is none.
+std::expected<void, std::string> start_opener(std::string argument, std::string_view opener,
+                                              std::string_view what, const char* none) {
   std::string executable;
   if (opener.find('/') != std::string_view::npos) {
     executable = std::string(opener);
   } else if (auto found = find_program(opener)) {
     executable = found->string();
   } else {
-    return std::unexpected(std::string(kNoViewer) + " (" + std::string(opener) +
-                           " is not installed)");
+    return std::unexpected(std::string(none) + " (" + std::string(opener) + " is not installed)");
   }
 
   std::string argv0(opener);
-  std::string argument = file.string();
   char* argv[] = {argv0.data(), argument.data(), nullptr};
 
   posix_spawn_file_actions_t actions;
@@ -77,11 +75,11 @@ std::expected<void, std::string> open_in_viewer(const std::filesystem::path& fil
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
       // xdg-open: 3 = no tool for the type, 4 = the tool failed.
       if (WIFEXITED(status) && (WEXITSTATUS(status) == 3 || WEXITSTATUS(status) == 4)) {
-        return std::unexpected(kNoViewer);
+        return std::unexpected(none);
       }
       const std::string how = WIFEXITED(status) ? "exit code " + std::to_string(WEXITSTATUS(status))
                                                 : "signal " + std::to_string(WTERMSIG(status));
-      return std::unexpected("the PDF viewer failed (" +
+      return std::unexpected(std::string(what) + " failed (" +
                              std::filesystem::path(opener).filename().string() + " ended with " +
                              how + ")");
     }
@@ -93,6 +91,25 @@ std::expected<void, std::string> open_in_viewer(const std::filesystem::path& fil
     }
   }).detach();
   return {};
+}
+
+}  // namespace
+
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file) {
+  return open_in_viewer(file, "xdg-open");
+}
+
+std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
+                                                std::string_view opener) {
+  return start_opener(file.string(), opener, "the PDF viewer", kNoViewer);
+}
+
+std::expected<void, std::string> open_address(std::string_view address) {
+  return open_address(address, "xdg-open");
+}
+
+std::expected<void, std::string> open_address(std::string_view address, std::string_view opener) {
+  return start_opener(std::string(address), opener, "the browser", kNoBrowser);
 }
 
 }  // namespace corvel::platform

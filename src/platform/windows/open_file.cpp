@@ -15,14 +15,15 @@
 namespace corvel::platform {
 namespace {
 
-std::expected<void, std::string> open_with_shell(const std::filesystem::path& file) {
-  // The shell's own association for the file, never a command line: a path never reaches cmd.exe.
+std::expected<void, std::string> open_with_shell(const std::wstring& target) {
+  // The shell's own association for the file or the address's scheme, never a command line: a
+  // path or an address never reaches cmd.exe.
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
   info.lpVerb = L"open";
-  info.lpFile = file.c_str();
+  info.lpFile = target.c_str();
   info.nShow = SW_SHOWNORMAL;
   const bool opened = ::ShellExecuteExW(&info) != 0;
   const DWORD error = ::GetLastError();
@@ -31,11 +32,11 @@ std::expected<void, std::string> open_with_shell(const std::filesystem::path& fi
   return {};
 }
 
-// A given viewer program, started with the file as its only argument and forgotten.
-std::expected<void, std::string> open_with_program(const std::filesystem::path& file,
+// A given program, started with the file or address as its only argument and forgotten.
+std::expected<void, std::string> open_with_program(const std::wstring& target,
                                                    std::string_view opener) {
   const std::filesystem::path program = path_from_utf8(opener);
-  const std::vector<std::wstring> argv{program.wstring(), file.wstring()};
+  const std::vector<std::wstring> argv{program.wstring(), target};
   std::wstring line = command_line(argv);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -52,13 +53,23 @@ std::expected<void, std::string> open_with_program(const std::filesystem::path& 
 }  // namespace
 
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file) {
-  return open_with_shell(file);
+  return open_with_shell(file.native());
 }
 
 std::expected<void, std::string> open_in_viewer(const std::filesystem::path& file,
                                                 std::string_view opener) {
-  if (opener.empty()) return open_with_shell(file);
-  return open_with_program(file, opener);
+  if (opener.empty()) return open_with_shell(file.native());
+  return open_with_program(file.native(), opener);
+}
+
+std::expected<void, std::string> open_address(std::string_view address) {
+  return open_address(address, {});
+}
+
+std::expected<void, std::string> open_address(std::string_view address, std::string_view opener) {
+  const std::wstring target = widen(address);
+  if (opener.empty()) return open_with_shell(target);
+  return open_with_program(target, opener);
 }
 
 }  // namespace corvel::platform
