@@ -19,10 +19,7 @@ fresh_output "$out"
 source "$(dirname "$0")/../support/private_xvfb.sh"
 start_private_xvfb "$out/xvfb.log" || fail "no display"
 
-HOME="$out/home" XDG_DATA_HOME="$out/data" LIBGL_ALWAYS_SOFTWARE=1 \
-  "$corvel" >"$out/corvel.out" 2>"$out/corvel.err" &
-app_pid=$!
-wait_for_window "$app_pid" "$out/corvel.err"
+launch_corvel "$corvel" "$out"
 screenshot_with_content "$window" "$out/before.png"
 
 # Pixels of the picture that are the emoji's yellow: strong red and green, little blue.
