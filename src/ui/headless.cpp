@@ -9,7 +9,6 @@
 #include "ui/frame.hpp"
 #include "ui/imgui_compat.hpp"
 #include "ui/style.hpp"
-#include "ui/wide_input.hpp"
 
 namespace corvel::ui {
 namespace {
@@ -125,7 +124,7 @@ void HeadlessUi::type(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const utf8::Decoded decoded = utf8::decode(text, pos);
     pos += decoded.length;
-    add_input_character(ImGui::GetIO(), decoded.code_point);
+    ImGui::GetIO().AddInputCharacter(static_cast<unsigned int>(decoded.code_point));
   }
   frame();
 }

@@ -17,7 +17,6 @@
 #include "ui/style.hpp"
 #include "ui/syntax_style.hpp"
 #include "ui/text_edit.hpp"
-#include "ui/wide_input.hpp"
 #include "ui/widgets.hpp"
 #include "ui/wrap_layout.hpp"
 
@@ -262,12 +261,7 @@ void type_characters(View& view) {
   if (io.KeyCtrl && !io.KeyAlt) return;
   const ImVector<ImWchar>& queue = io.InputQueueCharacters;
   for (int i = 0; i < queue.Size; ++i) {
-    auto code_point = static_cast<char32_t>(queue[i]);
-    // A character beyond U+FFFF comes as a surrogate pair (see wide_input).
-    if (code_point >= 0xD800 && code_point <= 0xDBFF && i + 1 < queue.Size &&
-        queue[i + 1] >= 0xDC00 && queue[i + 1] <= 0xDFFF) {
-      code_point = 0x10000 + ((code_point - 0xD800) << 10) + (queue[++i] - 0xDC00);
-    }
+    const auto code_point = static_cast<char32_t>(queue[i]);
     if (code_point == U'\n' || code_point == U'\t') {
       insert(view, code_point == U'\n' ? "\n" : "\t", EditKind::Other);
       continue;
@@ -827,7 +821,6 @@ bool wrapping_editor(const char* id, std::string& text, const ImVec2& size,
         !io.WantTextInput && io.KeyCtrl && !io.KeyAlt && letter_pressed('H')) {
       open_bar(state.bar, BarMode::Replace, selected(view));
     }
-    if (active) note_wide_keyboard(ImGui::GetFrameCount());
     state.had_focus = active || (state.had_focus && active_id() == scroll_bar);
     // The key that closed the bar (Enter, Escape) was the bar's, not the text's.
     if (active && !bar_request.closed) {

@@ -8,7 +8,6 @@
 #include "ui/fonts.hpp"
 #include "ui/input_queue.hpp"
 #include "ui/style.hpp"
-#include "ui/wide_input.hpp"
 #include "window/window_events.hpp"
 
 namespace corvel::window {
@@ -25,15 +24,10 @@ void queue_char(GLFWwindow*, unsigned int codepoint) {
   g_input.push({ui::InputEvent::Kind::Char, 0, 0, 0, 0, codepoint});
 }
 
-// Characters beyond U+FFFF would reach the toolkit as U+FFFD; our editors take them whole.
 void deliver_input(GLFWwindow* window) {
   for (const ui::InputEvent& event : g_input.take_frame()) {
     if (event.kind == ui::InputEvent::Kind::Char) {
-      if (event.codepoint > 0xFFFF) {
-        ui::add_input_character(ImGui::GetIO(), event.codepoint);
-      } else {
-        ImGui_ImplGlfw_CharCallback(window, event.codepoint);
-      }
+      ImGui_ImplGlfw_CharCallback(window, event.codepoint);
     } else {
       ImGui_ImplGlfw_KeyCallback(window, event.key, event.scancode, event.action, event.mods);
     }

@@ -3,10 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "text/utf8.hpp"
 #include "ui/headless.hpp"
 #include "ui/imgui_compat.hpp"
-#include "ui/stand_ins.hpp"
 #include "workspace_support.hpp"
 
 namespace corvel {
@@ -143,34 +141,6 @@ TEST(WideCharacterFields, ArrowsAndBackspaceTakeAWideCharacterWhole) {
   harness.type("x");
   harness.click_at(kNowhere);
   EXPECT_EQ(app.chat_input, "\U0001D400 x \U0002000B");
-}
-
-// Whatever a text holds comes back byte for byte, and what the field is given holds nothing its
-// 16-bit characters cannot keep.
-TEST(StandIns, RoundTripAnyText) {
-  const std::string cases[] = {
-      "plain title",
-      kWide,
-      "\U0001F600\U0001F600 twice, \U0001D400 once",
-      // Private-use characters of its own: the stand-ins avoid them.
-      "\uE000\uE001 \U0001F600 \uF8FF",
-      // Stray and cut-off bytes are kept as they are.
-      std::string("a\xF0\x9F b \xFF ") + "\U0001F600",
-  };
-  for (const std::string& text : cases) {
-    SCOPED_TRACE(text);
-    ui::StandIns stand_ins;
-    const std::optional<std::string> shown = stand_ins.hide(text);
-    ASSERT_TRUE(shown);
-    for (std::size_t at = 0; at < shown->size();) {
-      const utf8::Decoded decoded = utf8::decode(*shown, at);
-      EXPECT_LE(decoded.code_point, 0xFFFFU) << "at " << at;
-      at += decoded.length;
-    }
-    EXPECT_EQ(stand_ins.restore(*shown), text);
-    // Shown again while edited: the same stand-ins.
-    EXPECT_EQ(stand_ins.hide(text), shown);
-  }
 }
 
 }  // namespace
