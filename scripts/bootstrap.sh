@@ -34,8 +34,8 @@ packages=(
   texlive-plain-generic
   # reads the text of compiled PDFs in the compile tests
   poppler-utils
-  # real-window smoke test
-  xvfb x11-utils xdotool imagemagick
+  # real-window smoke tests (Xlib for the close test's window-manager request)
+  xvfb x11-utils xdotool imagemagick libx11-dev
   # checks of the Debian package, its launcher entry and metadata
   lintian desktop-file-utils appstream
   # CPack's Debian generator: dpkg-shlibdeps, and file to find the programs it reads

@@ -14,6 +14,7 @@
 #include "app/window_geometry.hpp"
 #include "concurrency/runtime.hpp"
 #include "ui/frame.hpp"
+#include "window/controller_libraries.hpp"
 #include "window/file_drop.hpp"
 #include "window/page_textures.hpp"
 #include "window/picture_decoder.hpp"
@@ -183,6 +184,8 @@ int run() {
   glfwSetErrorCallback(on_glfw_error);
   if (glfwInit() == GLFW_FALSE) return fail(g_glfw_error);
   GlfwSession glfw;
+  // Unloading these at exit can fault in their own threads (see the header).
+  corvel::window::keep_controller_libraries();
 
   // The font atlas and the document load are the slow parts of start-up; both run while the
   // window and its GL context are created, and so does the icon's decoding.

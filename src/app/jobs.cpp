@@ -370,19 +370,17 @@ bool poll_jobs(CorvelApp& app) {
 
 std::optional<double> seconds_until_wake(const CorvelApp& app) {
   std::optional<double> wait;
+  // Something already due wakes at once: never a negative wait, which the window system refuses.
+  const auto wake_by = [&wait](Clock::time_point when) {
+    const double left = std::max(std::chrono::duration<double>(when - Clock::now()).count(), 0.0);
+    wait = std::min(wait.value_or(left), left);
+  };
   const bool watched =
       std::ranges::any_of(app.jobs, [](const auto& job) { return !background_job(job.first); });
   if (watched) wait = 0.25;
-  if (app.pdf.highlight) {
-    // The flashed box goes out on time without input.
-    const double left =
-        std::chrono::duration<double>(app.pdf.highlight_until - Clock::now()).count();
-    wait = std::min(wait.value_or(left), std::max(left, 0.0));
-  }
-  if (app.recovery_due) {
-    const double due = std::chrono::duration<double>(*app.recovery_due - Clock::now()).count();
-    wait = std::min(wait.value_or(due), std::max(due, 0.0));
-  }
+  // The flashed box goes out on time without input.
+  if (app.pdf.highlight) wake_by(app.pdf.highlight_until);
+  if (app.recovery_due) wake_by(*app.recovery_due);
   return wait;
 }
 

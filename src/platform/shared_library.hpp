@@ -37,6 +37,10 @@ class SharedLibrary {
   std::string missing_;
 };
 
+// Keeps the library of that file name, when this process has it loaded, in memory until the
+// process ends, whatever unloads it before then. False when it is not loaded (nothing to keep).
+bool keep_loaded(const char* file_name);
+
 // The table of functions `open` fills, filled the first time and kept for the run: every later
 // call returns the same table, or the same error. One table type has one opener.
 template <typename Table>

@@ -8,16 +8,11 @@ set -euo pipefail
 
 corvel=$1
 out=$2
-for tool in Xvfb xdotool import convert fc-list; do
-  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
-done
+source "$(dirname "$0")/../support/corvel_window.sh"
+needs Xvfb xdotool import convert fc-list
 fc-list ':color=true' family | grep -q . || { echo "no colour emoji font installed, skipping"; exit 77; }
 
-source "$(dirname "$0")/../support/corvel_window.sh"
-fresh_output "$out"
-
-source "$(dirname "$0")/../support/private_xvfb.sh"
-start_private_xvfb "$out/xvfb.log" || fail "no display"
+on_private_display "$out"
 
 launch_corvel "$corvel" "$out"
 screenshot_with_content "$window" "$out/before.png"

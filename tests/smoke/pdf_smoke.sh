@@ -7,14 +7,10 @@ set -euo pipefail
 
 corvel=$1
 out=$2
-for tool in Xvfb xdotool import convert pdflatex; do
-  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
-done
-
 source "$(dirname "$0")/../support/corvel_window.sh"
-fresh_output "$out"
-source "$(dirname "$0")/../support/private_xvfb.sh"
-start_private_xvfb "$out/xvfb.log" || fail "no display"
+needs Xvfb xdotool import convert pdflatex
+
+on_private_display "$out"
 
 launch_corvel "$corvel" "$out"
 screenshot_with_content "$window" "$out/before.png"

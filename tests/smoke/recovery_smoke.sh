@@ -8,15 +8,10 @@ set -euo pipefail
 
 corvel=$1
 out=$2
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
-done
-
 source "$(dirname "$0")/../support/corvel_window.sh"
-fresh_output "$out"
+needs Xvfb xdotool import convert
 
-source "$(dirname "$0")/../support/private_xvfb.sh"
-start_private_xvfb "$out/xvfb.log" || fail "no display"
+on_private_display "$out"
 
 start_corvel() {
   launch_corvel "$corvel" "$out"

@@ -8,11 +8,9 @@ set -euo pipefail
 
 corvel=$1
 out=$2
-for tool in Xvfb xdotool xwininfo xprop import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
-done
-
 source "$(dirname "$0")/../support/corvel_window.sh"
+needs Xvfb xdotool xwininfo xprop import convert
+
 fresh_output "$out"
 
 # No display: a clear message and exit code 1.

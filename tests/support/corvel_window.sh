@@ -1,6 +1,22 @@
 # Sourced by the scripts that start the real program on a private display. Each function calls
 # fail MESSAGE when the check does not hold.
 
+# needs TOOL...: exits with 77 (the test skipped) when a tool is not installed.
+needs() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
+  done
+}
+
+# on_private_display OUT: fresh_output OUT, then an Xvfb of the test's own (xvfb_pid, DISPLAY),
+# its log in OUT/xvfb.log.
+on_private_display() {
+  fresh_output "$1"
+  source "$(dirname "${BASH_SOURCE[0]}")/private_xvfb.sh"
+  start_private_xvfb "$1/xvfb.log" || fail "no display"
+}
+
 # fresh_output OUT: an empty OUT with the program's home/ and data/ folders; defines fail and a
 # cleanup at exit that ends the program (app_pid) and the display (xvfb_pid).
 fresh_output() {
@@ -30,11 +46,11 @@ wait_for_window() {
 }
 
 # launch_corvel CORVEL OUT: starts the program on the private display with its home and data
-# under OUT, its output added to OUT/corvel.out and corvel.err; sets app_pid and, once the window
-# shows, window.
+# under OUT (and the VAR=value settings of the array corvel_env, when set), its output added to
+# OUT/corvel.out and corvel.err; sets app_pid and, once the window shows, window.
 launch_corvel() {
-  HOME="$2/home" XDG_DATA_HOME="$2/data" LIBGL_ALWAYS_SOFTWARE=1 \
-    "$1" >>"$2/corvel.out" 2>>"$2/corvel.err" &
+  env ${corvel_env[@]+"${corvel_env[@]}"} HOME="$2/home" XDG_DATA_HOME="$2/data" \
+    LIBGL_ALWAYS_SOFTWARE=1 "$1" >>"$2/corvel.out" 2>>"$2/corvel.err" &
   app_pid=$!
   wait_for_window "$app_pid" "$2/corvel.err"
 }
@@ -52,6 +68,31 @@ screenshot_with_content() {
     if ((colours > 50 && deviation > 20)); then return 0; fi
   done
   fail "window looks blank: $colours colours, deviation $deviation/1000"
+}
+
+# accent_button LEFT TOP WIDTH HEIGHT: the centre of the accent-green button inside that region
+# of the window (screenshot to $shot), as "x y", or nothing while there is none.
+accent_button() {
+  timeout 20 import -window "$window" "$shot" 2>/dev/null || return 0
+  convert "$shot" -crop "$3x$4+$1+$2" +repage txt:- |
+    awk -F'[,: ]+' -v x0="$1" -v y0="$2" '/#157A58/ {
+        if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1
+        if (ymin == "" || $2 < ymin) ymin = $2; if ($2 > ymax) ymax = $2 }
+      END { if (min != "" && max - min > 20) print x0 + int((min + max) / 2), y0 + int((ymin + ymax) / 2) }'
+}
+
+# wait_for_accent_button LEFT TOP WIDTH HEIGHT WHAT: waits for accent_button there while the
+# program (app_pid) runs, and prints it.
+wait_for_accent_button() {
+  local found=""
+  for _ in $(seq 100); do
+    found=$(accent_button "$1" "$2" "$3" "$4")
+    [[ -n "$found" ]] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "Corvel exited before $5"
+    sleep 0.2
+  done
+  [[ -n "$found" ]] || fail "no $5 button ($shot)"
+  echo "$found"
 }
 
 # check_window_icon WINDOW: the window carries the icon at every size the program embeds.

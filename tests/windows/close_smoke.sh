@@ -7,8 +7,9 @@ set -euo pipefail
 wine_dir=$1
 corvel=$2
 out=$3
-rounds=${4:-6}
+rounds=${4:-10}
 wine_script=$(cd "$(dirname "$0")/../../scripts/windows" && pwd)/wine.sh
+source "$(dirname "$0")/../support/corvel_window.sh"
 for tool in xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "missing $tool, skipping"; exit 77; }
 done
@@ -37,29 +38,6 @@ click() {
   sleep 0.3
 }
 
-# The centre of the accent-green button inside a region of the window (left top width height),
-# as "x y", or nothing while there is none.
-green_button() {
-  x import -window "$window" "$shot" 2>/dev/null || return 0
-  convert "$shot" -crop "$3x$4+$1+$2" +repage txt:- |
-    awk -F'[,: ]+' -v x0="$1" -v y0="$2" '/#157A58/ {
-        if (min == "" || $1 < min) min = $1; if ($1 > max) max = $1
-        if (ymin == "" || $2 < ymin) ymin = $2; if ($2 > ymax) ymax = $2 }
-      END { if (min != "" && max - min > 20) print x0 + int((min + max) / 2), y0 + int((ymin + ymax) / 2) }'
-}
-
-wait_for_button() { # left top width height what
-  local found=""
-  for _ in $(seq 100); do
-    found=$(green_button "$1" "$2" "$3" "$4")
-    [[ -n "$found" ]] && break
-    kill -0 "$app_pid" 2>/dev/null || fail "round $round: corvel.exe exited before $5"
-    sleep 0.2
-  done
-  [[ -n "$found" ]] || fail "round $round: no $5 button ($shot)"
-  echo "$found"
-}
-
 for round in $(seq "$rounds"); do
   rm -rf "$data"
   shot=$out/round-$round.png
@@ -75,7 +53,7 @@ for round in $(seq "$rounds"); do
   [[ -n "$window" ]] || fail "round $round: no window named Corvel appeared"
 
   # The first run's start dialog, in the middle of the window: "Save vault" keeps the sample.
-  position=$(wait_for_button 400 180 640 420 "Save vault")
+  position=$(wait_for_accent_button 400 180 640 420 "round $round: Save vault")
   read -r px py <<<"$position"
   click "$px" "$py"
   for _ in $(seq 100); do [[ -s "$vault" ]] && break; sleep 0.2; done
@@ -89,13 +67,13 @@ for round in $(seq "$rounds"); do
   x xdotool key alt+F4
   # The prompt sits in the middle of the window; "Save and close" is its green button. Wine on a
   # loaded machine now and then loses a click: while the prompt stays, it is clicked again.
-  position=$(wait_for_button 420 320 600 130 "Save and close")
+  position=$(wait_for_accent_button 420 320 600 130 "round $round: Save and close")
   for _ in 1 2 3; do
     read -r px py <<<"$position"
     click "$px" "$py"
     for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$app_pid" 2>/dev/null || break
-    position=$(green_button 420 320 600 130)
+    position=$(accent_button 420 320 600 130)
     [[ -n "$position" ]] || break  # the save runs; the window closes when it ends
   done
   status=0

@@ -22,6 +22,12 @@ void* SharedLibrary::symbol(const char* name) const {
   return dlsym(handle_, name);
 }
 
+bool keep_loaded(const char* file_name) {
+  // A reference that is never dropped, on a library that is never deleted: a dlclose from its
+  // other users leaves it mapped.
+  return dlopen(file_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 std::string SharedLibrary::missing() const {
   return missing_.empty() ? std::string() : soname_ + " lacks " + missing_;
 }

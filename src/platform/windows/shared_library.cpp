@@ -15,6 +15,12 @@ void* SharedLibrary::symbol(const char* name) const {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
+bool keep_loaded(const char* file_name) {
+  HMODULE handle = nullptr;
+  return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, widen(file_name).c_str(), &handle) !=
+         FALSE;
+}
+
 std::string SharedLibrary::missing() const {
   if (missing_.empty()) return {};
   return soname_ + " lacks " + missing_;
