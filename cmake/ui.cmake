@@ -3,18 +3,9 @@
 # tree: for Windows into the sysroot, for Linux by scripts/build_imgui.sh, asked at every
 # configure (a tenth of a second once built) so a new version or recipe is picked up.
 if(NOT WIN32)
-  set(corvel_imgui_log "${CMAKE_BINARY_DIR}/imgui-build.log")
-  message(STATUS "Dear ImGui: building or reusing it (log: ${corvel_imgui_log})")
-  execute_process(
-    COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/build_imgui.sh"
-    OUTPUT_VARIABLE corvel_imgui_out
-    ERROR_FILE "${corvel_imgui_log}"
-    RESULT_VARIABLE corvel_imgui_result)
-  if(NOT corvel_imgui_result EQUAL 0)
-    message(FATAL_ERROR "Building Dear ImGui failed; see ${corvel_imgui_log}")
-  endif()
-  string(STRIP "${corvel_imgui_out}" corvel_imgui_out)
-  string(REGEX REPLACE ".*\n" "" corvel_imgui_prefix "${corvel_imgui_out}")
+  include(${CMAKE_CURRENT_LIST_DIR}/prebuilt.cmake)
+  corvel_prebuilt("${CMAKE_SOURCE_DIR}/scripts/build_imgui.sh" "Dear ImGui"
+    "${CMAKE_BINARY_DIR}/imgui-build.log" corvel_imgui_prefix)
 endif()
 if(WIN32)
   # The sysroot's ImGui brings its FreeType, GLFW and opengl32.

@@ -28,26 +28,12 @@ manifest+="recipe=$(cat "$repo"/cmake/imgui/* "$0" | sha256sum | cut -c1-16)"$'\
 key=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 prefix=$cache/imgui-$key
 
-if [ -f "$prefix/versions.txt" ]; then
-  echo "$prefix"
-  exit 0
-fi
-
-mkdir -p "$cache"
-# One builder at a time; a second caller waits and then finds the finished library.
-exec 9>"$cache/imgui.lock"
-flock 9
-if [ -f "$prefix/versions.txt" ]; then
-  echo "$prefix"
-  exit 0
-fi
+reuse_or_lock "$prefix" "$cache/imgui.lock"
 
 started=$(date +%s)
 log "building $prefix"
 partial=$prefix.partial
-work=$(mktemp -d "$cache/imgui-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM
+make_work_folder "$cache/imgui-build.XXXXXX"
 rm -rf "$partial"
 cd "$work"
 v=$(fetch_source imgui) || exit 1

@@ -1,5 +1,6 @@
 # Sourced by the scripts that build third-party libraries from Debian's source packages
-# (scripts/build_imgui.sh, scripts/windows/build_sysroot.sh). Callers define log() and $work.
+# (scripts/build_imgui.sh, scripts/windows/build_sysroot.sh). Callers define log() and $work
+# (make_work_folder sets it).
 
 # The versions of a source package the configured deb-src lines offer, newest first.
 source_versions() {
@@ -29,4 +30,29 @@ fetch_source() { # package [apt-get source options...]
   cat "$work/fetch-$p.log" >&2
   log "could not fetch any version of $p"
   return 1
+}
+
+# A finished build at PREFIX (its versions.txt written last) is printed and the script ends;
+# otherwise the caller goes on to build it, holding LOCK: one builder at a time, and a second
+# caller waits and then finds the finished build.
+reuse_or_lock() { # prefix lock
+  if [ -f "$1/versions.txt" ]; then
+    echo "$1"
+    exit 0
+  fi
+  mkdir -p "$(dirname "$2")"
+  exec 9>"$2"
+  flock 9
+  if [ -f "$1/versions.txt" ]; then
+    echo "$1"
+    exit 0
+  fi
+}
+
+# Sets work to a new folder made from TEMPLATE (mktemp -d), removed when the script ends, an
+# interrupted build too.
+make_work_folder() { # template
+  work=$(mktemp -d "$1")
+  trap 'rm -rf "$work"' EXIT
+  trap 'exit 1' INT TERM
 }

@@ -20,18 +20,9 @@ endif()
 # One this file found before is asked for again at every configure: a new version set or recipe
 # means a new sysroot, and what was found in the old one is looked for anew.
 if(NOT CORVEL_WINDOWS_SYSROOT OR "${CORVEL_WINDOWS_SYSROOT}" STREQUAL "${CORVEL_FOUND_SYSROOT}")
-  set(corvel_sysroot_log "${CMAKE_BINARY_DIR}/windows-sysroot.log")
-  message(STATUS "Windows sysroot: building or reusing it (log: ${corvel_sysroot_log})")
-  execute_process(
-    COMMAND bash "${CMAKE_CURRENT_LIST_DIR}/../../scripts/windows/build_sysroot.sh"
-    OUTPUT_VARIABLE corvel_sysroot_out
-    ERROR_FILE "${corvel_sysroot_log}"
-    RESULT_VARIABLE corvel_sysroot_result)
-  if(NOT corvel_sysroot_result EQUAL 0)
-    message(FATAL_ERROR "Building the Windows sysroot failed; see ${corvel_sysroot_log}")
-  endif()
-  string(STRIP "${corvel_sysroot_out}" corvel_sysroot_out)
-  string(REGEX REPLACE ".*\n" "" corvel_sysroot_now "${corvel_sysroot_out}")
+  include(${CMAKE_CURRENT_LIST_DIR}/../prebuilt.cmake)
+  corvel_prebuilt("${CMAKE_CURRENT_LIST_DIR}/../../scripts/windows/build_sysroot.sh"
+    "Windows sysroot" "${CMAKE_BINARY_DIR}/windows-sysroot.log" corvel_sysroot_now)
   if(CORVEL_FOUND_SYSROOT AND NOT corvel_sysroot_now STREQUAL CORVEL_FOUND_SYSROOT)
     get_cmake_property(corvel_cached CACHE_VARIABLES)
     foreach(corvel_entry IN LISTS corvel_cached)

@@ -37,27 +37,12 @@ manifest+="recipe=$recipe-$(cat "$here"/sysroot/*/* "$repo"/cmake/imgui/* | sha2
 key=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 sysroot=$cache/windows-sysroot-$key
 
-if [ -f "$sysroot/versions.txt" ]; then
-  echo "$sysroot"
-  exit 0
-fi
-
-mkdir -p "$cache"
-# One builder at a time; a second caller waits and then finds the finished sysroot.
-exec 9>"$cache/windows-sysroot.lock"
-flock 9
-if [ -f "$sysroot/versions.txt" ]; then
-  echo "$sysroot"
-  exit 0
-fi
+reuse_or_lock "$sysroot" "$cache/windows-sysroot.lock"
 
 started=$(date +%s)
 log "building $sysroot"
 partial=$sysroot.partial
-work=$(mktemp -d "$cache/windows-build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-# An interrupted build leaves no work folder behind either.
-trap 'exit 1' INT TERM
+make_work_folder "$cache/windows-build.XXXXXX"
 rm -rf "$partial"
 mkdir -p "$partial"
 

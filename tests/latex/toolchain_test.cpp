@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "latex/toolchain_test_support.hpp"
+#include "support/processes.hpp"
 
 namespace corvel {
 namespace {
@@ -166,8 +167,9 @@ TEST(OpenPdf, RefusesAnythingButAnExistingRegularPdfByAbsolutePath) {
 int zombie_children() {
   int zombies = 0;
   const std::string me = std::to_string(::getpid());
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string stat = read_file(entry.path() / "stat");
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string stat = testing::read_proc_file(entry.path() / "stat");
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 4 > stat.size()) continue;
     std::istringstream fields(stat.substr(close + 2));

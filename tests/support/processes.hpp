@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,27 +8,61 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvel::testing {
 
-// Whether any process on the machine runs with `marker` in its command line: tests give the
-// programs they start a unique argument, so they can tell that none is left.
-inline bool process_with_argument(const std::string& marker) {
+// A file of /proc as far as it can be read: empty, or cut short, when its process has ended
+// meanwhile (a stream reader would throw there).
+inline std::string read_proc_file(const std::filesystem::path& file) {
+  std::string text;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
+// The processes on the machine that run with `marker` in their command line: tests give the
+// programs they start a unique argument, so they can tell that none is left. A process that ends
+// while the list is read is left out.
+inline std::vector<pid_t> processes_with_argument(const std::string& marker) {
+  std::vector<pid_t> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cmdline = read_proc_file(entry.path() / "cmdline");
     std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
-    if (cmdline.find(marker) != std::string::npos) return true;
+    if (cmdline.find(marker) != std::string::npos) found.push_back(std::stoi(name));
   }
-  return false;
+  return found;
 }
+
+inline bool process_with_argument(const std::string& marker) {
+  return !processes_with_argument(marker).empty();
+}
+
+// Kills, as it goes, whatever still runs with `marker`: a test that stops half-way leaves no
+// hanging program behind for the runtime's workers to wait on for ever.
+class KillsLeftovers {
+ public:
+  explicit KillsLeftovers(std::string marker) : marker_(std::move(marker)) {}
+  KillsLeftovers(const KillsLeftovers&) = delete;
+  KillsLeftovers& operator=(const KillsLeftovers&) = delete;
+  ~KillsLeftovers() {
+    for (const pid_t pid : processes_with_argument(marker_)) ::kill(pid, SIGKILL);
+  }
+
+ private:
+  std::string marker_;
+};
 
 // A forked copy of the test process that plays a second window: it runs `work(ready)`, where
 // `work` calls `ready(ok)` once it has done its part; that tells the parent and keeps the child

@@ -34,6 +34,7 @@ TEST(LongActions, AHangingCompileKeepsTheWindowAliveAndStopEndsIt) {
   testing::TempHome home;
   testing::EnteredRuntime runtime;
   const std::string marker = install_hanging_latexmk(home.root() / "bin");
+  const testing::KillsLeftovers leftovers(marker);
   testing::ScopedPath path((home.root() / "bin").string());
   CorvelApp app = testing::fresh_app();
   app.view.show_start_dialog = false;
@@ -78,6 +79,7 @@ TEST(LongActions, ClosingTheWindowStopsARunningCompile) {
   testing::TempHome home;
   testing::EnteredRuntime runtime;
   const std::string marker = install_hanging_latexmk(home.root() / "bin");
+  const testing::KillsLeftovers leftovers(marker);
   testing::ScopedPath path((home.root() / "bin").string());
   CorvelApp app = testing::fresh_app();
   app.document.latex_project.engine = LatexEngine::AutoLatexmk;
