@@ -28,13 +28,7 @@ manifest+="recipe=$(cat "$repo"/cmake/imgui/* "$0" | sha256sum | cut -c1-16)"$'\
 key=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 prefix=$cache/imgui-$key
 
-reuse_or_lock "$prefix" "$cache/imgui.lock"
-
-started=$(date +%s)
-log "building $prefix"
-partial=$prefix.partial
-make_work_folder "$cache/imgui-build.XXXXXX"
-rm -rf "$partial"
+begin_build "$prefix" "$cache/imgui.lock" "$cache/imgui-build.XXXXXX"
 cd "$work"
 v=$(fetch_source imgui) || exit 1
 source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'imgui-*' | head -n 1)

@@ -1,6 +1,6 @@
 # Sourced by the scripts that build third-party libraries from Debian's source packages
-# (scripts/build_imgui.sh, scripts/windows/build_sysroot.sh). Callers define log() and $work
-# (make_work_folder sets it).
+# (scripts/build_imgui.sh, scripts/windows/build_sysroot.sh). Callers define log(); $work is
+# set by begin_build.
 
 # The versions of a source package the configured deb-src lines offer, newest first.
 source_versions() {
@@ -32,10 +32,12 @@ fetch_source() { # package [apt-get source options...]
   return 1
 }
 
-# A finished build at PREFIX (its versions.txt written last) is printed and the script ends;
-# otherwise the caller goes on to build it, holding LOCK: one builder at a time, and a second
-# caller waits and then finds the finished build.
-reuse_or_lock() { # prefix lock
+# Begins the build of PREFIX, or, when it is finished already (its versions.txt is written
+# last), prints PREFIX and ends the script. Builds hold LOCK, one at a time: a second caller
+# waits and then finds the finished build. Sets started, partial (PREFIX.partial, emptied: the
+# build goes there and is moved into place at its end) and work, a new folder made from
+# TEMPLATE (mktemp -d) and removed when the script ends, an interrupted build too.
+begin_build() { # prefix lock template
   if [ -f "$1/versions.txt" ]; then
     echo "$1"
     exit 0
@@ -47,12 +49,11 @@ reuse_or_lock() { # prefix lock
     echo "$1"
     exit 0
   fi
-}
-
-# Sets work to a new folder made from TEMPLATE (mktemp -d), removed when the script ends, an
-# interrupted build too.
-make_work_folder() { # template
-  work=$(mktemp -d "$1")
+  started=$(date +%s)
+  log "building $1"
+  partial=$1.partial
+  work=$(mktemp -d "$3")
   trap 'rm -rf "$work"' EXIT
   trap 'exit 1' INT TERM
+  rm -rf "$partial"
 }

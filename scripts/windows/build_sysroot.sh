@@ -37,13 +37,7 @@ manifest+="recipe=$recipe-$(cat "$here"/sysroot/*/* "$repo"/cmake/imgui/* | sha2
 key=$(printf '%s' "$manifest" | sha256sum | cut -c1-16)
 sysroot=$cache/windows-sysroot-$key
 
-reuse_or_lock "$sysroot" "$cache/windows-sysroot.lock"
-
-started=$(date +%s)
-log "building $sysroot"
-partial=$sysroot.partial
-make_work_folder "$cache/windows-build.XXXXXX"
-rm -rf "$partial"
+begin_build "$sysroot" "$cache/windows-sysroot.lock" "$cache/windows-build.XXXXXX"
 mkdir -p "$partial"
 
 cd "$work"
