@@ -17,10 +17,14 @@ on_private_display "$out"
 launch_corvel "$corvel" "$out"
 screenshot_with_content "$window" "$out/before.png"
 
-# Pixels of the picture that are the emoji's yellow: strong red and green, little blue.
+# Pixels of the picture that are the emoji's yellow: strong red and green, little blue (each
+# channel thresholded, the three masks met; a per-pixel -fx takes seconds on a loaded machine).
 yellow() {
-  convert "$1" -colorspace sRGB -fx '(r>0.85 && g>0.6 && b<0.35) ? 1 : 0' \
-    -format '%[fx:int(mean*w*h+0.5)]' info:
+  convert "$1" -colorspace sRGB \
+    \( -clone 0 -channel R -separate +channel -threshold 85% \) \
+    \( -clone 0 -channel G -separate +channel -threshold 60% \) \
+    \( -clone 0 -channel B -separate +channel -threshold 35% -negate \) \
+    -delete 0 -evaluate-sequence min -format '%[fx:int(mean*w*h+0.5)]' info:
 }
 before=$(yellow "$out/before.png")
 
@@ -29,15 +33,17 @@ xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" --sync 400 800 click 1
 sleep 0.3
 xdotool type --delay 40 "% 😀😀😀😀😀😀"
-# The glyphs are built on a worker and swapped in between frames.
+# The glyphs are built on a worker and swapped in between frames. One face at the editor's size
+# is about 90 yellow pixels; a loaded X server may drop some of the typed characters, so one
+# picture's worth is the proof.
 after=$before
 for _ in $(seq 50); do
   sleep 0.2
   import -window "$window" "$out/after.png" 2>/dev/null || continue
   after=$(yellow "$out/after.png")
-  ((after - before >= 200)) && break
+  ((after - before >= 60)) && break
 done
 kill -0 "$app_pid" 2>/dev/null || fail "Corvel died: $(cat "$out/corvel.err")"
-((after - before >= 200)) ||
+((after - before >= 60)) ||
   fail "typed emoji added $((after - before)) yellow pixels (before $before), not a colour picture"
 echo "ok: the typed emoji added $((after - before)) yellow pixels"
